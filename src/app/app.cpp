@@ -1,0 +1,80 @@
+#include "app/app.h"
+
+#include "backends/headless/headless_backend.h"
+#include "core/game.h"
+#include "platform/application.h"
+#include "platform/device.h"
+#include "platform/input.h"
+#include "platform/log.h"
+#include "platform/random.h"
+
+namespace cf {
+namespace {
+App* g_app = nullptr;
+std::vector<App::BootHook>& Hooks() {
+  static std::vector<App::BootHook> h;
+  return h;
+}
+}  // namespace
+
+void App::AddBootHook(BootHook hook) { Hooks().push_back(std::move(hook)); }
+
+App::App(AppOptions options, std::unique_ptr<Backend> backend)
+    : options_(std::move(options)), backend_(std::move(backend)), world_(std::make_unique<World>()) {
+  g_app = this;
+}
+
+App::~App() {
+  world_.reset();
+  if (g_app == this) g_app = nullptr;
+}
+
+App* App::Current() { return g_app; }
+
+HeadlessBackend* App::headless() { return dynamic_cast<HeadlessBackend*>(backend_.get()); }
+
+bool App::Boot(std::string& error) {
+  Application::Reset();
+  Input::Reset();
+  Random::InitState(options_.seed.value_or(uint64_t(Clock::LocalEpochSeconds())));
+  if (!options_.clockIso.empty()) {
+    auto t = LocalDateTime::ParseIso(options_.clockIso);
+    if (!t) {
+      error = "--clock: not a date-time: " + options_.clockIso;
+      return false;
+    }
+    Clock::Inject(*t);
+  }
+  if (options_.dev) Device::isDevelopment = true;
+  for (auto& hook : Hooks())
+    if (!hook(*this, error)) return false;
+  RegisterGame();
+  world_->RequestSceneLoad(std::string(kFirstScene));
+  world_->ApplyPendingSceneLoad();
+  if (world_->activeSceneName() != kFirstScene) {
+    error = "the first scene '" + std::string(kFirstScene) + "' could not be loaded";
+    return false;
+  }
+  return true;
+}
+
+void App::Frame() {
+  if (!backend_->PollEvents(*world_)) RequestQuit();
+  world_->Step(backend_->FrameDeltaSeconds());
+  backend_->Present(*world_);
+  if (Application::quitRequested()) running_ = false;
+}
+
+void App::AdvanceSeconds(double seconds) {
+  // Frames are whole: the number is rounded to the nearest frame count.
+  double frame = backend_->FrameDeltaSeconds();
+  long n = long(seconds / frame + 0.5);
+  for (long i = 0; i < n && running_; ++i) Frame();
+}
+
+void App::RequestQuit() {
+  Application::Quit(*world_);
+  running_ = false;
+}
+
+}  // namespace cf

@@ -1,0 +1,323 @@
+#include "app/driver.h"
+
+#include <charconv>
+#include <cmath>
+#include <istream>
+#include <map>
+#include <ostream>
+#include <sstream>
+
+#include "app/app.h"
+#include "backends/headless/headless_backend.h"
+#include "platform/device.h"
+#include "platform/log.h"
+
+namespace cf {
+namespace {
+
+struct Registry {
+  std::map<std::string, Driver::Command> commands;
+  std::map<std::string, Driver::Condition> conditions;
+  std::map<std::string, Driver::Printer> printers;
+  std::vector<std::function<std::string()>> sceneFields;
+};
+Registry& Reg() {
+  static Registry r;
+  return r;
+}
+
+// Commands of the contract that later layers provide, and which layer.
+const std::map<std::string, std::string>& PendingFeature() {
+  static const std::map<std::string, std::string> m = {
+      {"tap", "the UI system"},          {"drag-cell", "the board input"},
+      {"steer", "the runner stage"},     {"ad", "the advertisement network"},
+      {"screenshot", "offscreen rendering"},
+  };
+  return m;
+}
+const std::map<std::string, std::string>& PendingCondition() {
+  static const std::map<std::string, std::string> m = {
+      {"state", "the level lifecycle"}, {"popup", "the popup host"}, {"active", "the UI system"}};
+  return m;
+}
+const std::map<std::string, std::string>& PendingPrinter() {
+  static const std::map<std::string, std::string> m = {
+      {"save", "the save record"}, {"field", "the save record"}, {"ui", "the UI system"}, {"events", "analytics"}};
+  return m;
+}
+
+bool ParseDouble(const std::string& s, double& v) {
+  if (s.empty()) return false;
+  char* end = nullptr;
+  v = std::strtod(s.c_str(), &end);
+  return end == s.c_str() + s.size() && std::isfinite(v);
+}
+
+bool NeedArgs(const Driver::Args& a, std::size_t n, const char* usage, std::string& error) {
+  if (a.size() != n + 1) {
+    error = std::string("usage: ") + usage;
+    return false;
+  }
+  return true;
+}
+
+bool PointerArgs(const Driver::Args& a, const char* usage, Vec2& out, std::string& error) {
+  if (!NeedArgs(a, 2, usage, error)) return false;
+  double x, y;
+  if (!ParseDouble(a[1], x) || !ParseDouble(a[2], y)) {
+    error = std::string("usage: ") + usage + " (numbers in reference-canvas units)";
+    return false;
+  }
+  out = Driver::ReferenceToScreen({float(x), float(y)});
+  return true;
+}
+
+}  // namespace
+
+std::vector<std::string> SplitCommandLine(const std::string& line) {
+  std::vector<std::string> words;
+  std::string cur;
+  bool inQuote = false, have = false;
+  for (char c : line) {
+    if (inQuote) {
+      if (c == '"') inQuote = false;
+      else cur += c;
+      continue;
+    }
+    if (c == '#') break;
+    if (c == '"') {
+      inQuote = true;
+      have = true;
+    } else if (c == ' ' || c == '\t' || c == '\r' || c == '\n') {
+      if (have) words.push_back(cur);
+      cur.clear();
+      have = false;
+    } else {
+      cur += c;
+      have = true;
+    }
+  }
+  if (have) words.push_back(cur);
+  return words;
+}
+
+void Driver::RegisterCommand(const std::string& name, Command c) { Reg().commands[name] = std::move(c); }
+void Driver::RegisterCondition(const std::string& key, Condition c) { Reg().conditions[key] = std::move(c); }
+void Driver::RegisterPrinter(const std::string& what, Printer p) { Reg().printers[what] = std::move(p); }
+void Driver::RegisterSceneField(std::function<std::string()> f) { Reg().sceneFields.push_back(std::move(f)); }
+
+Driver::Driver(App& app, std::ostream& out, std::ostream& err) : app_(app), out_(out), err_(err) {}
+
+Vec2 Driver::ReferenceToScreen(Vec2 ref) {
+  // "Expand" fit: the whole reference area stays visible and centred.
+  float sw = float(Screen::width()), sh = float(Screen::height());
+  float s = std::min(sw / 1080.0f, sh / 1920.0f);
+  float ox = (sw - 1080.0f * s) * 0.5f, oy = (sh - 1920.0f * s) * 0.5f;
+  return {ox + ref.x * s, oy + ref.y * s};
+}
+
+void Driver::AdvanceSeconds(double seconds) { app_.AdvanceSeconds(seconds); }
+
+bool Driver::AdvanceUntil(const std::function<bool()>& pred, double timeoutSeconds) {
+  const double frame = app_.backend().FrameDeltaSeconds();
+  const long maxFrames = long(std::ceil(timeoutSeconds / frame));
+  if (pred()) return true;
+  for (long i = 0; i < maxFrames && app_.running(); ++i) {
+    app_.Frame();
+    if (pred()) return true;
+  }
+  return false;
+}
+
+int Driver::Run(std::istream& in, const std::string& scriptName) {
+  std::string line;
+  int lineNo = 0;
+  while (!stopped_ && std::getline(in, line)) {
+    ++lineNo;
+    std::string error;
+    if (!Execute(line, error)) {
+      std::string cmd = line;
+      if (auto hash = cmd.find('#'); hash != std::string::npos) cmd = cmd.substr(0, hash);
+      while (!cmd.empty() && (cmd.back() == ' ' || cmd.back() == '\r' || cmd.back() == '\t')) cmd.pop_back();
+      err_ << scriptName << ":" << lineNo << ": " << cmd << ": " << error << "\n";
+      return 1;
+    }
+  }
+  return 0;
+}
+
+bool Driver::Execute(const std::string& line, std::string& error) {
+  Args a = SplitCommandLine(line);
+  if (a.empty()) return true;
+  const std::string& c = a[0];
+  HeadlessBackend* hb = app_.headless();
+
+  if (c == "wait") {
+    double s;
+    if (!NeedArgs(a, 1, "wait SECONDS", error)) return false;
+    if (!ParseDouble(a[1], s) || s < 0) {
+      error = "'" + a[1] + "' is not a number of seconds";
+      return false;
+    }
+    AdvanceSeconds(s);
+    return true;
+  }
+  if (c == "until") return RunUntil(a, error);
+  if (c == "print") return RunPrint(a, error);
+  if (c == "press" || c == "move") {
+    Vec2 p;
+    if (!PointerArgs(a, c == "press" ? "press X Y" : "move X Y", p, error)) return false;
+    if (!hb) {
+      error = "raw pointer input needs the headless backend";
+      return false;
+    }
+    if (c == "press")
+      hb->QueuePointerDown(p);
+    else
+      hb->QueuePointerMove(p);
+    app_.Frame();
+    return true;
+  }
+  if (c == "release") {
+    if (!NeedArgs(a, 0, "release", error)) return false;
+    if (!hb) {
+      error = "raw pointer input needs the headless backend";
+      return false;
+    }
+    hb->QueuePointerUp();
+    app_.Frame();
+    return true;
+  }
+  if (c == "clock") {
+    if (!NeedArgs(a, 1, "clock ISO | clock +SECONDS", error)) return false;
+    const std::string& v = a[1];
+    if (!v.empty() && (v[0] == '+' || v[0] == '-')) {
+      double s;
+      if (!ParseDouble(v, s)) {
+        error = "'" + v + "' is not a number of seconds";
+        return false;
+      }
+      Clock::Move(s);
+      return true;
+    }
+    auto t = LocalDateTime::ParseIso(v);
+    if (!t) {
+      error = "'" + v + "' is not a local date-time like 2026-12-23T10:00:00";
+      return false;
+    }
+    Clock::Inject(*t);
+    return true;
+  }
+  if (c == "net") {
+    if (!NeedArgs(a, 1, "net on|off", error)) return false;
+    if (a[1] != "on" && a[1] != "off") {
+      error = "usage: net on|off";
+      return false;
+    }
+    Device::SetNetworkAvailable(a[1] == "on");
+    return true;
+  }
+  if (c == "quit") {
+    if (!NeedArgs(a, 0, "quit", error)) return false;
+    app_.RequestQuit();
+    stopped_ = true;
+    return true;
+  }
+  auto& reg = Reg();
+  if (auto it = reg.commands.find(c); it != reg.commands.end()) return it->second(*this, a, error);
+  if (auto it = PendingFeature().find(c); it != PendingFeature().end()) {
+    error = "'" + c + "' is not available in this build yet (" + it->second + " has not landed)";
+    return false;
+  }
+  error = "unknown command '" + c + "'";
+  return false;
+}
+
+bool Driver::RunUntil(const Args& a, std::string& error) {
+  if (a.size() < 2 || a.size() > 3) {
+    error = "usage: until KEY=VALUE [TIMEOUT]";
+    return false;
+  }
+  double timeout = kDefaultUntilTimeout;
+  if (a.size() == 3 && (!ParseDouble(a[2], timeout) || timeout < 0)) {
+    error = "'" + a[2] + "' is not a timeout in seconds";
+    return false;
+  }
+  const std::string& cond = a[1];
+  auto eq = cond.find('=');
+  if (eq == std::string::npos || eq == 0) {
+    error = "a condition is KEY=VALUE (scene=Main, state=ArenaMode, popup=NAME, active=NAME)";
+    return false;
+  }
+  std::string key = cond.substr(0, eq), value = cond.substr(eq + 1);
+  std::function<bool()> pred;
+  std::string describe;
+  if (key == "scene") {
+    pred = [this, value] { return app_.world().activeSceneName() == value; };
+    describe = "scene is " + (app_.world().activeSceneName().empty() ? std::string("none")
+                                                                      : app_.world().activeSceneName());
+  } else if (auto it = Reg().conditions.find(key); it != Reg().conditions.end()) {
+    Condition cnd = it->second;
+    std::string probeError;
+    if (!cnd(*this, value, probeError)) {
+      if (!probeError.empty()) {
+        error = probeError;
+        return false;
+      }
+    }
+    pred = [this, cnd, value] {
+      std::string e;
+      auto r = cnd(*this, value, e);
+      return r.value_or(false);
+    };
+  } else if (auto p = PendingCondition().find(key); p != PendingCondition().end()) {
+    error = "'" + key + "' conditions are not available in this build yet (" + p->second + " has not landed)";
+    return false;
+  } else {
+    error = "unknown condition '" + key + "'";
+    return false;
+  }
+  if (!AdvanceUntil(pred, timeout)) {
+    std::ostringstream os;
+    os << "timed out after " << timeout << " s";
+    if (key == "scene")
+      os << " (scene is "
+         << (app_.world().activeSceneName().empty() ? std::string("none") : app_.world().activeSceneName()) << ")";
+    error = os.str();
+    return false;
+  }
+  return true;
+}
+
+bool Driver::RunPrint(const Args& a, std::string& error) {
+  if (a.size() < 2) {
+    error = "usage: print save | field NAME | scene | ui | log | events";
+    return false;
+  }
+  const std::string& what = a[1];
+  if (what == "log") {
+    if (!NeedArgs(a, 1, "print log", error)) return false;
+    for (const LogLine& l : Log::TakeSinceMark()) out_ << Log::LevelName(l.level) << ": " << l.text << "\n";
+    return true;
+  }
+  if (what == "scene") {
+    if (!NeedArgs(a, 1, "print scene", error)) return false;
+    const std::string& s = app_.world().activeSceneName();
+    out_ << "scene=" << (s.empty() ? "none" : s);
+    for (auto& f : Reg().sceneFields) {
+      std::string extra = f();
+      if (!extra.empty()) out_ << " " << extra;
+    }
+    out_ << "\n";
+    return true;
+  }
+  if (auto it = Reg().printers.find(what); it != Reg().printers.end()) return it->second(*this, a, error);
+  if (auto p = PendingPrinter().find(what); p != PendingPrinter().end()) {
+    error = "'print " + what + "' is not available in this build yet (" + p->second + " has not landed)";
+    return false;
+  }
+  error = "unknown print '" + what + "' (save, field NAME, scene, ui, log, events)";
+  return false;
+}
+
+}  // namespace cf

@@ -1,0 +1,65 @@
+// crowdforge: the thin executable. Parses the command line and hands over
+// to the app, the driver or the content check.
+#include <fstream>
+#include <iostream>
+
+#include "app/app.h"
+#include "app/driver.h"
+#include "app/options.h"
+#include "backends/headless/headless_backend.h"
+#include "core/game.h"
+#include "platform/log.h"
+
+using namespace cf;
+
+namespace {
+
+int RunHeadless(const AppOptions& opts) {
+  if (opts.scriptFile.empty()) {
+    std::cerr << "crowdforge: --headless needs --script FILE (or - for standard input)\n";
+    return 2;
+  }
+  Log::SetEcho(std::getenv("CF_LOG_ECHO") != nullptr);
+  App app(opts, std::make_unique<HeadlessBackend>());
+  std::string error;
+  if (!app.Boot(error)) {
+    std::cerr << "crowdforge: " << error << "\n";
+    return 1;
+  }
+  Driver driver(app, std::cout, std::cerr);
+  if (opts.scriptFile == "-") return driver.Run(std::cin, "<stdin>");
+  std::ifstream in(opts.scriptFile);
+  if (!in) {
+    std::cerr << "crowdforge: cannot open script '" << opts.scriptFile << "'\n";
+    return 1;
+  }
+  return driver.Run(in, opts.scriptFile);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::vector<std::string> args(argv + 1, argv + argc);
+  std::string error;
+  auto opts = ParseOptions(args, error);
+  if (!opts) {
+    std::cerr << "crowdforge: " << error << "\n";
+    return 2;
+  }
+  if (opts->help) {
+    std::cout << UsageText();
+    return 0;
+  }
+  if (opts->version) {
+    std::cout << VersionText();
+    return 0;
+  }
+  if (opts->checkContent) return RunContentChecks(std::cout, std::cerr);
+  if (opts->bot) {
+    std::cerr << "crowdforge: --bot is not available in this build yet (the runner stage has not landed)\n";
+    return 1;
+  }
+  if (opts->headless) return RunHeadless(*opts);
+  std::cerr << "crowdforge: this build has no desktop window yet; run with --headless --script FILE\n";
+  return 2;
+}

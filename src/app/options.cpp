@@ -1,0 +1,94 @@
+#include "app/options.h"
+
+#include <charconv>
+
+#include "platform/device.h"
+
+namespace cf {
+
+std::optional<AppOptions> ParseOptions(const std::vector<std::string>& args, std::string& error) {
+  AppOptions o;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    auto value = [&](const char* what) -> std::optional<std::string> {
+      if (i + 1 >= args.size()) {
+        error = a + " needs " + what;
+        return std::nullopt;
+      }
+      return args[++i];
+    };
+    if (a == "--headless") o.headless = true;
+    else if (a == "--offscreen") o.offscreen = true;
+    else if (a == "--dev") o.dev = true;
+    else if (a == "--help" || a == "-h") o.help = true;
+    else if (a == "--version") o.version = true;
+    else if (a == "--check-content") o.checkContent = true;
+    else if (a == "--bot") o.bot = true;
+    else if (a == "--levels") {
+      auto v = value("a range such as 1-60");
+      if (!v) return std::nullopt;
+      o.botLevels = *v;
+    } else if (a == "--data") {
+      auto v = value("a folder");
+      if (!v) return std::nullopt;
+      o.dataDir = *v;
+    } else if (a == "--settings") {
+      auto v = value("a file");
+      if (!v) return std::nullopt;
+      o.settingsFile = *v;
+    } else if (a == "--script") {
+      auto v = value("a file or -");
+      if (!v) return std::nullopt;
+      o.scriptFile = *v;
+    } else if (a == "--clock") {
+      auto v = value("a local date-time such as 2026-12-23T10:00:00");
+      if (!v) return std::nullopt;
+      if (!LocalDateTime::ParseIso(*v)) {
+        error = "--clock: '" + *v + "' is not a date-time like 2026-12-23T10:00:00";
+        return std::nullopt;
+      }
+      o.clockIso = *v;
+    } else if (a == "--seed") {
+      auto v = value("a number");
+      if (!v) return std::nullopt;
+      uint64_t s = 0;
+      auto [p, ec] = std::from_chars(v->data(), v->data() + v->size(), s);
+      if (ec != std::errc() || p != v->data() + v->size()) {
+        error = "--seed: '" + *v + "' is not a whole number";
+        return std::nullopt;
+      }
+      o.seed = s;
+    } else {
+      error = "unknown option '" + a + "' (see --help)";
+      return std::nullopt;
+    }
+  }
+  return o;
+}
+
+std::string UsageText() {
+  return R"(Usage: crowdforge [options]
+
+Plays Crowdforge. Without options it opens the game window.
+
+Options:
+  --headless            run without a window (tests, the driver, bots)
+  --script FILE|-       play a driver script (one command per line) and exit
+  --data DIR            folder of the save store (a fresh folder is a first start)
+  --seed N              seed of the shared random generator
+  --clock ISO           set the local clock, e.g. 2026-12-23T10:00:00
+  --settings FILE       override entries of content/settings.json
+  --offscreen           render offscreen (needed for `screenshot` in scripts)
+  --dev                 development run (development-only behaviour on)
+  --check-content       load and validate every content table, then exit
+  --bot [--levels A-B]  play levels headless as a bot and report each one
+  --version             print the version and exit
+  --help                print this text and exit
+
+Exit codes: 0 success, 1 a script command or check failed, 2 bad command line.
+)";
+}
+
+std::string VersionText() { return "crowdforge 0.1.0\n"; }
+
+}  // namespace cf

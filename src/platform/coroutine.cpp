@@ -1,0 +1,196 @@
+#include "platform/coroutine.h"
+
+#include <algorithm>
+
+#include "platform/log.h"
+#include "platform/world.h"
+
+namespace cf {
+
+void Coroutine::promise_type::unhandled_exception() {
+  try {
+    std::rethrow_exception(std::current_exception());
+  } catch (const std::exception& e) {
+    Log::Error(std::string("Lỗi coroutine: ") + e.what());
+  } catch (...) {
+    Log::Error("Lỗi coroutine: unknown exception");
+  }
+  if (root) root->stopRequested = true;
+}
+
+Coroutine& Coroutine::operator=(Coroutine&& o) noexcept {
+  if (this != &o) {
+    if (h_) h_.destroy();
+    h_ = o.h_;
+    o.h_ = nullptr;
+  }
+  return *this;
+}
+
+Coroutine::~Coroutine() {
+  if (h_) h_.destroy();
+}
+
+coro::coroutine_handle<> Coroutine::await_suspend(Handle parent) {
+  h_.promise().continuation = parent;
+  h_.promise().root = parent.promise().root;
+  return h_;
+}
+
+void WaitAwaiter::await_suspend(Coroutine::Handle h) const {
+  CoroutineRoot* r = h.promise().root;
+  if (!r) {
+    Log::Error("Lỗi coroutine: a wait outside a started coroutine");
+    return;
+  }
+  World& w = World::Current();
+  r->resumePoint = h;
+  r->wait = spec;
+  r->minFrame = w.time().frameCount + 1;
+  switch (spec.kind) {
+    case WaitKind::GameTime: r->deadline = w.time().time + spec.seconds; break;
+    case WaitKind::RealTime: r->deadline = w.time().unscaledTime + spec.seconds; break;
+    default: r->deadline = 0; break;
+  }
+}
+
+WaitAwaiter Wait(float seconds) { return {WaitSpec{WaitKind::GameTime, double(seconds), {}}}; }
+WaitAwaiter WaitRealtime(float seconds) { return {WaitSpec{WaitKind::RealTime, double(seconds), {}}}; }
+WaitAwaiter WaitUntil(std::function<bool()> p) { return {WaitSpec{WaitKind::Until, 0, std::move(p)}}; }
+WaitAwaiter WaitWhile(std::function<bool()> p) { return {WaitSpec{WaitKind::While, 0, std::move(p)}}; }
+WaitAwaiter NextFrame() { return {WaitSpec{WaitKind::NextFrame, 0, {}}}; }
+
+// ----- scheduler -------------------------------------------------------------
+
+CoroutineScheduler::~CoroutineScheduler() { StopEverything(); }
+
+CoroutineHandle CoroutineScheduler::Start(Component* owner, Coroutine&& c) {
+  Coroutine::Handle h = c.release();
+  if (!h) return {};
+  auto root = std::make_unique<CoroutineRoot>();
+  root->id = nextId_++;
+  root->owner = owner;
+  root->top = h;
+  root->resumePoint = h;
+  h.promise().root = root.get();
+  CoroutineRoot& r = *root;
+  roots_.push_back(std::move(root));
+  Resume(r);
+  return {r.id};
+}
+
+void CoroutineScheduler::Resume(CoroutineRoot& r) {
+  r.running = true;
+  r.wait = {};
+  r.resumePoint.resume();
+  r.running = false;
+  if (r.top.done() || r.stopRequested) Finish(r);
+}
+
+void CoroutineScheduler::Finish(CoroutineRoot& r) {
+  if (r.finished) return;
+  r.finished = true;
+  if (r.top) {
+    // Destroying the outermost frame destroys awaited children with it.
+    r.top.destroy();
+    r.top = nullptr;
+  }
+  if (!ticking_) {
+    roots_.erase(std::remove_if(roots_.begin(), roots_.end(), [](const auto& p) { return p->finished; }),
+                 roots_.end());
+  }
+}
+
+void CoroutineScheduler::Stop(CoroutineHandle h) {
+  if (!h) return;
+  for (auto& r : roots_)
+    if (r->id == h.id && !r->finished) {
+      if (r->running)
+        r->stopRequested = true;
+      else
+        Finish(*r);
+      return;
+    }
+}
+
+void CoroutineScheduler::StopAllOwnedBy(const Component* owner) {
+  std::vector<CoroutineRoot*> hit;
+  for (auto& r : roots_)
+    if (!r->finished && r->owner.get() == owner) hit.push_back(r.get());
+  for (CoroutineRoot* r : hit) {
+    if (r->running)
+      r->stopRequested = true;
+    else
+      Finish(*r);
+  }
+}
+
+void CoroutineScheduler::StopAllOwnedByObject(const GameObject* go) {
+  std::vector<CoroutineRoot*> hit;
+  for (auto& r : roots_) {
+    if (r->finished) continue;
+    Component* c = r->owner.get();
+    if (c && c->gameObject() == go) hit.push_back(r.get());
+  }
+  for (CoroutineRoot* r : hit) {
+    if (r->running)
+      r->stopRequested = true;
+    else
+      Finish(*r);
+  }
+}
+
+void CoroutineScheduler::StopEverything() {
+  for (auto& r : roots_)
+    if (!r->finished && r->top) {
+      r->finished = true;
+      r->top.destroy();
+      r->top = nullptr;
+    }
+  roots_.clear();
+}
+
+void CoroutineScheduler::Tick() {
+  World& w = World::Current();
+  const TimeState& t = w.time();
+  ticking_ = true;
+  // Coroutines started during this pass already ran to their first wait.
+  std::size_t n = roots_.size();
+  for (std::size_t i = 0; i < n; ++i) {
+    CoroutineRoot* r = roots_[i].get();
+    if (r->finished) continue;
+    if (!r->owner) {
+      Finish(*r);
+      continue;
+    }
+    if (t.frameCount < r->minFrame) continue;
+    bool ready = false;
+    switch (r->wait.kind) {
+      case WaitKind::GameTime: ready = t.time + 1e-7 >= r->deadline; break;
+      case WaitKind::RealTime: ready = t.unscaledTime + 1e-7 >= r->deadline; break;
+      case WaitKind::Until: ready = r->wait.predicate && r->wait.predicate(); break;
+      case WaitKind::While: ready = !r->wait.predicate || !r->wait.predicate(); break;
+      case WaitKind::NextFrame:
+      case WaitKind::None: ready = true; break;
+    }
+    if (ready && !r->finished) Resume(*r);
+  }
+  ticking_ = false;
+  roots_.erase(std::remove_if(roots_.begin(), roots_.end(), [](const auto& p) { return p->finished; }),
+               roots_.end());
+}
+
+std::size_t CoroutineScheduler::runningCount() const {
+  std::size_t n = 0;
+  for (auto& r : roots_)
+    if (!r->finished) ++n;
+  return n;
+}
+
+bool CoroutineScheduler::IsRunning(CoroutineHandle h) const {
+  for (auto& r : roots_)
+    if (r->id == h.id) return !r->finished;
+  return false;
+}
+
+}  // namespace cf

@@ -1,0 +1,171 @@
+#include "platform/device.h"
+
+#include <cmath>
+#include <cstdio>
+#include <ctime>
+
+#include "platform/log.h"
+
+namespace cf {
+
+namespace {
+// Days from 1970-01-01 of a proleptic Gregorian date (H. Hinnant's algorithm).
+int64_t DaysFromCivil(int64_t y, unsigned m, unsigned d) {
+  y -= m <= 2;
+  const int64_t era = (y >= 0 ? y : y - 399) / 400;
+  const unsigned yoe = unsigned(y - era * 400);
+  const unsigned doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+  const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+  return era * 146097 + int64_t(doe) - 719468;
+}
+void CivilFromDays(int64_t z, int& y, int& m, int& d) {
+  z += 719468;
+  const int64_t era = (z >= 0 ? z : z - 146096) / 146097;
+  const unsigned doe = unsigned(z - era * 146097);
+  const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+  const int64_t yy = int64_t(yoe) + era * 400;
+  const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+  const unsigned mp = (5 * doy + 2) / 153;
+  d = int(doy - (153 * mp + 2) / 5 + 1);
+  m = int(mp < 10 ? mp + 3 : mp - 9);
+  y = int(yy + (m <= 2));
+}
+int64_t FloorDiv(int64_t a, int64_t b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0))); }
+
+struct ClockState {
+  bool injected = false;
+  double seconds = 0;
+};
+ClockState& ClockS() {
+  static ClockState s;
+  return s;
+}
+
+struct DeviceState {
+  bool network = true;
+  RuntimePlatform platform = RuntimePlatform::Headless;
+  std::function<void(const std::string&)> opener;
+  std::string lastUrl;
+  int w = 1080, h = 1920;
+  float dpi = 160;
+};
+DeviceState& DevS() {
+  static DeviceState s;
+  return s;
+}
+}  // namespace
+
+int64_t LocalDateTime::ToLocalEpochSeconds() const {
+  return DaysFromCivil(year, unsigned(month), unsigned(day)) * 86400 + hour * 3600 + minute * 60 + second;
+}
+
+LocalDateTime LocalDateTime::FromLocalEpochSeconds(int64_t s) {
+  LocalDateTime t;
+  int64_t days = FloorDiv(s, 86400);
+  int64_t rem = s - days * 86400;
+  CivilFromDays(days, t.year, t.month, t.day);
+  t.hour = int(rem / 3600);
+  t.minute = int(rem % 3600 / 60);
+  t.second = int(rem % 60);
+  return t;
+}
+
+std::optional<LocalDateTime> LocalDateTime::ParseIso(std::string_view text) {
+  LocalDateTime t;
+  int n = 0;
+  std::string s(text);
+  if (s.size() > 10 && s[10] == ' ') s[10] = 'T';
+  int got = std::sscanf(s.c_str(), "%4d-%2d-%2dT%2d:%2d:%2d%n", &t.year, &t.month, &t.day, &t.hour, &t.minute,
+                        &t.second, &n);
+  if (got == 5) {
+    t.second = 0;
+    got = std::sscanf(s.c_str(), "%4d-%2d-%2dT%2d:%2d%n", &t.year, &t.month, &t.day, &t.hour, &t.minute, &n);
+    if (got != 5) return std::nullopt;
+  } else if (got != 6) {
+    return std::nullopt;
+  }
+  if (std::size_t(n) != s.size()) return std::nullopt;
+  static const int mdays[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  if (t.month < 1 || t.month > 12 || t.day < 1 || t.day > mdays[t.month - 1] || t.hour < 0 || t.hour > 23 ||
+      t.minute < 0 || t.minute > 59 || t.second < 0 || t.second > 59)
+    return std::nullopt;
+  bool leap = (t.year % 4 == 0 && t.year % 100 != 0) || t.year % 400 == 0;
+  if (t.month == 2 && t.day == 29 && !leap) return std::nullopt;
+  return t;
+}
+
+std::string LocalDateTime::ToIso() const {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%04d-%02d-%02dT%02d:%02d:%02d", year, month, day, hour, minute, second);
+  return buf;
+}
+
+double Clock::LocalEpochSeconds() {
+  ClockState& c = ClockS();
+  if (c.injected) return c.seconds;
+  std::time_t now = std::time(nullptr);
+  std::tm lt{};
+  localtime_r(&now, &lt);
+  LocalDateTime t{lt.tm_year + 1900, lt.tm_mon + 1, lt.tm_mday, lt.tm_hour, lt.tm_min, lt.tm_sec};
+  return double(t.ToLocalEpochSeconds());
+}
+
+LocalDateTime Clock::Now() { return LocalDateTime::FromLocalEpochSeconds(int64_t(std::floor(LocalEpochSeconds()))); }
+
+void Clock::Inject(const LocalDateTime& t) { InjectSeconds(double(t.ToLocalEpochSeconds())); }
+void Clock::InjectSeconds(double s) {
+  ClockS().injected = true;
+  ClockS().seconds = s;
+}
+void Clock::Move(double seconds) {
+  if (!ClockS().injected) InjectSeconds(LocalEpochSeconds());
+  ClockS().seconds += seconds;
+}
+void Clock::UseSystemClock() { ClockS().injected = false; }
+bool Clock::injected() { return ClockS().injected; }
+void Clock::AdvanceInjected(double realSeconds) {
+  if (ClockS().injected) ClockS().seconds += realSeconds;
+}
+
+int Device::targetFrameRate = -1;
+int Device::vSyncCount = 1;
+bool Device::multiTouchEnabled = true;
+#ifdef NDEBUG
+bool Device::isDevelopment = false;
+#else
+bool Device::isDevelopment = true;
+#endif
+
+bool Device::IsNetworkAvailable() { return DevS().network; }
+void Device::SetNetworkAvailable(bool on) { DevS().network = on; }
+RuntimePlatform Device::platform() { return DevS().platform; }
+void Device::SetPlatform(RuntimePlatform p) { DevS().platform = p; }
+std::string Device::platformName() {
+  switch (DevS().platform) {
+    case RuntimePlatform::LinuxPlayer: return "LinuxPlayer";
+    case RuntimePlatform::WebGLPlayer: return "WebGLPlayer";
+    case RuntimePlatform::Headless: return "Headless";
+  }
+  return "?";
+}
+
+void Device::OpenURL(std::string_view url) {
+  DevS().lastUrl = std::string(url);
+  if (DevS().opener)
+    DevS().opener(DevS().lastUrl);
+  else
+    Log::Info("OpenURL: " + DevS().lastUrl);
+}
+void Device::SetUrlOpener(std::function<void(const std::string&)> opener) { DevS().opener = std::move(opener); }
+const std::string& Device::lastOpenedUrl() { return DevS().lastUrl; }
+
+int Screen::width() { return DevS().w; }
+int Screen::height() { return DevS().h; }
+float Screen::dpi() { return DevS().dpi; }
+void Screen::SetSize(int w, int h, float dpi) {
+  DevS().w = w > 0 ? w : 1;
+  DevS().h = h > 0 ? h : 1;
+  DevS().dpi = dpi;
+}
+
+}  // namespace cf

@@ -1,0 +1,76 @@
+// Device services: the local clock, network presence, the platform, the
+// screen, frame-rate settings and opening a web address.
+//
+// The clock is injectable: the driver and tests set a local date-time, and
+// from then on it advances with the real time of frames (so `wait 10` moves
+// it ten seconds) until set again; otherwise it reads the system's local
+// time. All daily rules count whole days from 1970-01-01 00:00 local time,
+// so the clock speaks "local epoch seconds": seconds since that local moment.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace cf {
+
+struct LocalDateTime {
+  int year = 1970, month = 1, day = 1, hour = 0, minute = 0, second = 0;
+  // Seconds since 1970-01-01 00:00 in the same (local) calendar.
+  int64_t ToLocalEpochSeconds() const;
+  static LocalDateTime FromLocalEpochSeconds(int64_t s);
+  // "2026-12-23T10:00:00" (seconds optional, a space may stand for the T).
+  static std::optional<LocalDateTime> ParseIso(std::string_view text);
+  std::string ToIso() const;
+  bool operator==(const LocalDateTime&) const = default;
+};
+
+class Clock {
+ public:
+  // Local epoch seconds now (fractional while injected and advancing).
+  static double LocalEpochSeconds();
+  static LocalDateTime Now();
+  static void Inject(const LocalDateTime& t);
+  static void InjectSeconds(double localEpochSeconds);
+  static void Move(double seconds);  // moves an injected clock (injects the current time first if needed)
+  static void UseSystemClock();
+  static bool injected();
+  // Called by the World each frame with the real frame time.
+  static void AdvanceInjected(double realSeconds);
+};
+
+enum class RuntimePlatform { LinuxPlayer, WebGLPlayer, Headless };
+
+class Device {
+ public:
+  static bool IsNetworkAvailable();
+  static void SetNetworkAvailable(bool on);
+  static RuntimePlatform platform();
+  static void SetPlatform(RuntimePlatform p);
+  static std::string platformName();
+
+  // Opening a web address: the backend installs the opener; the last address
+  // is remembered for tests and the driver.
+  static void OpenURL(std::string_view url);
+  static void SetUrlOpener(std::function<void(const std::string&)> opener);
+  static const std::string& lastOpenedUrl();
+
+  // Settings the game asks for at start-up (backends honour what they can).
+  static int targetFrameRate;
+  static int vSyncCount;
+  static bool multiTouchEnabled;
+  // Development run (debug build or --dev): guards development-only behaviour.
+  static bool isDevelopment;
+};
+
+class Screen {
+ public:
+  static int width();
+  static int height();
+  static float dpi();
+  static void SetSize(int w, int h, float dpi = 160.0f);
+};
+
+}  // namespace cf

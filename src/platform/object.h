@@ -1,0 +1,358 @@
+// Scene objects: GameObject, Transform, Component and the Ref<T> weak handle.
+//
+// Ownership: the World owns every GameObject; a GameObject owns its
+// components (its Transform is always the first). Nothing else holds an
+// owning pointer. Fields that point at other scene objects are Ref<T>: a slot
+// index plus a generation, so a handle to a destroyed object reads as empty
+// instead of dangling. Raw pointers are fine inside one call.
+//
+// Lifecycle (the frame order lives in world.h):
+//   AddComponent      -> Awake + OnEnable at once when the object is active in
+//                        the hierarchy (deferred to the end of a build scope
+//                        while a template or scene builder is still filling
+//                        in fields, so Awake sees the authored values);
+//                        an inactive object runs them when first activated.
+//   next frame step 3 -> Start (only once active and enabled).
+//   SetActive(false)  -> OnDisable of every live component below, their
+//                        coroutines stop and systems are told (tweens die).
+//   Destroy           -> deferred to step 9: OnDisable, OnDestroy, freed.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <typeinfo>
+#include <vector>
+
+#include "platform/math.h"
+
+namespace cf {
+
+class World;
+class GameObject;
+class Transform;
+class Component;
+class Collider;
+struct Collision;
+class Coroutine;
+struct CoroutineHandle;
+
+struct ObjectId {
+  uint32_t index = 0;  // 0 is never a live slot
+  uint32_t gen = 0;
+  constexpr bool operator==(const ObjectId&) const = default;
+  explicit operator bool() const { return index != 0; }
+};
+
+// Base of everything a Ref<T> can point at.
+class Object {
+ public:
+  Object();
+  virtual ~Object();
+  Object(const Object&) = delete;
+  Object& operator=(const Object&) = delete;
+  ObjectId id() const { return id_; }
+
+  // Resolves a handle; nullptr once the object is gone.
+  static Object* Resolve(ObjectId id);
+  static std::size_t LiveCount();
+
+ private:
+  ObjectId id_;
+};
+
+template <class T>
+class Ref {
+ public:
+  Ref() = default;
+  Ref(std::nullptr_t) {}
+  Ref(T* p) : id_(p ? static_cast<const Object*>(p)->id() : ObjectId{}) {}  // NOLINT implicit by design
+  T* get() const {
+    Object* o = Object::Resolve(id_);
+    return o ? static_cast<T*>(o) : nullptr;
+  }
+  T* operator->() const { return get(); }
+  T& operator*() const { return *get(); }
+  explicit operator bool() const { return get() != nullptr; }
+  operator T*() const { return get(); }  // NOLINT reads like a field of the scene
+  bool operator==(const Ref& o) const { return id_ == o.id_; }
+  bool operator==(const T* p) const { return get() == p; }
+  void reset() { id_ = {}; }
+  ObjectId id() const { return id_; }
+
+ private:
+  ObjectId id_;
+};
+
+// Names of the 32 layers; 0 "Default", 2 "Ignore Raycast", 5 "UI" as common
+// engines have them; the game names the rest from its settings.
+class Layers {
+ public:
+  static constexpr int kCount = 32;
+  static const std::string& LayerToName(int layer);
+  // -1 when no layer has that name.
+  static int NameToLayer(std::string_view name);
+  static void SetName(int layer, std::string name);
+  // Bit mask of the named layers; unknown names are skipped.
+  static uint32_t GetMask(std::initializer_list<std::string_view> names);
+};
+
+void Destroy(GameObject* go);
+void Destroy(Component* c);
+void DontDestroyOnLoad(GameObject* go);
+
+class Component : public Object {
+ public:
+  Component() = default;
+  ~Component() override;
+
+  GameObject* gameObject() const { return gameObject_; }
+  Transform* transform() const;
+  World& world() const;
+
+  // The behaviour switch of common engines: a disabled component gets no
+  // Update / FixedUpdate / LateUpdate, but keeps its coroutines.
+  bool enabled() const { return enabled_; }
+  void SetEnabled(bool on);
+  bool isActiveAndEnabled() const;
+
+  template <class T>
+  T* GetComponent() const;
+  template <class T>
+  T* GetComponentInChildren(bool includeInactive = false) const;
+  template <class T>
+  T* GetComponentInParent() const;
+
+  // Hooks, in the order the runtime calls them.
+  virtual void Awake() {}
+  virtual void OnEnable() {}
+  virtual void Start() {}
+  virtual void FixedUpdate() {}
+  virtual void Update() {}
+  virtual void LateUpdate() {}
+  virtual void OnDisable() {}
+  virtual void OnDestroy() {}
+  virtual void OnTriggerEnter(Collider* /*other*/) {}
+  virtual void OnTriggerExit(Collider* /*other*/) {}
+  virtual void OnCollisionEnter(const Collision& /*c*/) {}
+  virtual void OnCollisionStay(const Collision& /*c*/) {}
+  virtual void OnCollisionExit(const Collision& /*c*/) {}
+  // The app went to the background (true) or came back (false); the app is quitting.
+  virtual void OnApplicationPause(bool /*paused*/) {}
+  virtual void OnApplicationQuit() {}
+
+  // Coroutines owned by this component (see coroutine.h). Starting one on an
+  // inactive object logs a warning and starts nothing, as in common engines.
+  CoroutineHandle StartCoroutine(Coroutine&& c);
+  void StopCoroutine(CoroutineHandle h);
+  void StopAllCoroutines();
+
+  // Lifecycle state, read by the runtime.
+  bool awoken() const { return awoken_; }
+  bool started() const { return started_; }
+  bool live() const { return live_; }  // OnEnable ran without a matching OnDisable
+
+ private:
+  friend class GameObject;
+  friend class World;
+  friend void Destroy(Component*);
+  GameObject* gameObject_ = nullptr;
+  bool enabled_ = true;
+  bool awoken_ = false;
+  bool started_ = false;
+  bool live_ = false;
+  bool destroyRequested_ = false;
+  std::size_t behaviourIndex_ = SIZE_MAX;
+};
+
+class Transform final : public Component {
+ public:
+  // Local values (relative to the parent).
+  Vec3 localPosition() const { return localPosition_; }
+  Quat localRotation() const { return localRotation_; }
+  Vec3 localScale() const { return localScale_; }
+  Vec3 localEulerAngles() const { return localRotation_.EulerAngles(); }
+  void SetLocalPosition(Vec3 p);
+  void SetLocalRotation(Quat q);
+  void SetLocalEulerAngles(Vec3 deg) { SetLocalRotation(Quat::Euler(deg)); }
+  void SetLocalScale(Vec3 s);
+
+  // World values, cached and recomputed lazily after any change above.
+  Vec3 position() const;
+  Quat rotation() const;
+  Vec3 eulerAngles() const { return rotation().EulerAngles(); }
+  Vec3 lossyScale() const;
+  void SetPosition(Vec3 p);
+  void SetRotation(Quat q);
+  void SetEulerAngles(Vec3 deg) { SetRotation(Quat::Euler(deg)); }
+  const Mat4& localToWorldMatrix() const;
+  Mat4 worldToLocalMatrix() const { return localToWorldMatrix().Inverse(); }
+
+  Vec3 forward() const { return rotation() * Vec3::Forward(); }
+  Vec3 right() const { return rotation() * Vec3::Right(); }
+  Vec3 up() const { return rotation() * Vec3::Up(); }
+  Vec3 TransformPoint(Vec3 p) const { return localToWorldMatrix().MultiplyPoint(p); }
+  Vec3 InverseTransformPoint(Vec3 p) const { return worldToLocalMatrix().MultiplyPoint(p); }
+  Vec3 TransformDirection(Vec3 d) const { return rotation() * d; }
+  void Translate(Vec3 d) { SetPosition(position() + d); }
+  void Rotate(Vec3 eulerDeg) { SetLocalRotation(localRotation_ * Quat::Euler(eulerDeg)); }
+  void LookAt(Vec3 worldPoint, Vec3 up = Vec3::Up());
+
+  // Hierarchy. SetParent keeps the world pose unless worldPositionStays is false.
+  Transform* parent() const { return parent_; }
+  void SetParent(Transform* parent, bool worldPositionStays = true);
+  std::size_t childCount() const { return children_.size(); }
+  Transform* GetChild(std::size_t i) const { return children_[i]; }
+  const std::vector<Transform*>& children() const { return children_; }
+  int GetSiblingIndex() const;
+  void SetSiblingIndex(int index);
+  void SetAsLastSibling();
+  void SetAsFirstSibling();
+  Transform* Find(std::string_view childName) const;  // direct children only, "a/b" paths allowed
+  Transform* root() const;
+  bool IsChildOf(const Transform* other) const;
+
+  // Bumps whenever this transform or an ancestor changes (renderers and
+  // physics use it to skip unchanged objects).
+  uint64_t version() const { return version_; }
+
+ private:
+  friend class GameObject;
+  friend class World;
+  void MarkDirty();
+  void Recompute() const;
+
+  Vec3 localPosition_{};
+  Quat localRotation_{};
+  Vec3 localScale_{1, 1, 1};
+  Transform* parent_ = nullptr;
+  std::vector<Transform*> children_;
+  mutable bool dirty_ = true;
+  mutable Mat4 world_;
+  mutable Quat worldRotation_;
+  mutable Vec3 worldPosition_;
+  uint64_t version_ = 1;
+};
+
+class GameObject final : public Object {
+ public:
+  // Creates a live object in the current world (under `parent` if given).
+  static GameObject* Create(std::string name = "GameObject", Transform* parent = nullptr);
+  ~GameObject() override;
+
+  std::string name;
+  std::string tag = "Untagged";
+  int layer = 0;
+
+  Transform* transform() const { return transform_; }
+  World& world() const { return *world_; }
+
+  bool activeSelf() const { return activeSelf_; }
+  bool activeInHierarchy() const;
+  void SetActive(bool on);
+  bool CompareTag(std::string_view t) const { return tag == t; }
+  bool destroyRequested() const { return destroyRequested_; }
+
+  // Persistence across scene loads (roots only, as in common engines).
+  bool persistent() const { return persistent_; }
+
+  template <class T, class... Args>
+  T* AddComponent(Args&&... args) {
+    auto c = std::make_unique<T>(std::forward<Args>(args)...);
+    T* raw = c.get();
+    Attach(std::move(c));
+    return raw;
+  }
+  template <class T>
+  T* GetComponent() const {
+    for (const auto& c : components_)
+      if (auto* t = dynamic_cast<T*>(c.get()); t && !c->destroyRequested_) return t;
+    return nullptr;
+  }
+  template <class T>
+  void GetComponents(std::vector<T*>& out) const {
+    for (const auto& c : components_)
+      if (auto* t = dynamic_cast<T*>(c.get()); t && !c->destroyRequested_) out.push_back(t);
+  }
+  template <class T>
+  T* GetComponentInChildren(bool includeInactive = false) const;
+  template <class T>
+  void GetComponentsInChildren(std::vector<T*>& out, bool includeInactive = false) const;
+  template <class T>
+  T* GetComponentInParent() const;
+
+  const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+
+  // Active objects only, as in common engines.
+  static GameObject* Find(std::string_view name);
+  static GameObject* FindWithTag(std::string_view tag);
+  static std::vector<GameObject*> FindGameObjectsWithTag(std::string_view tag);
+
+ private:
+  friend class World;
+  friend class Transform;
+  friend class Component;
+  friend void Destroy(GameObject*);
+  friend void DontDestroyOnLoad(GameObject*);
+  GameObject() = default;
+  void Attach(std::unique_ptr<Component> c);
+
+  World* world_ = nullptr;
+  Transform* transform_ = nullptr;
+  std::vector<std::unique_ptr<Component>> components_;
+  bool activeSelf_ = true;
+  bool persistent_ = false;
+  bool destroyRequested_ = false;
+};
+
+// Deferred destruction (applied at step 9 of the frame).
+void Destroy(GameObject* go);
+void Destroy(Component* c);
+// Marks a root object (or the root of the given object) as persistent.
+void DontDestroyOnLoad(GameObject* go);
+
+// ----- template bodies -------------------------------------------------------
+
+template <class T>
+T* Component::GetComponent() const {
+  return gameObject_ ? gameObject_->GetComponent<T>() : nullptr;
+}
+template <class T>
+T* Component::GetComponentInChildren(bool includeInactive) const {
+  return gameObject_ ? gameObject_->GetComponentInChildren<T>(includeInactive) : nullptr;
+}
+template <class T>
+T* Component::GetComponentInParent() const {
+  return gameObject_ ? gameObject_->GetComponentInParent<T>() : nullptr;
+}
+
+template <class T>
+T* GameObject::GetComponentInChildren(bool includeInactive) const {
+  if (!includeInactive && !activeInHierarchy()) return nullptr;
+  if (T* t = GetComponent<T>()) return t;
+  for (Transform* ch : transform_->children())
+    if (T* t = ch->gameObject()->GetComponentInChildren<T>(includeInactive)) return t;
+  return nullptr;
+}
+template <class T>
+void GameObject::GetComponentsInChildren(std::vector<T*>& out, bool includeInactive) const {
+  if (!includeInactive && !activeInHierarchy()) return;
+  GetComponents<T>(out);
+  for (Transform* ch : transform_->children()) ch->gameObject()->GetComponentsInChildren<T>(out, includeInactive);
+}
+template <class T>
+T* GameObject::GetComponentInParent() const {
+  for (const Transform* t = transform_; t; t = t->parent())
+    if (T* c = t->gameObject()->GetComponent<T>()) return c;
+  return nullptr;
+}
+
+// Readable type name ("SoldierBase" for cf::SoldierBase), for log texts.
+std::string TypeNameOf(const std::type_info& ti);
+template <class T>
+std::string TypeName() {
+  return TypeNameOf(typeid(T));
+}
+
+}  // namespace cf

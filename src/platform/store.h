@@ -1,0 +1,60 @@
+// The persistent key-value store: strings and integers under string keys,
+// with an explicit flush (Save). The game's progress lives here, so every
+// implementation must make Save all-or-nothing: after a crash the store
+// reads as the last successful Save, never as a mix.
+//
+// Implementations: MemoryStore (tests), the folder store (headless and
+// desktop, crash-safe files), the web store (localStorage). One store is
+// current per process; game code reaches it through Store::Get().
+#pragma once
+
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <variant>
+
+namespace cf {
+
+class KeyValueStore {
+ public:
+  virtual ~KeyValueStore() = default;
+  virtual bool HasKey(std::string_view key) const = 0;
+  virtual std::string GetString(std::string_view key, std::string_view fallback = "") const = 0;
+  virtual int GetInt(std::string_view key, int fallback = 0) const = 0;
+  virtual void SetString(std::string_view key, std::string_view value) = 0;
+  virtual void SetInt(std::string_view key, int value) = 0;
+  virtual void DeleteKey(std::string_view key) = 0;
+  virtual void DeleteAll() = 0;
+  // Flushes to durable storage; false (with a logged error) when it could not.
+  virtual bool Save() = 0;
+};
+
+// Values live in a map; Save() counts flushes so tests can see them.
+class MemoryStore : public KeyValueStore {
+ public:
+  using Value = std::variant<std::string, int>;
+  bool HasKey(std::string_view key) const override;
+  std::string GetString(std::string_view key, std::string_view fallback = "") const override;
+  int GetInt(std::string_view key, int fallback = 0) const override;
+  void SetString(std::string_view key, std::string_view value) override;
+  void SetInt(std::string_view key, int value) override;
+  void DeleteKey(std::string_view key) override;
+  void DeleteAll() override;
+  bool Save() override;
+  int saveCount() const { return saves_; }
+  const std::map<std::string, Value, std::less<>>& values() const { return values_; }
+
+ protected:
+  std::map<std::string, Value, std::less<>> values_;
+  int saves_ = 0;
+};
+
+class Store {
+ public:
+  // The current store (a MemoryStore until a backend installs another).
+  static KeyValueStore& Get();
+  static void Set(std::unique_ptr<KeyValueStore> store);
+};
+
+}  // namespace cf

@@ -1,0 +1,386 @@
+#include "platform/world.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/coroutine.h"
+#include "platform/device.h"
+#include "platform/log.h"
+#include "platform/scene.h"
+
+namespace cf {
+
+namespace {
+World* g_current = nullptr;
+}
+
+World::World() : coroutines_(std::make_unique<CoroutineScheduler>()) {
+  previousCurrent_ = g_current;
+  g_current = this;
+}
+
+World::~World() {
+  tearingDown_ = true;
+  coroutines_->StopEverything();
+  // Roots first; DestroyImmediate takes each subtree with it.
+  while (!objects_.empty()) {
+    GameObject* root = nullptr;
+    for (auto& o : objects_)
+      if (!o->transform()->parent()) {
+        root = o.get();
+        break;
+      }
+    if (!root) root = objects_.back().get();
+    DestroyImmediate(root);
+  }
+  systemOrder_.clear();
+  systems_.clear();
+  if (g_current == this) g_current = previousCurrent_;
+}
+
+World& World::Current() {
+  if (!g_current) {
+    // A world always exists while the game runs; reaching here is a wiring bug.
+    Log::Error("World::Current: no world exists");
+    std::abort();
+  }
+  return *g_current;
+}
+
+World* World::CurrentOrNull() { return g_current; }
+void World::MakeCurrent() { g_current = this; }
+
+void World::AddSystem(std::type_index key, std::unique_ptr<System> s) {
+  System* raw = s.get();
+  systems_.emplace(key, std::move(s));
+  systemOrder_.push_back(raw);
+  std::stable_sort(systemOrder_.begin(), systemOrder_.end(),
+                   [](System* a, System* b) { return a->order() < b->order(); });
+}
+
+// ----- objects ---------------------------------------------------------------
+
+GameObject* World::NewObject(std::string name, Transform* parent) {
+  auto go = std::unique_ptr<GameObject>(new GameObject());
+  GameObject* raw = go.get();
+  raw->name = std::move(name);
+  raw->world_ = this;
+  objects_.push_back(std::move(go));
+  auto t = std::make_unique<Transform>();
+  raw->transform_ = t.get();
+  t->gameObject_ = raw;
+  t->awoken_ = t->started_ = t->live_ = true;
+  raw->components_.push_back(std::move(t));
+  if (parent) {
+    raw->transform_->parent_ = parent;
+    parent->children_.push_back(raw->transform_);
+    raw->transform_->MarkDirty();
+  }
+  return raw;
+}
+
+void World::Register(Component* c) {
+  c->behaviourIndex_ = behaviours_.size();
+  behaviours_.push_back(c);
+  pendingStart_.emplace_back(c);
+  if (buildDepth_ > 0) {
+    pendingAwake_.emplace_back(c);
+  } else if (c->gameObject()->activeInHierarchy()) {
+    AwakeAndEnable(c);
+  }
+}
+
+void World::AwakeAndEnable(Component* c) {
+  Ref<Component> ref(c);
+  GameObject* go = c->gameObject();
+  if (!c->awoken_) {
+    c->awoken_ = true;
+    c->Awake();
+  }
+  if (!ref || c->destroyRequested_ || go->destroyRequested_) return;
+  if (c->enabled_ && !c->live_ && go->activeInHierarchy()) {
+    c->live_ = true;
+    c->OnEnable();
+  }
+}
+
+void World::BeginBuild() { ++buildDepth_; }
+
+void World::EndBuild() {
+  if (buildDepth_ <= 0) return;
+  if (--buildDepth_ == 0) FlushBuildQueue();
+}
+
+void World::FlushBuildQueue() {
+  // Awake may create more objects; they join the end of the queue.
+  for (std::size_t i = 0; i < pendingAwake_.size(); ++i) {
+    Component* c = pendingAwake_[i].get();
+    if (c && c->gameObject()->activeInHierarchy()) AwakeAndEnable(c);
+  }
+  pendingAwake_.clear();
+}
+
+namespace {
+template <class F>
+void ForEachInTree(GameObject* go, const F& f) {
+  f(go);
+  // Copy: callbacks may reparent.
+  std::vector<Transform*> kids = go->transform()->children();
+  for (Transform* t : kids) ForEachInTree(t->gameObject(), f);
+}
+}  // namespace
+
+void World::ActivateTree(GameObject* root) {
+  if (buildDepth_ > 0) return;  // the build flush wakes everything active
+  std::vector<Ref<GameObject>> nodes;
+  ForEachInTree(root, [&](GameObject* g) { nodes.emplace_back(g); });
+  for (auto& n : nodes) {
+    GameObject* g = n.get();
+    if (!g || !g->activeInHierarchy() || g->destroyRequested_) continue;
+    std::vector<Ref<Component>> comps;
+    for (auto& c : g->components_) comps.emplace_back(c.get());
+    for (auto& cr : comps)
+      if (Component* c = cr.get(); c && !dynamic_cast<Transform*>(c)) AwakeAndEnable(c);
+  }
+}
+
+void World::DeactivateTree(GameObject* root, bool /*forDestroy*/) {
+  std::vector<Ref<GameObject>> nodes;
+  ForEachInTree(root, [&](GameObject* g) { nodes.emplace_back(g); });
+  for (auto& n : nodes) {
+    GameObject* g = n.get();
+    if (!g) continue;
+    std::vector<Ref<Component>> comps;
+    for (auto& c : g->components_) comps.emplace_back(c.get());
+    for (auto& cr : comps) {
+      Component* c = cr.get();
+      if (c && c->live_) {
+        c->live_ = false;
+        c->OnDisable();
+      }
+    }
+    coroutines_->StopAllOwnedByObject(g);
+    for (System* s : systemOrder_) s->OnObjectDeactivated(g);
+  }
+}
+
+void World::DestroyImmediate(GameObject* go) {
+  if (!go) return;
+  Ref<GameObject> ref(go);
+  go->destroyRequested_ = true;
+  if (go->activeInHierarchy() || tearingDown_) DeactivateTree(go, true);
+  if (!ref) return;
+  // OnDestroy for the whole subtree, parents first.
+  std::vector<Ref<GameObject>> nodes;
+  ForEachInTree(go, [&](GameObject* g) {
+    g->destroyRequested_ = true;
+    nodes.emplace_back(g);
+  });
+  for (auto& n : nodes) {
+    GameObject* g = n.get();
+    if (!g) continue;
+    for (auto& c : g->components_) {
+      c->destroyRequested_ = true;
+      if (c->awoken_ && !dynamic_cast<Transform*>(c.get())) c->OnDestroy();
+    }
+    coroutines_->StopAllOwnedByObject(g);
+    for (System* s : systemOrder_) s->OnObjectDestroyed(g);
+  }
+  // Free children before parents (post-order), detaching from the parent first.
+  if (Transform* p = go->transform()->parent()) {
+    auto& sib = p->children_;
+    sib.erase(std::remove(sib.begin(), sib.end(), go->transform()), sib.end());
+    go->transform()->parent_ = nullptr;
+  }
+  for (auto it = nodes.rbegin(); it != nodes.rend(); ++it) {
+    GameObject* g = it->get();
+    if (!g) continue;
+    for (auto& c : g->components_)
+      if (c->behaviourIndex_ != SIZE_MAX && c->behaviourIndex_ < behaviours_.size()) {
+        behaviours_[c->behaviourIndex_] = nullptr;
+        behavioursDirty_ = true;
+      }
+    auto pos = std::find_if(objects_.begin(), objects_.end(), [g](const auto& u) { return u.get() == g; });
+    if (pos != objects_.end()) {
+      std::unique_ptr<GameObject> owned = std::move(*pos);
+      // Keep order stable for finders; erase is O(n) but destruction is rare per frame.
+      objects_.erase(pos);
+      owned->transform()->children_.clear();
+      owned.reset();
+    }
+  }
+}
+
+void World::DestroyComponentNow(Component* c) {
+  if (!c) return;
+  if (c->live_) {
+    c->live_ = false;
+    c->OnDisable();
+  }
+  if (c->awoken_) c->OnDestroy();
+  coroutines_->StopAllOwnedBy(c);
+  if (c->behaviourIndex_ < behaviours_.size()) {
+    behaviours_[c->behaviourIndex_] = nullptr;
+    behavioursDirty_ = true;
+  }
+  GameObject* go = c->gameObject();
+  auto& cs = go->components_;
+  auto pos = std::find_if(cs.begin(), cs.end(), [c](const auto& u) { return u.get() == c; });
+  if (pos != cs.end()) cs.erase(pos);
+}
+
+void World::ApplyDestroyQueue() {
+  // OnDestroy may queue more; loop until the queues are empty.
+  while (!destroyObjects_.empty() || !destroyComponents_.empty()) {
+    auto comps = std::move(destroyComponents_);
+    destroyComponents_.clear();
+    for (auto& r : comps) DestroyComponentNow(r.get());
+    auto objs = std::move(destroyObjects_);
+    destroyObjects_.clear();
+    for (auto& r : objs) DestroyImmediate(r.get());
+  }
+  if (behavioursDirty_) CompactBehaviours();
+}
+
+void World::CompactBehaviours() {
+  std::size_t w = 0;
+  for (std::size_t r = 0; r < behaviours_.size(); ++r) {
+    Component* c = behaviours_[r];
+    if (!c) continue;
+    c->behaviourIndex_ = w;
+    behaviours_[w++] = c;
+  }
+  behaviours_.resize(w);
+  behavioursDirty_ = false;
+}
+
+// ----- scenes ----------------------------------------------------------------
+
+void World::RequestSceneLoad(std::string name) { pendingScene_ = std::move(name); }
+
+void World::ApplyPendingSceneLoad() {
+  if (pendingScene_.empty()) return;
+  std::string name = std::move(pendingScene_);
+  pendingScene_.clear();
+  const SceneBuilder* builder = SceneManager::Find(name);
+  if (!builder) {
+    Log::Error("LoadScene: no scene named '" + name + "' is registered");
+    return;
+  }
+  for (System* s : systemOrder_) s->OnSceneUnloading();
+  std::vector<Ref<GameObject>> roots;
+  for (auto& o : objects_)
+    if (!o->transform()->parent() && !o->persistent_) roots.emplace_back(o.get());
+  for (auto& r : roots) DestroyImmediate(r.get());
+  ApplyDestroyQueue();
+  activeScene_ = name;
+  BuildScope scope(*this);
+  (*builder)();
+}
+
+// ----- the frame -------------------------------------------------------------
+
+void World::Step(double realDeltaSeconds) {
+  // 2. time
+  TimeState& t = time_;
+  ++t.frameCount;
+  float real = float(std::clamp(realDeltaSeconds, 0.0, double(Time::kMaximumDeltaTime)));
+  t.unscaledDeltaTime = real;
+  t.deltaTime = real * t.timeScale;
+  t.smoothDeltaTime += (t.deltaTime - t.smoothDeltaTime) * 0.2f;
+  t.unscaledTime += real;
+  t.time += t.deltaTime;
+  Clock::AdvanceInjected(real);
+
+  for (System* s : systemOrder_) s->OnFrameBegin();
+  // 3. Start
+  RunStarts();
+  // 4. fixed steps
+  RunFixedSteps();
+  // 5. Update
+  RunUpdates();
+  for (System* s : systemOrder_) s->OnUpdate();
+  // 6. coroutines
+  coroutines_->Tick();
+  // 7. tweens
+  for (System* s : systemOrder_) s->OnTweens();
+  // 8. LateUpdate
+  RunLateUpdates();
+  for (System* s : systemOrder_) s->OnLateUpdate();
+  // 9. destruction and scene load
+  ApplyDestroyQueue();
+  ApplyPendingSceneLoad();
+  for (System* s : systemOrder_) s->OnFrameEnd();
+  if (onAfterFrame) onAfterFrame(realDeltaSeconds);
+}
+
+void World::RunStarts() {
+  std::vector<Ref<Component>> keep;
+  // Components created during Start join the end and start in this pass too.
+  for (std::size_t i = 0; i < pendingStart_.size(); ++i) {
+    Component* c = pendingStart_[i].get();
+    if (!c || c->started_ || c->destroyRequested_) continue;
+    if (!c->live_) {
+      keep.emplace_back(c);
+      continue;
+    }
+    c->started_ = true;
+    c->Start();
+  }
+  pendingStart_ = std::move(keep);
+}
+
+void World::RunFixedSteps() {
+  TimeState& t = time_;
+  t.fixedAccumulator += t.deltaTime;
+  int steps = 0;
+  const double step = Time::kFixedDeltaTime;
+  while (t.fixedAccumulator + 1e-9 >= step && steps < Time::kMaxFixedStepsPerFrame) {
+    t.fixedAccumulator -= step;
+    t.fixedTime += step;
+    ++steps;
+    t.inFixedStep = true;
+    std::size_t n = behaviours_.size();
+    for (std::size_t i = 0; i < n; ++i) {
+      Component* c = behaviours_[i];
+      if (c && c->started_ && c->live_) c->FixedUpdate();
+    }
+    for (System* s : systemOrder_) s->OnFixedStep(Time::kFixedDeltaTime);
+    t.inFixedStep = false;
+  }
+  // A stall beyond the step cap drops the excess instead of spiralling.
+  if (t.fixedAccumulator >= step) t.fixedAccumulator = std::fmod(t.fixedAccumulator, step);
+}
+
+void World::RunUpdates() {
+  std::size_t n = behaviours_.size();
+  for (std::size_t i = 0; i < n; ++i) {
+    Component* c = behaviours_[i];
+    if (c && c->started_ && c->live_) c->Update();
+  }
+}
+
+void World::RunLateUpdates() {
+  std::size_t n = behaviours_.size();
+  for (std::size_t i = 0; i < n; ++i) {
+    Component* c = behaviours_[i];
+    if (c && c->started_ && c->live_) c->LateUpdate();
+  }
+}
+
+// ----- Time facade -----------------------------------------------------------
+
+float Time::deltaTime() {
+  const TimeState& t = World::Current().time();
+  return t.inFixedStep ? kFixedDeltaTime : t.deltaTime;
+}
+float Time::unscaledDeltaTime() { return World::Current().time().unscaledDeltaTime; }
+float Time::smoothDeltaTime() { return World::Current().time().smoothDeltaTime; }
+float Time::timeScale() { return World::Current().time().timeScale; }
+void Time::SetTimeScale(float s) { World::Current().time().timeScale = std::max(0.0f, s); }
+double Time::time() { return World::Current().time().time; }
+double Time::unscaledTime() { return World::Current().time().unscaledTime; }
+double Time::fixedTime() { return World::Current().time().fixedTime; }
+uint64_t Time::frameCount() { return World::Current().time().frameCount; }
+
+}  // namespace cf

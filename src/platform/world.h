@@ -1,0 +1,168 @@
+// The World: every live object of the running app and the frame that drives
+// them.
+//
+// One frame (World::Step), in this order — game rules such as "every frame",
+// "physics step" and "after all motion of the frame" mean these steps:
+//   1. (backend) input was polled before Step; systems see it in OnFrameBegin
+//   2. time advances (real dt clamped to 1/3 s, scaled by timeScale)
+//   3. Start() of components created since the last frame, in creation order
+//   4. fixed steps of 0.02 s of game time (at most 8): FixedUpdate(), then each
+//      system's OnFixedStep (physics integrates and reports contacts)
+//   5. Update() of every active component, in creation order; systems' OnUpdate
+//   6. coroutines and timers whose wait is over resume
+//   7. systems' OnTweens (the tween engine)
+//   8. LateUpdate(); systems' OnLateUpdate
+//   9. deferred destruction, then a requested scene load
+//  10. (backend) render and mix audio
+//
+// Facilities that need a slot in the frame (physics, animation, navigation,
+// tweens, UI) are Systems: created on first use through GetSystem<S>() and
+// called in their declared order. One World is current at a time; tests make
+// a fresh one per case.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <typeindex>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/object.h"
+#include "platform/time.h"
+
+namespace cf {
+
+class CoroutineScheduler;
+
+class System {
+ public:
+  virtual ~System() = default;
+  // Lower runs first within a step.
+  virtual int order() const { return 0; }
+  virtual void OnFrameBegin() {}
+  virtual void OnFixedStep(float /*dt*/) {}
+  virtual void OnUpdate() {}
+  virtual void OnTweens() {}
+  virtual void OnLateUpdate() {}
+  virtual void OnFrameEnd() {}
+  // An object left the active hierarchy (its subtree too, one call per object).
+  virtual void OnObjectDeactivated(GameObject* /*go*/) {}
+  // An object is about to be freed.
+  virtual void OnObjectDestroyed(GameObject* /*go*/) {}
+  // The current scene's objects are about to be replaced.
+  virtual void OnSceneUnloading() {}
+};
+
+class World {
+ public:
+  World();
+  ~World();
+  World(const World&) = delete;
+  World& operator=(const World&) = delete;
+
+  static World& Current();
+  static World* CurrentOrNull();
+  void MakeCurrent();
+
+  // Runs steps 2..9 of one frame with the given real frame time.
+  void Step(double realDeltaSeconds);
+
+  TimeState& time() { return time_; }
+  const TimeState& time() const { return time_; }
+  CoroutineScheduler& coroutines() { return *coroutines_; }
+
+  template <class S>
+  S& GetSystem() {
+    auto it = systems_.find(std::type_index(typeid(S)));
+    if (it != systems_.end()) return static_cast<S&>(*it->second);
+    auto owned = std::make_unique<S>();
+    S& ref = *owned;
+    AddSystem(std::type_index(typeid(S)), std::move(owned));
+    return ref;
+  }
+  template <class S>
+  S* FindSystem() const {
+    auto it = systems_.find(std::type_index(typeid(S)));
+    return it == systems_.end() ? nullptr : static_cast<S*>(it->second.get());
+  }
+
+  // Objects created while a build scope is open run Awake / OnEnable only
+  // when the outermost scope closes, after the builder set their fields.
+  void BeginBuild();
+  void EndBuild();
+  bool building() const { return buildDepth_ > 0; }
+
+  // Scene loading (applied at step 9). See scene.h for the registry.
+  void RequestSceneLoad(std::string name);
+  const std::string& activeSceneName() const { return activeScene_; }
+  const std::string& pendingSceneName() const { return pendingScene_; }
+  // Applies a pending load at once (used at start-up before the first frame).
+  void ApplyPendingSceneLoad();
+
+  // Objects, for finders, the driver and the renderer.
+  const std::vector<std::unique_ptr<GameObject>>& objects() const { return objects_; }
+  std::size_t componentCount() const { return behaviours_.size(); }
+
+  // Immediate destruction: only for the runtime itself (scene loads, world teardown).
+  void DestroyImmediate(GameObject* go);
+
+  // Called after every frame's step 9 (the driver hooks its clock here).
+  std::function<void(double realDelta)> onAfterFrame;
+
+ private:
+  friend class GameObject;
+  friend class Component;
+  friend class Transform;
+  friend void Destroy(GameObject*);
+  friend void Destroy(Component*);
+  friend void DontDestroyOnLoad(GameObject*);
+
+  void AddSystem(std::type_index key, std::unique_ptr<System> s);
+  GameObject* NewObject(std::string name, Transform* parent);
+  void Register(Component* c);
+  void ActivateTree(GameObject* go);
+  void DeactivateTree(GameObject* go, bool forDestroy);
+  void RefreshHierarchyActive(GameObject* go);
+  void RunStarts();
+  void RunFixedSteps();
+  void RunUpdates();
+  void RunLateUpdates();
+  void ApplyDestroyQueue();
+  void DestroyComponentNow(Component* c);
+  void CompactBehaviours();
+  void FlushBuildQueue();
+  void AwakeAndEnable(Component* c);
+
+  TimeState time_;
+  std::unique_ptr<CoroutineScheduler> coroutines_;
+  std::unordered_map<std::type_index, std::unique_ptr<System>> systems_;
+  std::vector<System*> systemOrder_;
+
+  std::vector<std::unique_ptr<GameObject>> objects_;
+  std::vector<Component*> behaviours_;  // creation order; null once destroyed
+  std::vector<Ref<Component>> pendingStart_;
+  std::vector<Ref<Component>> pendingAwake_;
+  std::vector<Ref<GameObject>> destroyObjects_;
+  std::vector<Ref<Component>> destroyComponents_;
+  int buildDepth_ = 0;
+  bool behavioursDirty_ = false;
+  std::string activeScene_;
+  std::string pendingScene_;
+  bool tearingDown_ = false;
+  World* previousCurrent_ = nullptr;
+};
+
+// RAII build scope.
+class BuildScope {
+ public:
+  explicit BuildScope(World& w) : w_(w) { w_.BeginBuild(); }
+  ~BuildScope() { w_.EndBuild(); }
+  BuildScope(const BuildScope&) = delete;
+  BuildScope& operator=(const BuildScope&) = delete;
+
+ private:
+  World& w_;
+};
+
+}  // namespace cf

@@ -1,0 +1,127 @@
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <array>
+#include <cstdio>
+#include <sstream>
+
+#include "app/app.h"
+#include "app/driver.h"
+#include "backends/headless/headless_backend.h"
+#include "platform/device.h"
+#include "platform/input.h"
+#include "platform/log.h"
+
+namespace cf {
+namespace {
+
+class DriverTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Log::SetEcho(false);
+    Log::ClearCapture();
+    AppOptions o;
+    o.headless = true;
+    o.seed = 1;
+    o.clockIso = "2026-12-23T10:00:00";
+    app = std::make_unique<App>(o, std::make_unique<HeadlessBackend>());
+    std::string error;
+    ASSERT_TRUE(app->Boot(error)) << error;
+    driver = std::make_unique<Driver>(*app, out, err);
+  }
+  int Run(const std::string& script) {
+    std::istringstream in(script);
+    return driver->Run(in, "t.txt");
+  }
+  std::ostringstream out, err;
+  std::unique_ptr<App> app;
+  std::unique_ptr<Driver> driver;
+};
+
+TEST_F(DriverTest, BootsIntoMainThroughTheLoop) {
+  EXPECT_EQ(Run("print scene\nuntil scene=Main 5\nprint scene\n"), 0) << err.str();
+  EXPECT_EQ(out.str(), "scene=Loading\nscene=Main\n");
+}
+
+TEST_F(DriverTest, ErrorsNameTheLineAndWhy) {
+  struct Case {
+    std::string script;
+    std::string expect;
+  };
+  const Case cases[] = {
+      {"# comment\n\nfrobnicate 3\n", "t.txt:3: frobnicate 3: unknown command 'frobnicate'"},
+      {"wait soon\n", "t.txt:1: wait soon: 'soon' is not a number of seconds"},
+      {"until scene=Nowhere 0.5\n", "t.txt:1: until scene=Nowhere 0.5: timed out after 0.5 s (scene is"},
+      {"tap Btn_Start\n", "t.txt:1: tap Btn_Start: 'tap' is not available in this build yet"},
+      {"print save\n", "t.txt:1: print save: 'print save' is not available in this build yet"},
+      {"until popup=PopupEndLevel\n", "'popup' conditions are not available in this build yet"},
+      {"clock tomorrow\n", "t.txt:1: clock tomorrow: 'tomorrow' is not a local date-time"},
+      {"net maybe\n", "usage: net on|off"},
+      {"press 10\n", "usage: press X Y"},
+  };
+  for (const Case& c : cases) {
+    err.str("");
+    EXPECT_EQ(Run(c.script), 1) << c.script;
+    EXPECT_NE(err.str().find(c.expect), std::string::npos) << "got: " << err.str();
+  }
+}
+
+TEST_F(DriverTest, StopsAtQuitAndMovesTheClock) {
+  EXPECT_EQ(Run("clock 2026-12-23T23:00:00\nclock +7200\nquit\nfrobnicate\n"), 0) << err.str();
+  EXPECT_EQ(Clock::Now().day, 24);
+  EXPECT_TRUE(driver->stopped());
+}
+
+TEST_F(DriverTest, PointerCommandsReachInput) {
+  struct Probe : Component {
+    int downs = 0, ups = 0;
+    Vec2 at;
+    void Update() override {
+      if (Input::GetMouseButtonDown()) ++downs, at = Input::mousePosition();
+      if (Input::GetMouseButtonUp()) ++ups;
+    }
+  };
+  auto* p = GameObject::Create("probe")->AddComponent<Probe>();
+  EXPECT_EQ(Run("wait 0.1\npress 540 960\nmove 600 900\nrelease\n"), 0) << err.str();
+  EXPECT_EQ(p->downs, 1);
+  EXPECT_EQ(p->ups, 1);
+  EXPECT_EQ(p->at, Vec2(540, 960));
+}
+
+TEST_F(DriverTest, PrintLogShowsLinesSinceTheLastPrint) {
+  Log::TakeSinceMark();
+  Log::Warning("first");
+  EXPECT_EQ(Run("print log\n"), 0);
+  EXPECT_NE(out.str().find("warning: first"), std::string::npos);
+  out.str("");
+  EXPECT_EQ(Run("print log\n"), 0);
+  EXPECT_EQ(out.str().find("first"), std::string::npos);
+}
+
+std::pair<int, std::string> RunBinary(const std::string& args) {
+  std::string cmd = std::string(CF_CROWDFORGE_BIN) + " " + args + " 2>&1";
+  std::string output;
+  FILE* f = popen(cmd.c_str(), "r");
+  if (!f) return {-1, ""};
+  std::array<char, 512> buf{};
+  while (std::fgets(buf.data(), int(buf.size()), f)) output += buf.data();
+  int status = pclose(f);
+  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, output};
+}
+
+TEST(CommandLineTest, HelpVersionAndBadOptions) {
+  auto [helpCode, help] = RunBinary("--help");
+  EXPECT_EQ(helpCode, 0);
+  EXPECT_NE(help.find("--headless"), std::string::npos);
+  auto [verCode, ver] = RunBinary("--version");
+  EXPECT_EQ(verCode, 0);
+  EXPECT_NE(ver.find("crowdforge"), std::string::npos);
+  auto [badCode, bad] = RunBinary("--frobnicate");
+  EXPECT_EQ(badCode, 2);
+  EXPECT_NE(bad.find("unknown option '--frobnicate'"), std::string::npos);
+  auto [clockCode, clockOut] = RunBinary("--headless --clock nonsense --script -");
+  EXPECT_EQ(clockCode, 2);
+  EXPECT_NE(clockOut.find("--clock"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace cf

@@ -1,0 +1,138 @@
+#include <stdexcept>
+
+#include "platform/coroutine.h"
+#include "test_support.h"
+
+namespace cf {
+namespace {
+
+class Host : public Component {};
+
+Coroutine WaitThenMark(bool realtime, float s, double* doneAt, bool* done) {
+  if (realtime)
+    co_await WaitRealtime(s);
+  else
+    co_await Wait(s);
+  *done = true;
+  *doneAt = Time::unscaledTime();
+}
+
+class CoroutineTest : public test::WorldTest {
+ protected:
+  Host* host() {
+    if (!host_) host_ = GameObject::Create("host")->AddComponent<Host>();
+    return host_;
+  }
+  Host* host_ = nullptr;
+};
+
+struct WaitCase {
+  float timeScale;
+  bool realtime;
+  bool expectDone;  // after 1.1 s of real time, for a 1 s wait
+};
+
+class CoroutineWaitTest : public CoroutineTest, public ::testing::WithParamInterface<WaitCase> {};
+
+TEST_P(CoroutineWaitTest, GameAndRealTimeWaits) {
+  const WaitCase& c = GetParam();
+  Time::SetTimeScale(c.timeScale);
+  bool done = false;
+  double at = 0;
+  host()->StartCoroutine(WaitThenMark(c.realtime, 1.0f, &at, &done));
+  StepSeconds(1.1);
+  EXPECT_EQ(done, c.expectDone);
+  if (done && c.realtime) {
+    EXPECT_NEAR(at, 1.0, 1.0 / 60 + 1e-6);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Scales, CoroutineWaitTest,
+                         ::testing::Values(WaitCase{1.0f, false, true}, WaitCase{0.3f, false, false},
+                                           WaitCase{0.0f, false, false}, WaitCase{1.0f, true, true},
+                                           WaitCase{0.3f, true, true}, WaitCase{0.0f, true, true}));
+
+TEST_F(CoroutineTest, ScaledGameWaitEndsWhenGameTimeArrives) {
+  Time::SetTimeScale(0.3f);
+  bool done = false;
+  double at = 0;
+  host()->StartCoroutine(WaitThenMark(false, 0.3f, &at, &done));
+  StepSeconds(0.98);
+  EXPECT_FALSE(done);
+  StepSeconds(0.05);
+  EXPECT_TRUE(done);
+}
+
+TEST_F(CoroutineTest, ExactWaitResumesOnItsFrame) {
+  // 0.5 s at 60 frames per second is frame 30, not 31.
+  bool done = false;
+  double at = 0;
+  host()->StartCoroutine(WaitThenMark(false, 0.5f, &at, &done));
+  Step(29);
+  EXPECT_FALSE(done);
+  Step(1);
+  EXPECT_TRUE(done);
+}
+
+Coroutine Child(int* log) {
+  *log = *log * 10 + 1;
+  co_await Wait(0.1f);
+  *log = *log * 10 + 2;
+}
+Coroutine Parent(int* log) {
+  co_await Child(log);
+  *log = *log * 10 + 3;
+  co_await WaitUntil([log] { return *log > 0; });
+  *log = *log * 10 + 4;
+}
+
+TEST_F(CoroutineTest, AwaitingAChildContinuesWhenItEnds) {
+  int log = 0;
+  host()->StartCoroutine(Parent(&log));
+  EXPECT_EQ(log, 1);
+  StepSeconds(0.2);
+  EXPECT_EQ(log, 1234);
+  EXPECT_EQ(world->coroutines().runningCount(), 0u);
+}
+
+TEST_F(CoroutineTest, StopHandleEndsItAndOwnerDestructionDropsIt) {
+  int log = 0;
+  CoroutineHandle h = host()->StartCoroutine(Parent(&log));
+  EXPECT_TRUE(world->coroutines().IsRunning(h));
+  host()->StopCoroutine(h);
+  StepSeconds(0.3);
+  EXPECT_EQ(log, 1);
+  int log2 = 0;
+  host()->StartCoroutine(Parent(&log2));
+  Destroy(host()->gameObject());
+  Step();
+  StepSeconds(0.3);
+  EXPECT_EQ(log2, 1);
+  EXPECT_EQ(world->coroutines().runningCount(), 0u);
+}
+
+Coroutine Throws() {
+  co_await NextFrame();
+  throw std::runtime_error("boom");
+}
+
+TEST_F(CoroutineTest, ExceptionIsLoggedAndEndsOnlyThatCoroutine) {
+  int log = 0;
+  host()->StartCoroutine(Throws());
+  host()->StartCoroutine(Parent(&log));
+  StepSeconds(0.3);
+  EXPECT_TRUE(Log::Contains(LogLevel::Error, "boom"));
+  EXPECT_EQ(log, 1234);
+}
+
+TEST_F(CoroutineTest, StartingOnAnInactiveObjectStartsNothing) {
+  host()->gameObject()->SetActive(false);
+  int log = 0;
+  CoroutineHandle h = host()->StartCoroutine(Parent(&log));
+  EXPECT_FALSE(h);
+  EXPECT_EQ(log, 0);
+  EXPECT_TRUE(Log::Contains(LogLevel::Warning, "inactive"));
+}
+
+}  // namespace
+}  // namespace cf

@@ -1,0 +1,237 @@
+#include <string>
+#include <vector>
+
+#include "platform/coroutine.h"
+#include "platform/scene.h"
+#include "test_support.h"
+
+namespace cf {
+namespace {
+
+std::vector<std::string>* g_trace = nullptr;
+void Trace(const std::string& s) {
+  if (g_trace) g_trace->push_back(s);
+}
+
+class Probe : public Component {
+ public:
+  std::string tagName = "p";
+  bool spawnInUpdate = false;
+  void Awake() override { Trace(tagName + ".Awake"); }
+  void OnEnable() override { Trace(tagName + ".OnEnable"); }
+  void Start() override { Trace(tagName + ".Start"); }
+  void FixedUpdate() override { Trace(tagName + ".FixedUpdate"); }
+  void Update() override {
+    Trace(tagName + ".Update");
+    if (spawnInUpdate) {
+      spawnInUpdate = false;
+      BuildScope scope(world());
+      auto* c = GameObject::Create("child")->AddComponent<Probe>();
+      c->tagName = "q";
+    }
+  }
+  void LateUpdate() override { Trace(tagName + ".LateUpdate"); }
+  void OnDisable() override { Trace(tagName + ".OnDisable"); }
+  void OnDestroy() override { Trace(tagName + ".OnDestroy"); }
+};
+
+class LifecycleTest : public test::WorldTest {
+ protected:
+  void SetUp() override {
+    WorldTest::SetUp();
+    g_trace = &trace;
+  }
+  void TearDown() override {
+    WorldTest::TearDown();
+    g_trace = nullptr;
+  }
+  std::vector<std::string> trace;
+};
+
+TEST_F(LifecycleTest, FrameOrderAndObjectsCreatedDuringUpdateStartNextFrame) {
+  auto* p = GameObject::Create("a")->AddComponent<Probe>();
+  p->spawnInUpdate = true;
+  EXPECT_EQ(trace, (std::vector<std::string>{"p.Awake", "p.OnEnable"}));
+  trace.clear();
+  // 0.02 s frame: exactly one fixed step.
+  world->Step(0.02);
+  EXPECT_EQ(trace, (std::vector<std::string>{"p.Start", "p.FixedUpdate", "p.Update", "q.Awake", "q.OnEnable",
+                                             "p.LateUpdate"}));
+  trace.clear();
+  world->Step(0.02);
+  EXPECT_EQ(trace, (std::vector<std::string>{"q.Start", "p.FixedUpdate", "q.FixedUpdate", "p.Update", "q.Update",
+                                             "p.LateUpdate", "q.LateUpdate"}));
+}
+
+TEST_F(LifecycleTest, BuildScopeDefersAwakeUntilFieldsAreSet) {
+  {
+    BuildScope scope(*world);
+    auto* p = GameObject::Create("a")->AddComponent<Probe>();
+    EXPECT_TRUE(trace.empty());
+    p->tagName = "authored";
+  }
+  EXPECT_EQ(trace, (std::vector<std::string>{"authored.Awake", "authored.OnEnable"}));
+}
+
+TEST_F(LifecycleTest, InactiveObjectWakesOnFirstActivation) {
+  GameObject* go;
+  {
+    BuildScope scope(*world);
+    go = GameObject::Create("a");
+    go->SetActive(false);
+    go->AddComponent<Probe>();
+  }
+  Step(2);
+  EXPECT_TRUE(trace.empty());
+  go->SetActive(true);
+  EXPECT_EQ(trace, (std::vector<std::string>{"p.Awake", "p.OnEnable"}));
+  trace.clear();
+  Step();
+  EXPECT_EQ(trace.front(), "p.Start");
+}
+
+TEST_F(LifecycleTest, DestroyIsDeferredAndRefsReadEmptyAfterwards) {
+  GameObject* parent = GameObject::Create("parent");
+  GameObject* child = GameObject::Create("child", parent->transform());
+  auto* p = child->AddComponent<Probe>();
+  Ref<Probe> ref(p);
+  Ref<GameObject> childRef(child);
+  Step();
+  trace.clear();
+  Destroy(parent);
+  EXPECT_TRUE(ref);  // still there until the end of the frame
+  Step();
+  std::erase(trace, "p.FixedUpdate");
+  EXPECT_FALSE(ref);
+  EXPECT_FALSE(childRef);
+  EXPECT_EQ(ref.get(), nullptr);
+  // It still updated during the frame it was destroyed in, then went away.
+  EXPECT_EQ(trace, (std::vector<std::string>{"p.Update", "p.LateUpdate", "p.OnDisable", "p.OnDestroy"}));
+}
+
+TEST_F(LifecycleTest, RefToReusedSlotStaysEmpty) {
+  Ref<GameObject> old(GameObject::Create("old"));
+  Destroy(old.get());
+  Step();
+  // New objects reuse freed slots with a new generation.
+  for (int i = 0; i < 4; ++i) GameObject::Create("new");
+  EXPECT_FALSE(old);
+}
+
+TEST_F(LifecycleTest, DeactivatingStopsOwnedCoroutinesAndDisables) {
+  auto* p = GameObject::Create("a")->AddComponent<Probe>();
+  int ticks = 0;
+  auto loop = [](int* t) -> Coroutine {
+    for (;;) {
+      ++*t;
+      co_await NextFrame();
+    }
+  };
+  p->StartCoroutine(loop(&ticks));
+  Step(3);
+  EXPECT_EQ(ticks, 4);
+  p->gameObject()->SetActive(false);
+  EXPECT_EQ(world->coroutines().runningCount(), 0u);
+  Step(3);
+  EXPECT_EQ(ticks, 4);
+  EXPECT_NE(std::find(trace.begin(), trace.end(), "p.OnDisable"), trace.end());
+}
+
+TEST_F(LifecycleTest, DisabledComponentSkipsUpdates) {
+  auto* p = GameObject::Create("a")->AddComponent<Probe>();
+  Step();
+  trace.clear();
+  p->SetEnabled(false);
+  Step();
+  EXPECT_EQ(trace, (std::vector<std::string>{"p.OnDisable"}));
+}
+
+TEST_F(LifecycleTest, PersistentObjectsSurviveSceneLoad) {
+  SceneManager::Register("TestSceneA", [] { GameObject::Create("inA"); });
+  SceneManager::Register("TestSceneB", [] { GameObject::Create("inB"); });
+  GameObject* keeper = GameObject::Create("keeper");
+  DontDestroyOnLoad(keeper);
+  Ref<GameObject> keep(keeper);
+  world->RequestSceneLoad("TestSceneA");
+  Step();
+  ASSERT_NE(GameObject::Find("inA"), nullptr);
+  SceneManager::LoadScene("TestSceneB");
+  EXPECT_NE(GameObject::Find("inA"), nullptr);  // applied at the end of the frame
+  Step();
+  EXPECT_EQ(GameObject::Find("inA"), nullptr);
+  EXPECT_NE(GameObject::Find("inB"), nullptr);
+  EXPECT_TRUE(keep);
+  EXPECT_EQ(world->activeSceneName(), "TestSceneB");
+}
+
+TEST_F(LifecycleTest, UnknownSceneLogsAndKeepsCurrentObjects) {
+  GameObject::Create("stay");
+  world->RequestSceneLoad("NoSuchScene");
+  Step();
+  EXPECT_TRUE(Log::Contains(LogLevel::Error, "NoSuchScene"));
+  EXPECT_NE(GameObject::Find("stay"), nullptr);
+}
+
+TEST_F(LifecycleTest, TemplatesBuildFreshTrees) {
+  Templates::Register("TestUnit", [](Transform* parent) {
+    GameObject* go = GameObject::Create("unit", parent);
+    go->AddComponent<Probe>()->tagName = "unit";
+    GameObject::Create("hat", go->transform());
+    return go;
+  });
+  GameObject* root = GameObject::Create("root");
+  Probe* a = Instantiate<Probe>(TemplateRef{"TestUnit"}, root->transform());
+  Probe* b = Instantiate<Probe>(TemplateRef{"TestUnit"}, root->transform());
+  ASSERT_TRUE(a && b);
+  EXPECT_NE(a, b);
+  EXPECT_EQ(root->transform()->childCount(), 2u);
+  EXPECT_NE(a->transform()->Find("hat"), nullptr);
+  EXPECT_EQ(std::count(trace.begin(), trace.end(), "unit.Awake"), 2);
+  EXPECT_EQ(Templates::Instantiate("Missing"), nullptr);
+  EXPECT_TRUE(Log::Contains(LogLevel::Error, "Missing"));
+}
+
+using TransformTest = test::WorldTest;
+
+TEST_F(TransformTest, WorldAndLocalPosesThroughParents) {
+  GameObject* p = GameObject::Create("p");
+  GameObject* c = GameObject::Create("c", p->transform());
+  p->transform()->SetPosition({10, 0, 0});
+  p->transform()->SetEulerAngles({0, 90, 0});
+  p->transform()->SetLocalScale({2, 2, 2});
+  c->transform()->SetLocalPosition({0, 0, 1});
+  // Yaw 90 turns local +Z into world +X; scale 2 doubles it.
+  EXPECT_TRUE(ApproxEqual(c->transform()->position(), {12, 0, 0}));
+  c->transform()->SetPosition({10, 0, 4});
+  EXPECT_TRUE(ApproxEqual(c->transform()->localPosition(), {-2, 0, 0}));
+  // Reparenting keeps the world pose.
+  c->transform()->SetParent(nullptr);
+  EXPECT_TRUE(ApproxEqual(c->transform()->position(), {10, 0, 4}));
+  EXPECT_NEAR(c->transform()->eulerAngles().y, 90.0f, 1e-3f);
+}
+
+TEST_F(TransformTest, EulerRoundTrip) {
+  for (Vec3 e : {Vec3{0, 0, 0}, Vec3{30, 45, 60}, Vec3{10, 200, 350}, Vec3{80, 10, 0}}) {
+    Vec3 back = Quat::Euler(e).EulerAngles();
+    Quat a = Quat::Euler(e), b = Quat::Euler(back);
+    EXPECT_LT(Quat::Angle(a, b), 0.05f) << e.x << "," << e.y << "," << e.z;
+  }
+}
+
+TEST_F(TransformTest, FindersAndLayers) {
+  GameObject* a = GameObject::Create("alpha");
+  a->tag = "Player";
+  GameObject* b = GameObject::Create("beta");
+  b->tag = "Player";
+  b->SetActive(false);
+  EXPECT_EQ(GameObject::Find("alpha"), a);
+  EXPECT_EQ(GameObject::Find("beta"), nullptr);  // inactive objects are not found
+  EXPECT_EQ(GameObject::FindGameObjectsWithTag("Player").size(), 1u);
+  Layers::SetName(9, "Floor");
+  EXPECT_EQ(Layers::NameToLayer("Floor"), 9);
+  EXPECT_EQ(Layers::NameToLayer("Nope"), -1);
+  EXPECT_EQ(Layers::GetMask({"Default", "Floor"}), (1u << 0) | (1u << 9));
+}
+
+}  // namespace
+}  // namespace cf

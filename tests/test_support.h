@@ -1,0 +1,39 @@
+// Shared fixtures: a fresh World per test with a clean log capture, input
+// and clock, stepping in the headless backend's 1/60 s frames.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "platform/application.h"
+#include "platform/device.h"
+#include "platform/input.h"
+#include "platform/log.h"
+#include "platform/world.h"
+
+namespace cf::test {
+
+class WorldTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Log::SetEcho(false);
+    Log::ClearCapture();
+    Input::Reset();
+    Application::Reset();
+    Clock::UseSystemClock();
+    Device::SetNetworkAvailable(true);
+    world = std::make_unique<World>();
+  }
+  void TearDown() override { world.reset(); }
+
+  void Step(int frames = 1, double dt = 1.0 / 60.0) {
+    for (int i = 0; i < frames; ++i) world->Step(dt);
+  }
+  // Whole frames covering `seconds` of real time.
+  void StepSeconds(double seconds, double dt = 1.0 / 60.0) { Step(int(seconds / dt + 0.5), dt); }
+
+  std::unique_ptr<World> world;
+};
+
+}  // namespace cf::test

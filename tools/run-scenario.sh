@@ -1,0 +1,14 @@
+#!/usr/bin/env bash
+# Plays one driver script against a fresh headless app with its own empty
+# data folder. A script may pin its own options on a first line
+# "#! --seed 7 --clock 2026-12-23T10:00:00".
+set -euo pipefail
+bin="$1"; script="$2"
+data="$(mktemp -d)"
+trap 'rm -rf "$data"' EXIT
+opts=()
+first="$(head -n 1 "$script")"
+if [[ "$first" == "#!"* ]]; then
+  read -r -a opts <<< "${first#\#!}"
+fi
+exec "$bin" --headless --data "$data" --seed 1 --clock 2026-12-23T10:00:00 "${opts[@]}" --script "$script"
