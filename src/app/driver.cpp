@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "app/app.h"
+#include "app/driver_extensions.h"
 #include "backends/headless/headless_backend.h"
 #include "platform/device.h"
 #include "platform/log.h"
@@ -106,7 +107,10 @@ void Driver::RegisterCondition(const std::string& key, Condition c) { Reg().cond
 void Driver::RegisterPrinter(const std::string& what, Printer p) { Reg().printers[what] = std::move(p); }
 void Driver::RegisterSceneField(std::function<std::string()> f) { Reg().sceneFields.push_back(std::move(f)); }
 
-Driver::Driver(App& app, std::ostream& out, std::ostream& err) : app_(app), out_(out), err_(err) {}
+Driver::Driver(App& app, std::ostream& out, std::ostream& err) : app_(app), out_(out), err_(err) {
+  static const bool once = (RegisterDriverExtensions(), true);
+  (void)once;
+}
 
 Vec2 Driver::ReferenceToScreen(Vec2 ref) {
   // "Expand" fit: the whole reference area stays visible and centred.
