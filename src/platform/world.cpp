@@ -22,17 +22,28 @@ World::World() : coroutines_(std::make_unique<CoroutineScheduler>()) {
 World::~World() {
   tearingDown_ = true;
   coroutines_->StopEverything();
-  // Roots first; DestroyImmediate takes each subtree with it.
-  while (!objects_.empty()) {
-    GameObject* root = nullptr;
-    for (auto& o : objects_)
-      if (!o->transform()->parent()) {
-        root = o.get();
-        break;
-      }
-    if (!root) root = objects_.back().get();
-    DestroyImmediate(root);
+  // Teardown tells every component, then frees everything at once: walking
+  // subtrees one by one would be quadratic in the number of objects.
+  std::vector<Ref<Component>> comps;
+  for (auto& o : objects_)
+    for (auto& c : o->components_)
+      if (!dynamic_cast<Transform*>(c.get())) comps.emplace_back(c.get());
+  for (auto& r : comps)
+    if (Component* c = r.get(); c && c->live_) {
+      c->live_ = false;
+      c->OnDisable();
+    }
+  for (auto& r : comps)
+    if (Component* c = r.get(); c && c->awoken_) {
+      c->destroyRequested_ = true;
+      c->OnDestroy();
+    }
+  coroutines_->StopEverything();
+  for (auto& o : objects_) {
+    o->transform()->children_.clear();
+    o->transform()->parent_ = nullptr;
   }
+  objects_.clear();
   systemOrder_.clear();
   systems_.clear();
   if (g_current == this) g_current = previousCurrent_;
