@@ -23,9 +23,9 @@ struct TweenCore {
   std::shared_ptr<const AnimationCurve> curve;
   int loops = 1;  // -1 endless
   LoopType loopType = LoopType::Restart;
-  int cycle = 0;        // completed cycles
-  double time = 0;      // seconds into the current cycle
-  double delayTime = 0; // seconds of delay served
+  int cycle = 0;         // completed cycles
+  double time = 0;       // seconds into the current cycle
+  double delayTime = 0;  // seconds of delay served
   bool realtime = false;
   bool playing = true;
   bool started = false;
@@ -291,7 +291,10 @@ class JumpPlugin final : public TweenPlugin {
 class ShakePlugin final : public TweenPlugin {
  public:
   ShakePlugin(float duration, Vec3 strength, int vibrato, float randomness, bool fadeOut)
-      : duration_(duration), strength_(strength), vibrato_(vibrato), randomness_(std::clamp(randomness, 0.0f, 180.0f)),
+      : duration_(duration),
+        strength_(strength),
+        vibrato_(vibrato),
+        randomness_(std::clamp(randomness, 0.0f, 180.0f)),
         fadeOut_(fadeOut) {}
   void Begin(GameObject* go) override {
     origin_ = go->transform()->localPosition();
@@ -630,9 +633,7 @@ int TweenSystem::Kill(GameObject* target, bool complete) {
   return n;
 }
 
-bool TweenSystem::IsTweening(GameObject* target) const {
-  return target && bound_.count(KeyOf(target)) > 0;
-}
+bool TweenSystem::IsTweening(GameObject* target) const { return target && bound_.count(KeyOf(target)) > 0; }
 
 int KillAllTweens(bool complete) {
   World* w = World::CurrentOrNull();
@@ -843,11 +844,10 @@ TweenHandle DOShakePosition(Transform* t, float d, float strength, int vibrato, 
   return DOShakePosition(t, d, Vec3{strength, strength, strength}, vibrato, randomness, fadeOut);
 }
 
-TweenHandle DOFloat(std::function<float()> get, std::function<void(float)> set, float to, float d,
-                    GameObject* target) {
+TweenHandle DOFloat(std::function<float()> get, std::function<void(float)> set, float to, float d, GameObject* target) {
   bool ok = get && set;
-  return AddValueTween("DOFloat", ok, std::make_unique<ValuePlugin<float>>(std::move(get), std::move(set), 0.0f, to),
-                       d, target);
+  return AddValueTween("DOFloat", ok, std::make_unique<ValuePlugin<float>>(std::move(get), std::move(set), 0.0f, to), d,
+                       target);
 }
 TweenHandle DOFloat(float from, float to, float d, std::function<void(float)> set, GameObject* target) {
   bool ok = bool(set);
@@ -866,8 +866,7 @@ TweenHandle DOTextInt(std::function<void(const std::string&)> write, int from, i
   };
   return DOInt(from, to, d, std::move(set), target);
 }
-TweenHandle DOColor(std::function<Color()> get, std::function<void(Color)> set, Color to, float d,
-                    GameObject* target) {
+TweenHandle DOColor(std::function<Color()> get, std::function<void(Color)> set, Color to, float d, GameObject* target) {
   bool ok = get && set;
   return AddValueTween("DOColor", ok, std::make_unique<ValuePlugin<Color>>(std::move(get), std::move(set), Color{}, to),
                        d, target);
@@ -883,17 +882,16 @@ TweenHandle DOFade(std::function<Color()> get, std::function<void(Color)> set, f
   };
   return DOFloat(std::move(getA), std::move(setA), alpha, d, target);
 }
-TweenHandle DOVector3(std::function<Vec3()> get, std::function<void(Vec3)> set, Vec3 to, float d,
-                      GameObject* target) {
+TweenHandle DOVector3(std::function<Vec3()> get, std::function<void(Vec3)> set, Vec3 to, float d, GameObject* target) {
   bool ok = get && set;
   return AddValueTween("DOVector3", ok, std::make_unique<ValuePlugin<Vec3>>(std::move(get), std::move(set), Vec3{}, to),
                        d, target);
 }
-TweenHandle DOJump(std::function<Vec3()> get, std::function<void(Vec3)> set, Vec3 to, float height, int jumps,
-                   float d, GameObject* target) {
+TweenHandle DOJump(std::function<Vec3()> get, std::function<void(Vec3)> set, Vec3 to, float height, int jumps, float d,
+                   GameObject* target) {
   bool ok = get && set;
-  return AddValueTween("DOJump", ok,
-                       std::make_unique<JumpPlugin>(std::move(get), std::move(set), to, height, jumps), d, target);
+  return AddValueTween("DOJump", ok, std::make_unique<JumpPlugin>(std::move(get), std::move(set), to, height, jumps), d,
+                       target);
 }
 TweenHandle DOWait(float d, GameObject* target) { return TweenSystem::Current().Add(nullptr, d, target); }
 

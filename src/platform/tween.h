@@ -47,14 +47,14 @@
 namespace cf {
 
 enum class LoopType {
-  Restart,      // every cycle runs start -> end
-  BackAndForth, // odd cycles run end -> start
-  Incremental,  // every cycle continues from the last end by the same change
+  Restart,       // every cycle runs start -> end
+  BackAndForth,  // odd cycles run end -> start
+  Incremental,   // every cycle continues from the last end by the same change
 };
 
 enum class RotateMode {
-  Shortest,    // the shortest turn between the two orientations
-  Beyond360,   // Euler angles interpolated as numbers: 0 -> 720 turns twice
+  Shortest,   // the shortest turn between the two orientations
+  Beyond360,  // Euler angles interpolated as numbers: 0 -> 720 turns twice
 };
 
 struct PathOptions {

@@ -31,7 +31,8 @@ TEST(AnimationCurve, HermiteBetweenKeysAndHeldOutside) {
 TEST(AnimationCurve, ParsesBothJsonFormsAndRoundTrips) {
   std::string err;
   auto a = AnimationCurve::FromJson(nlohmann::json::parse(R"({"keys":[{"time":0,"value":0,"outTangent":2},
-      {"time":1,"value":1,"inTangent":0}]})"), "x", err);
+      {"time":1,"value":1,"inTangent":0}]})"),
+                                    "x", err);
   ASSERT_TRUE(a) << err;
   ASSERT_EQ(a->keys().size(), 2u);
   EXPECT_FLOAT_EQ(a->keys()[0].outTangent, 2.0f);

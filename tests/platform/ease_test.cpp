@@ -13,16 +13,16 @@ struct Mid {
   float value;
 };
 const Mid kMid[] = {
-    {Ease::Linear, 0.5f},         {Ease::InSine, 0.2928932f},  {Ease::OutSine, 0.7071068f},
-    {Ease::InQuad, 0.25f},        {Ease::OutQuad, 0.75f},      {Ease::InCubic, 0.125f},
-    {Ease::OutCubic, 0.875f},     {Ease::InQuart, 0.0625f},    {Ease::OutQuart, 0.9375f},
-    {Ease::InQuint, 0.03125f},    {Ease::OutQuint, 0.96875f},  {Ease::InExpo, 0.03125f},
-    {Ease::OutExpo, 0.96875f},    {Ease::InCirc, 0.1339746f},  {Ease::OutCirc, 0.8660254f},
-    {Ease::InBack, -0.0876975f},  {Ease::OutBack, 1.0876975f}, {Ease::InElastic, -0.015625f},
+    {Ease::Linear, 0.5f},          {Ease::InSine, 0.2928932f},  {Ease::OutSine, 0.7071068f},
+    {Ease::InQuad, 0.25f},         {Ease::OutQuad, 0.75f},      {Ease::InCubic, 0.125f},
+    {Ease::OutCubic, 0.875f},      {Ease::InQuart, 0.0625f},    {Ease::OutQuart, 0.9375f},
+    {Ease::InQuint, 0.03125f},     {Ease::OutQuint, 0.96875f},  {Ease::InExpo, 0.03125f},
+    {Ease::OutExpo, 0.96875f},     {Ease::InCirc, 0.1339746f},  {Ease::OutCirc, 0.8660254f},
+    {Ease::InBack, -0.0876975f},   {Ease::OutBack, 1.0876975f}, {Ease::InElastic, -0.015625f},
     {Ease::OutElastic, 1.015625f}, {Ease::InBounce, 0.234375f}, {Ease::OutBounce, 0.765625f},
-    {Ease::InOutSine, 0.5f},      {Ease::InOutQuad, 0.5f},     {Ease::InOutCubic, 0.5f},
-    {Ease::InOutQuart, 0.5f},     {Ease::InOutQuint, 0.5f},    {Ease::InOutExpo, 0.5f},
-    {Ease::InOutCirc, 0.5f},      {Ease::InOutBack, 0.5f},     {Ease::InOutElastic, 0.5f},
+    {Ease::InOutSine, 0.5f},       {Ease::InOutQuad, 0.5f},     {Ease::InOutCubic, 0.5f},
+    {Ease::InOutQuart, 0.5f},      {Ease::InOutQuint, 0.5f},    {Ease::InOutExpo, 0.5f},
+    {Ease::InOutCirc, 0.5f},       {Ease::InOutBack, 0.5f},     {Ease::InOutElastic, 0.5f},
     {Ease::InOutBounce, 0.5f},
 };
 
@@ -50,10 +50,10 @@ TEST(Ease, EndsAreExactAndNamesRoundTrip) {
 // at a few points per family so a typo in one formula shows.
 TEST(Ease, FamiliesAreMirrorImages) {
   const Ease families[][3] = {
-      {Ease::InSine, Ease::OutSine, Ease::InOutSine},       {Ease::InQuad, Ease::OutQuad, Ease::InOutQuad},
-      {Ease::InCubic, Ease::OutCubic, Ease::InOutCubic},    {Ease::InQuart, Ease::OutQuart, Ease::InOutQuart},
-      {Ease::InQuint, Ease::OutQuint, Ease::InOutQuint},    {Ease::InExpo, Ease::OutExpo, Ease::InOutExpo},
-      {Ease::InCirc, Ease::OutCirc, Ease::InOutCirc},       {Ease::InBack, Ease::OutBack, Ease::InOutBack},
+      {Ease::InSine, Ease::OutSine, Ease::InOutSine},          {Ease::InQuad, Ease::OutQuad, Ease::InOutQuad},
+      {Ease::InCubic, Ease::OutCubic, Ease::InOutCubic},       {Ease::InQuart, Ease::OutQuart, Ease::InOutQuart},
+      {Ease::InQuint, Ease::OutQuint, Ease::InOutQuint},       {Ease::InExpo, Ease::OutExpo, Ease::InOutExpo},
+      {Ease::InCirc, Ease::OutCirc, Ease::InOutCirc},          {Ease::InBack, Ease::OutBack, Ease::InOutBack},
       {Ease::InElastic, Ease::OutElastic, Ease::InOutElastic}, {Ease::InBounce, Ease::OutBounce, Ease::InOutBounce},
   };
   for (const auto& f : families) {

@@ -1,8 +1,8 @@
 #include "platform/tween.h"
 
 #include <cmath>
-#include <stdexcept>
 #include <nlohmann/json.hpp>
+#include <stdexcept>
 
 #include "platform/random.h"
 #include "test_support.h"
@@ -65,21 +65,20 @@ TEST_P(TweenTimingTest, CompletesOnTheFrameItsDurationIsReachedWithTheExactEndVa
   EXPECT_EQ(completes, 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Durations, TweenTimingTest,
-    ::testing::Values(TimingCase{"popup open", 0.8f, Ease::OutBack, true, 1, 48},
-                      TimingCase{"popup open, time stopped", 0.8f, Ease::OutBack, true, 0, 48},
-                      TimingCase{"popup close", 0.2f, Ease::Linear, true, 0, 12},
-                      TimingCase{"loading bar", 3.0f, Ease::Linear, false, 1, 180},
-                      TimingCase{"game time at scale 0", 0.5f, Ease::Linear, false, 0, -1},
-                      TimingCase{"slow motion", 0.3f, Ease::Linear, false, 0.3f, 60},
-                      TimingCase{"zero length", 0.0f, Ease::Linear, false, 1, 1}),
-    [](const auto& info) {
-      std::string n = info.param.what;
-      for (char& ch : n)
-        if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
-      return n;
-    });
+INSTANTIATE_TEST_SUITE_P(Durations, TweenTimingTest,
+                         ::testing::Values(TimingCase{"popup open", 0.8f, Ease::OutBack, true, 1, 48},
+                                           TimingCase{"popup open, time stopped", 0.8f, Ease::OutBack, true, 0, 48},
+                                           TimingCase{"popup close", 0.2f, Ease::Linear, true, 0, 12},
+                                           TimingCase{"loading bar", 3.0f, Ease::Linear, false, 1, 180},
+                                           TimingCase{"game time at scale 0", 0.5f, Ease::Linear, false, 0, -1},
+                                           TimingCase{"slow motion", 0.3f, Ease::Linear, false, 0.3f, 60},
+                                           TimingCase{"zero length", 0.0f, Ease::Linear, false, 1, 1}),
+                         [](const auto& info) {
+                           std::string n = info.param.what;
+                           for (char& ch : n)
+                             if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+                           return n;
+                         });
 
 struct Starter : Component {
   float duration = 0.5f;
@@ -134,6 +133,15 @@ TEST_F(TweenTest, EndlessBackAndForthPulseNeverDriftsOrCompletes) {
   EXPECT_EQ(cycles, 100);
   EXPECT_EQ(completes, 0);
   EXPECT_TRUE(h.active());
+}
+
+TEST_F(TweenTest, LoopsCarryTheFramesOvershootIntoTheNextCycle) {
+  // 0.11 s is 6.6 frames: dropping the remainder would make every cycle 7
+  // frames long and the pulse fall behind by 6 cycles in 11 s.
+  int cycles = 0;
+  DOFloat(0, 1, 0.11f, [](float) {}).SetLoops(-1, LoopType::Restart).OnStepComplete([&] { ++cycles; });
+  StepSeconds(11.0 + 1.0 / 120);
+  EXPECT_EQ(cycles, 100);
 }
 
 struct LoopCase {
@@ -439,9 +447,8 @@ TEST_F(TweenTest, JumpPeaksAtItsHeightAndLands) {
 
   Transform* two = Make("two", {0, 0, 0});
   std::vector<float> ys;
-  TweenHandle h2 = DOJump(two, {0, 0, 4}, 2, 2, 1.0f).SetEase(Ease::Linear).OnUpdate([&] {
-    ys.push_back(two->position().y);
-  });
+  TweenHandle h2 =
+      DOJump(two, {0, 0, 4}, 2, 2, 1.0f).SetEase(Ease::Linear).OnUpdate([&] { ys.push_back(two->position().y); });
   FramesUntilDone(h2);
   ASSERT_EQ(ys.size(), 60u);
   EXPECT_NEAR(ys[14], 2.0f, 1e-3f);  // first apex at 0.25 s
@@ -494,8 +501,7 @@ TEST_F(TweenTest, GenericValuesDriveGettersAndSettersOfTheirTarget) {
   Ref<FakeImage> ref(img);
   DOFloat([ref] { return ref->fillAmount; }, [ref](float v) { ref->fillAmount = v; }, 1.0f, 2.0f, img->gameObject())
       .SetEase(Ease::OutQuart);
-  DOColor([ref] { return ref->color; }, [ref](Color c) { ref->color = c; }, Color{0, 1, 0, 1}, 1.0f,
-          img->gameObject())
+  DOColor([ref] { return ref->color; }, [ref](Color c) { ref->color = c; }, Color{0, 1, 0, 1}, 1.0f, img->gameObject())
       .SetEase(Ease::Linear);
   StepSeconds(0.5);
   EXPECT_NEAR(img->color.r, 0.5f, 1e-4f);
@@ -516,7 +522,8 @@ TEST_F(TweenTest, GenericTweenDiesSilentlyWithItsTarget) {
   auto* img = GameObject::Create("img")->AddComponent<FakeImage>();
   Ref<FakeImage> ref(img);
   int calls = 0;
-  TweenHandle h = DOFloat(0, 1, 1.0f, [ref, &calls](float v) { ref->fillAmount = v, ++calls; }, img->gameObject());
+  TweenHandle h = DOFloat(
+      0, 1, 1.0f, [ref, &calls](float v) { ref->fillAmount = v, ++calls; }, img->gameObject());
   h.OnKill([&] { ADD_FAILURE() << "silent end runs no callback"; });
   StepSeconds(0.5);
   Destroy(img->gameObject());
@@ -529,9 +536,10 @@ TEST_F(TweenTest, GenericTweenDiesSilentlyWithItsTarget) {
 TEST_F(TweenTest, TextIntCountsUpThroughTheConverterAndEndsExactly) {
   std::vector<std::string> shown;
   auto write = [&](const std::string& s) { shown.push_back(s); };
-  TweenHandle h = DOTextInt(write, 100, 1100, 1.0f, [](int v) { return "<color=green>" + std::to_string(v) + "</color>"; })
-                      .SetEase(Ease::Linear)
-                      .SetRealtime();
+  TweenHandle h =
+      DOTextInt(write, 100, 1100, 1.0f, [](int v) { return "<color=green>" + std::to_string(v) + "</color>"; })
+          .SetEase(Ease::Linear)
+          .SetRealtime();
   Time::SetTimeScale(0);
   EXPECT_EQ(FramesUntilDone(h), 60);
   ASSERT_EQ(shown.size(), 60u);
@@ -545,8 +553,8 @@ TEST_F(TweenTest, TextIntCountsUpThroughTheConverterAndEndsExactly) {
 }
 
 TEST_F(TweenTest, AuthoredCurveEasesAndMayReturnToTheStart) {
-  auto curve = AnimationCurve::FromJsonOrLinear(
-      nlohmann::json::parse(R"([[0,0,0,0],[0.5,1,0,0],[1,0,0,0]])"), "scaleAnimationCurve");
+  auto curve = AnimationCurve::FromJsonOrLinear(nlohmann::json::parse(R"([[0,0,0,0],[0.5,1,0,0],[1,0,0,0]])"),
+                                                "scaleAnimationCurve");
   Transform* counter = Make("Gold");
   TweenHandle h = DOScale(counter, 1.2f, 1.0f).SetEase(curve);
   StepSeconds(0.5);
