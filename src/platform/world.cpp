@@ -12,7 +12,11 @@ namespace cf {
 
 namespace {
 World* g_current = nullptr;
-}
+
+// Hooks walk a copy: a hook may create a system (the first tween made by a
+// UI click creates the tween engine), which would move the list under the walk.
+std::vector<System*> SystemsSnapshot(const std::vector<System*>& order) { return order; }
+}  // namespace
 
 World::World() : coroutines_(std::make_unique<CoroutineScheduler>()) {
   previousCurrent_ = g_current;
@@ -171,7 +175,7 @@ void World::DeactivateTree(GameObject* root, bool /*forDestroy*/) {
       }
     }
     coroutines_->StopAllOwnedByObject(g);
-    for (System* s : systemOrder_) s->OnObjectDeactivated(g);
+    for (System* s : SystemsSnapshot(systemOrder_)) s->OnObjectDeactivated(g);
   }
 }
 
@@ -195,7 +199,7 @@ void World::DestroyImmediate(GameObject* go) {
       if (c->awoken_ && !dynamic_cast<Transform*>(c.get())) c->OnDestroy();
     }
     coroutines_->StopAllOwnedByObject(g);
-    for (System* s : systemOrder_) s->OnObjectDestroyed(g);
+    for (System* s : SystemsSnapshot(systemOrder_)) s->OnObjectDestroyed(g);
   }
   // Free children before parents (post-order), detaching from the parent first.
   if (Transform* p = go->transform()->parent()) {
@@ -278,7 +282,7 @@ void World::ApplyPendingSceneLoad() {
     Log::Error("LoadScene: no scene named '" + name + "' is registered");
     return;
   }
-  for (System* s : systemOrder_) s->OnSceneUnloading();
+  for (System* s : SystemsSnapshot(systemOrder_)) s->OnSceneUnloading();
   std::vector<Ref<GameObject>> roots;
   for (auto& o : objects_)
     if (!o->transform()->parent() && !o->persistent_) roots.emplace_back(o.get());
@@ -303,25 +307,25 @@ void World::Step(double realDeltaSeconds) {
   t.time += t.deltaTime;
   Clock::AdvanceInjected(real);
 
-  for (System* s : systemOrder_) s->OnFrameBegin();
+  for (System* s : SystemsSnapshot(systemOrder_)) s->OnFrameBegin();
   // 3. Start
   RunStarts();
   // 4. fixed steps
   RunFixedSteps();
   // 5. Update
   RunUpdates();
-  for (System* s : systemOrder_) s->OnUpdate();
+  for (System* s : SystemsSnapshot(systemOrder_)) s->OnUpdate();
   // 6. coroutines
   coroutines_->Tick();
   // 7. tweens
-  for (System* s : systemOrder_) s->OnTweens();
+  for (System* s : SystemsSnapshot(systemOrder_)) s->OnTweens();
   // 8. LateUpdate
   RunLateUpdates();
-  for (System* s : systemOrder_) s->OnLateUpdate();
+  for (System* s : SystemsSnapshot(systemOrder_)) s->OnLateUpdate();
   // 9. destruction and scene load
   ApplyDestroyQueue();
   ApplyPendingSceneLoad();
-  for (System* s : systemOrder_) s->OnFrameEnd();
+  for (System* s : SystemsSnapshot(systemOrder_)) s->OnFrameEnd();
   if (onAfterFrame) onAfterFrame(realDeltaSeconds);
 }
 
@@ -356,7 +360,7 @@ void World::RunFixedSteps() {
       Component* c = behaviours_[i];
       if (c && c->started_ && c->live_) c->FixedUpdate();
     }
-    for (System* s : systemOrder_) s->OnFixedStep(Time::kFixedDeltaTime);
+    for (System* s : SystemsSnapshot(systemOrder_)) s->OnFixedStep(Time::kFixedDeltaTime);
     t.inFixedStep = false;
   }
   // A stall beyond the step cap drops the excess instead of spiralling.

@@ -604,3 +604,39 @@ TEST_F(TweenTest, AThrowingCallbackEndsOnlyItsOwnTween) {
 
 }  // namespace
 }  // namespace cf
+
+namespace cf {
+namespace {
+
+// A facility whose per-frame hook makes the first tween of the World (a UI
+// button handler opening a popup does this), which creates the tween engine
+// while the World walks its systems.
+struct ButtonSystem : System {
+  Ref<Transform> popup;
+  TweenHandle opened;
+  void OnUpdate() override {
+    if (popup && !opened) opened = DOScale(popup.get(), 1.0f, 0.8f).SetEase(Ease::OutBack).SetRealtime();
+  }
+};
+
+struct LateSystem : System {
+  int order() const override { return 10; }
+  int updates = 0;
+  void OnUpdate() override { ++updates; }
+};
+
+TEST_F(TweenTest, TheFirstTweenMayBeMadeInsideAnotherSystemsHook) {
+  Transform* popup = Make("PopupLuckySpin");
+  popup->SetLocalScale({0, 0, 0});
+  ButtonSystem& ui = world->GetSystem<ButtonSystem>();
+  LateSystem& late = world->GetSystem<LateSystem>();
+  ui.popup = popup;
+  Step();
+  ASSERT_TRUE(ui.opened.active());
+  EXPECT_EQ(late.updates, 1);  // the walk went on to the systems after it
+  StepSeconds(0.8);
+  EXPECT_EQ(popup->localScale(), (Vec3{1, 1, 1}));
+}
+
+}  // namespace
+}  // namespace cf
