@@ -12,10 +12,6 @@ namespace cf {
 
 namespace {
 World* g_current = nullptr;
-
-// Hooks walk a copy: a hook may create a system (the first tween made by a
-// UI click creates the tween engine), which would move the list under the walk.
-std::vector<System*> SystemsSnapshot(const std::vector<System*>& order) { return order; }
 }  // namespace
 
 World::World() : coroutines_(std::make_unique<CoroutineScheduler>()) {
@@ -69,8 +65,27 @@ void World::AddSystem(std::type_index key, std::unique_ptr<System> s) {
   System* raw = s.get();
   systems_.emplace(key, std::move(s));
   systemOrder_.push_back(raw);
+  // A hook may create a system (a UI click making the app's first tween
+  // creates the tween engine): the walk in progress then sees it at the end,
+  // and the list is put in order before the next walk.
+  if (systemWalks_ > 0)
+    systemsUnsorted_ = true;
+  else
+    SortSystems();
+}
+
+void World::SortSystems() {
   std::stable_sort(systemOrder_.begin(), systemOrder_.end(),
                    [](System* a, System* b) { return a->order() < b->order(); });
+  systemsUnsorted_ = false;
+}
+
+template <class F>
+void World::ForEachSystem(F&& f) {
+  if (systemsUnsorted_ && systemWalks_ == 0) SortSystems();
+  ++systemWalks_;
+  for (std::size_t i = 0; i < systemOrder_.size(); ++i) f(systemOrder_[i]);
+  --systemWalks_;
 }
 
 // ----- objects ---------------------------------------------------------------
@@ -175,7 +190,7 @@ void World::DeactivateTree(GameObject* root, bool /*forDestroy*/) {
       }
     }
     coroutines_->StopAllOwnedByObject(g);
-    for (System* s : SystemsSnapshot(systemOrder_)) s->OnObjectDeactivated(g);
+    ForEachSystem([&](System* s) { s->OnObjectDeactivated(g); });
   }
 }
 
@@ -199,7 +214,7 @@ void World::DestroyImmediate(GameObject* go) {
       if (c->awoken_ && !dynamic_cast<Transform*>(c.get())) c->OnDestroy();
     }
     coroutines_->StopAllOwnedByObject(g);
-    for (System* s : SystemsSnapshot(systemOrder_)) s->OnObjectDestroyed(g);
+    ForEachSystem([&](System* s) { s->OnObjectDestroyed(g); });
   }
   // Free children before parents (post-order), detaching from the parent first.
   if (Transform* p = go->transform()->parent()) {
@@ -282,7 +297,7 @@ void World::ApplyPendingSceneLoad() {
     Log::Error("LoadScene: no scene named '" + name + "' is registered");
     return;
   }
-  for (System* s : SystemsSnapshot(systemOrder_)) s->OnSceneUnloading();
+  ForEachSystem([&](System* s) { s->OnSceneUnloading(); });
   std::vector<Ref<GameObject>> roots;
   for (auto& o : objects_)
     if (!o->transform()->parent() && !o->persistent_) roots.emplace_back(o.get());
@@ -307,25 +322,25 @@ void World::Step(double realDeltaSeconds) {
   t.time += t.deltaTime;
   Clock::AdvanceInjected(real);
 
-  for (System* s : SystemsSnapshot(systemOrder_)) s->OnFrameBegin();
+  ForEachSystem([&](System* s) { s->OnFrameBegin(); });
   // 3. Start
   RunStarts();
   // 4. fixed steps
   RunFixedSteps();
   // 5. Update
   RunUpdates();
-  for (System* s : SystemsSnapshot(systemOrder_)) s->OnUpdate();
+  ForEachSystem([&](System* s) { s->OnUpdate(); });
   // 6. coroutines
   coroutines_->Tick();
   // 7. tweens
-  for (System* s : SystemsSnapshot(systemOrder_)) s->OnTweens();
+  ForEachSystem([&](System* s) { s->OnTweens(); });
   // 8. LateUpdate
   RunLateUpdates();
-  for (System* s : SystemsSnapshot(systemOrder_)) s->OnLateUpdate();
+  ForEachSystem([&](System* s) { s->OnLateUpdate(); });
   // 9. destruction and scene load
   ApplyDestroyQueue();
   ApplyPendingSceneLoad();
-  for (System* s : SystemsSnapshot(systemOrder_)) s->OnFrameEnd();
+  ForEachSystem([&](System* s) { s->OnFrameEnd(); });
   if (onAfterFrame) onAfterFrame(realDeltaSeconds);
 }
 
@@ -360,7 +375,7 @@ void World::RunFixedSteps() {
       Component* c = behaviours_[i];
       if (c && c->started_ && c->live_) c->FixedUpdate();
     }
-    for (System* s : SystemsSnapshot(systemOrder_)) s->OnFixedStep(Time::kFixedDeltaTime);
+    ForEachSystem([&](System* s) { s->OnFixedStep(Time::kFixedDeltaTime); });
     t.inFixedStep = false;
   }
   // A stall beyond the step cap drops the excess instead of spiralling.

@@ -119,6 +119,9 @@ class World {
   friend void DontDestroyOnLoad(GameObject*);
 
   void AddSystem(std::type_index key, std::unique_ptr<System> s);
+  void SortSystems();
+  template <class F>
+  void ForEachSystem(F&& f);
   GameObject* NewObject(std::string name, Transform* parent);
   void Register(Component* c);
   void ActivateTree(GameObject* go);
@@ -138,6 +141,8 @@ class World {
   std::unique_ptr<CoroutineScheduler> coroutines_;
   std::unordered_map<std::type_index, std::unique_ptr<System>> systems_;
   std::vector<System*> systemOrder_;
+  int systemWalks_ = 0;  // hooks in progress (nested walks possible)
+  bool systemsUnsorted_ = false;
 
   std::vector<std::unique_ptr<GameObject>> objects_;
   std::vector<Component*> behaviours_;  // creation order; null once destroyed
