@@ -27,8 +27,15 @@
 // its callbacks would touch an object that is gone. Transform tweens are bound
 // to their object; the generic float / int / Color / Vector3 tweens bind to
 // the target passed in (the UI's images, groups and texts pass their own).
+// A tween without a target belongs to no scene: it runs until it ends or is
+// killed, so callbacks that reach scene objects should hold Refs.
 //
 // Exceptions thrown by a callback are logged as errors and end that tween only.
+//
+// A facility adds its own kinds in one line on top of the generic ones, e.g.
+//   Ref<CanvasGroup> g(group);
+//   DOFloat([g] { return g->alpha(); }, [g](float a) { g->SetAlpha(a); }, 0.0f, 0.3f, group->gameObject());
+// or, for anything else, a TweenPlugin handed to TweenSystem::Add.
 #pragma once
 
 #include <cstdint>
