@@ -12,7 +12,8 @@
 //     (game time) or unscaledDeltaTime (SetRealtime; keeps running at time
 //     scale 0). A tween made during a frame first advances in the next one,
 //     so a tween of D seconds completes in the first frame whose clock is at
-//     least D past the moment it was made — never earlier, never a frame late.
+//     least D past the moment it was made — never earlier (beyond 10 µs of
+//     float frame-time noise), never a frame late.
 //   - Start values are read when the tween starts (after its delay), so a
 //     "set scale to 0, then tween to 1" reads the 0.
 //   - On the completing frame the end value is applied exactly (every easing
