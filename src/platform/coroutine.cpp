@@ -31,10 +31,23 @@ Coroutine::~Coroutine() {
   if (h_) h_.destroy();
 }
 
-coro::coroutine_handle<> Coroutine::await_suspend(Handle parent) {
-  h_.promise().continuation = parent;
-  h_.promise().root = parent.promise().root;
-  return h_;
+bool Coroutine::await_suspend(Handle parent) {
+  promise_type& p = h_.promise();
+  p.continuation = parent;
+  p.root = parent.promise().root;
+  p.inlineStart = true;
+  h_.resume();
+  p.inlineStart = false;
+  // A child that ended at once lets the parent go on, unless it failed.
+  if (h_.done()) return p.root && p.root->stopRequested;
+  return true;
+}
+
+void Coroutine::promise_type::FinalAwaiter::await_suspend(coro::coroutine_handle<promise_type> h) noexcept {
+  promise_type& p = h.promise();
+  if (p.inlineStart) return;  // the parent's await_suspend continues it
+  if (p.root && p.root->stopRequested) return;
+  if (p.continuation) p.continuation.resume();
 }
 
 void WaitAwaiter::await_suspend(Coroutine::Handle h) const {

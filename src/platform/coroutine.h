@@ -38,14 +38,14 @@ class [[nodiscard]] Coroutine {
   struct promise_type {
     CoroutineRoot* root = nullptr;
     coro::coroutine_handle<> continuation;
+    bool inlineStart = false;  // the parent's await_suspend is running this child
     Coroutine get_return_object() { return Coroutine(Handle::from_promise(*this)); }
     coro::suspend_always initial_suspend() noexcept { return {}; }
+    // No symmetric transfer: WebAssembly builds lack tail calls, and the
+    // chains here are a few frames deep, so plain nested resumes are fine.
     struct FinalAwaiter {
       bool await_ready() noexcept { return false; }
-      coro::coroutine_handle<> await_suspend(coro::coroutine_handle<promise_type> h) noexcept {
-        auto c = h.promise().continuation;
-        return c ? c : coro::noop_coroutine();
-      }
+      void await_suspend(coro::coroutine_handle<promise_type> h) noexcept;
       void await_resume() noexcept {}
     };
     FinalAwaiter final_suspend() noexcept { return {}; }
@@ -63,7 +63,7 @@ class [[nodiscard]] Coroutine {
 
   // Awaiting a child coroutine.
   bool await_ready() const noexcept { return !h_ || h_.done(); }
-  coro::coroutine_handle<> await_suspend(Handle parent);
+  bool await_suspend(Handle parent);
   void await_resume() const noexcept {}
 
   Handle release() {
