@@ -1,0 +1,177 @@
+#include "platform/navigation.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace cf {
+
+namespace {
+float Sane(float v) { return std::isfinite(v) ? std::max(0.0f, v) : 0.0f; }
+
+uint32_t CellHash(int32_t x, int32_t z) {
+  return (uint32_t(x) * 73856093u) ^ (uint32_t(z) * 19349663u);
+}
+
+int32_t CellOf(float v, float cell) {
+  double c = std::floor(double(v) / double(cell));
+  return int32_t(std::clamp(c, -1.0e9, 1.0e9));
+}
+}  // namespace
+
+void AgentSystem::Awake() { world().GetSystem<NavigationSystem>().AddSwitch(this); }
+
+void NavAgent::OnEnable() {
+  if (registered_) return;
+  world().GetSystem<NavigationSystem>().AddAgent(this);
+  registered_ = true;
+}
+
+void NavAgent::OnDisable() {
+  velocity_ = {};
+  if (!registered_) return;
+  if (auto* sys = world().FindSystem<NavigationSystem>()) sys->RemoveAgent(this);
+  registered_ = false;
+}
+
+void NavigationSystem::AddAgent(NavAgent* a) { agents_.emplace_back(a); }
+
+void NavigationSystem::RemoveAgent(NavAgent* a) {
+  for (auto& r : agents_)
+    if (r.get() == a) {
+      r.reset();
+      dirty_ = true;
+      return;
+    }
+}
+
+void NavigationSystem::AddSwitch(AgentSystem* s) {
+  std::erase_if(switches_, [](const Ref<AgentSystem>& r) { return !r; });
+  switches_.emplace_back(s);
+}
+
+bool NavigationSystem::anySystemOn() const {
+  for (const auto& r : switches_)
+    if (AgentSystem* s = r.get(); s && s->isOn()) return true;
+  return false;
+}
+
+void NavigationSystem::OnUpdate() {
+  if (!anySystemOn()) return;
+  Step(Time::deltaTime());
+}
+
+void NavigationSystem::BuildGrid() {
+  const std::size_t n = work_.size();
+  std::size_t buckets = 16;
+  while (buckets < 2 * n) buckets <<= 1;
+  mask_ = uint32_t(buckets - 1);
+  head_.assign(buckets, -1);
+  next_.assign(n, -1);
+  for (std::size_t i = 0; i < n; ++i) {
+    Work& w = work_[i];
+    w.cx = CellOf(w.pos.x, cell_);
+    w.cz = CellOf(w.pos.z, cell_);
+    uint32_t b = CellHash(w.cx, w.cz) & mask_;
+    next_[i] = head_[b];
+    head_[b] = int32_t(i);
+  }
+}
+
+template <class F>
+void NavigationSystem::ForNeighbours(std::size_t i, const F& f) const {
+  const Work& w = work_[i];
+  for (int32_t dz = -1; dz <= 1; ++dz)
+    for (int32_t dx = -1; dx <= 1; ++dx) {
+      const int32_t x = w.cx + dx, z = w.cz + dz;
+      for (int32_t j = head_[CellHash(x, z) & mask_]; j >= 0; j = next_[std::size_t(j)]) {
+        const Work& o = work_[std::size_t(j)];
+        // Buckets are shared by distant cells; only this cell's agents count.
+        if (std::size_t(j) != i && o.cx == x && o.cz == z) f(std::size_t(j));
+      }
+    }
+}
+
+void NavigationSystem::Step(float dt) {
+  if (dirty_) {
+    std::erase_if(agents_, [](const Ref<NavAgent>& r) { return !r; });
+    dirty_ = false;
+  }
+  if (!(dt > 0) || !std::isfinite(dt)) return;
+
+  work_.clear();
+  float maxRadius = 0;
+  bool anyWalker = false;
+  for (const auto& ref : agents_) {
+    NavAgent* a = ref.get();
+    if (!a || !a->live()) continue;
+    a->velocity_ = {};
+    Transform* target = nullptr;
+    if (FollowTarget* f = a->GetComponent<FollowTarget>(); f && f->isActiveAndEnabled()) target = f->target.get();
+    float r = Sane(a->radius);
+    bool walks = Sane(a->speed) > 0 && target && target != a->transform();
+    Vec3 p = a->transform()->position();
+    work_.push_back({a, target, p, p, r, walks, 0, 0});
+    maxRadius = std::max(maxRadius, r);
+    anyWalker = anyWalker || walks;
+  }
+  if (!anyWalker) return;
+
+  // 1. walk and turn
+  for (Work& w : work_) {
+    if (!w.walks) continue;
+    NavAgent& a = *w.agent;
+    Vec3 to = w.target->position() - w.pos;
+    to.y = 0;
+    float dist = to.Length();
+    if (dist < 1e-6f) continue;
+    float stop = 0;
+    if (NavAgent* ta = w.target->gameObject()->GetComponent<NavAgent>(); ta && ta->live()) stop = w.radius + Sane(ta->radius);
+    Vec3 dir = to / dist;
+    float stepLen = std::min(Sane(a.speed) * dt, std::max(0.0f, dist - stop));
+    w.pos += dir * stepLen;
+    Transform* t = a.transform();
+    t->SetRotation(Quat::RotateTowards(t->rotation(), Quat::LookRotation(dir), Sane(a.turnSpeed) * dt));
+  }
+
+  // 2. keep apart
+  if (maxRadius > 0) {
+    cell_ = 2 * maxRadius;
+    push_.resize(work_.size());
+    for (int pass = 0; pass < kRelaxationPasses; ++pass) {
+      BuildGrid();
+      std::fill(push_.begin(), push_.end(), Vec3{});
+      bool any = false;
+      for (std::size_t i = 0; i < work_.size(); ++i) {
+        const Work& w = work_[i];
+        if (!w.walks) continue;
+        ForNeighbours(i, [&](std::size_t j) {
+          const Work& o = work_[j];
+          float minDist = w.radius + o.radius;
+          Vec3 d = w.pos - o.pos;
+          d.y = 0;
+          float sq = d.SqrLength();
+          if (sq >= minDist * minDist) return;
+          float dist = std::sqrt(sq);
+          // Two agents on one spot part along x, the earlier one to -x.
+          Vec3 dir = dist > 1e-6f ? d / dist : Vec3{i < j ? -1.0f : 1.0f, 0, 0};
+          float share = o.walks ? 0.5f : 1.0f;
+          push_[i] += dir * ((minDist - dist) * share);
+          any = true;
+        });
+      }
+      if (!any) break;
+      for (std::size_t i = 0; i < work_.size(); ++i) work_[i].pos += push_[i];
+    }
+  }
+
+  // 3. write back
+  for (Work& w : work_) {
+    if (!w.walks) continue;
+    Vec3 moved = w.pos - w.start;
+    if (moved.SqrLength() <= 0) continue;
+    w.agent->transform()->SetPosition(w.pos);
+    w.agent->velocity_ = moved / dt;
+  }
+}
+
+}  // namespace cf

@@ -1,0 +1,111 @@
+// Local-avoidance navigation: agents that walk to a follow target and keep
+// apart from each other. There is no navigation mesh; the arena is open
+// ground, and the battle asks for nothing more.
+//
+// Pieces:
+//   AgentSystem   — a component on one scene object per level. It is the
+//                   switch: while at least one AgentSystem is active and
+//                   enabled, agents move; switched off (SetEnabled(false) or
+//                   its object deactivated) or absent, no agent moves or turns.
+//   NavAgent      — radius, speed (units per second) and turnSpeed (degrees
+//                   per second) of one unit.
+//   FollowTarget  — on the agent's object: the transform to walk toward.
+//   NavigationSystem — the frame slot (OnUpdate, after every component's
+//                   Update), stepping all agents with game time.
+//
+// One step, for every agent with speed > 0 and a live target:
+//   1. move on the ground plane (its height is kept) straight toward the
+//      target at `speed`, never past it; when the target is itself an agent
+//      it stops at touching distance (the two radii) instead of pushing in;
+//   2. turn about the vertical axis toward the direction it walked, at most
+//      turnSpeed × dt degrees;
+//   3. separation: every pair closer than the sum of their radii is pushed
+//      apart along the line between them — both halves when both walk, all
+//      of it onto the walker when the other stands. A few relaxation passes
+//      settle chains of contacts. Standing agents (speed 0, no target, or
+//      turned off) never move, but walkers keep their distance from them.
+// Neighbours come from the system's own uniform grid on the ground plane
+// (cell = the largest diameter), rebuilt once per step, so a step is linear
+// in the number of agents. Agents are visited in the order they were
+// enabled, which keeps runs identical.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/object.h"
+#include "platform/world.h"
+
+namespace cf {
+
+class AgentSystem : public Component {
+ public:
+  bool isOn() const { return isActiveAndEnabled(); }
+  void Awake() override;
+};
+
+class FollowTarget : public Component {
+ public:
+  Ref<Transform> target;
+  void SetTarget(Transform* t) { target = t; }
+};
+
+class NavAgent : public Component {
+ public:
+  float radius = 0.5f;
+  float speed = 3.5f;
+  float turnSpeed = 120.0f;
+
+  // The ground-plane velocity of the last step (zero when it stood).
+  Vec3 velocity() const { return velocity_; }
+
+  void OnEnable() override;
+  void OnDisable() override;
+
+ private:
+  friend class NavigationSystem;
+  Vec3 velocity_{};
+  bool registered_ = false;
+};
+
+class NavigationSystem : public System {
+ public:
+  static constexpr int kRelaxationPasses = 3;
+
+  int order() const override { return 20; }
+  void OnUpdate() override;
+  // One step of `dt` seconds, whether or not an AgentSystem is on.
+  void Step(float dt);
+  bool anySystemOn() const;
+
+  void AddAgent(NavAgent* a);
+  void RemoveAgent(NavAgent* a);
+  void AddSwitch(AgentSystem* s);
+  std::size_t agentCount() const { return agents_.size(); }
+
+ private:
+  struct Work {
+    NavAgent* agent;
+    Transform* target;
+    Vec3 start;
+    Vec3 pos;
+    float radius;
+    bool walks;
+    int32_t cx, cz;
+  };
+  void BuildGrid();
+  template <class F>
+  void ForNeighbours(std::size_t i, const F& f) const;
+
+  std::vector<Ref<NavAgent>> agents_;
+  std::vector<Ref<AgentSystem>> switches_;
+  bool dirty_ = false;
+  // Scratch, kept between steps to avoid allocation.
+  std::vector<Work> work_;
+  std::vector<Vec3> push_;
+  std::vector<int32_t> head_, next_;
+  float cell_ = 1;
+  uint32_t mask_ = 0;
+};
+
+}  // namespace cf
