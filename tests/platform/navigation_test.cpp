@@ -1,0 +1,154 @@
+#include "platform/navigation.h"
+
+#include <functional>
+#include <vector>
+
+#include "test_support.h"
+
+namespace cf {
+namespace {
+
+class NavigationTest : public test::WorldTest {
+ protected:
+  AgentSystem* MakeSwitch() { return GameObject::Create("agentSystem")->AddComponent<AgentSystem>(); }
+  Transform* MakePoint(Vec3 p) {
+    GameObject* go = GameObject::Create("Target");
+    go->transform()->SetPosition(p);
+    return go->transform();
+  }
+  NavAgent* MakeAgent(Vec3 p, Transform* target, float speed = 2, float radius = 0.5f, float turnSpeed = 720) {
+    GameObject* go = GameObject::Create("Agent");
+    go->transform()->SetPosition(p);
+    auto* a = go->AddComponent<NavAgent>();
+    a->speed = speed;
+    a->radius = radius;
+    a->turnSpeed = turnSpeed;
+    go->AddComponent<FollowTarget>()->SetTarget(target);
+    return a;
+  }
+  static float Gap(NavAgent* a, NavAgent* b) {
+    Vec3 d = a->transform()->position() - b->transform()->position();
+    d.y = 0;
+    return d.Length() - a->radius - b->radius;
+  }
+};
+
+TEST_F(NavigationTest, WalksToItsTargetAtItsSpeedAndStopsThere) {
+  MakeSwitch();
+  NavAgent* a = MakeAgent({0, 0.5f, 0}, MakePoint({0, 3, 10}), 2);
+  Step(60);
+  EXPECT_TRUE(ApproxEqual(a->transform()->position(), {0, 0.5f, 2}, 1e-3f)) << "height is kept";
+  EXPECT_TRUE(ApproxEqual(a->velocity(), {0, 0, 2}, 1e-3f));
+  Step(60 * 5);
+  EXPECT_TRUE(ApproxEqual(a->transform()->position(), {0, 0.5f, 10}, 1e-4f)) << "never past the target";
+  EXPECT_TRUE(ApproxEqual(a->velocity(), {}, 1e-6f));
+}
+
+TEST_F(NavigationTest, NothingMovesWhenTheSystemIsOffOrTheAgentStands) {
+  struct Case {
+    const char* what;
+    std::function<void(AgentSystem*, NavAgent*, Transform* target)> setup;
+  } cases[] = {
+      {"system switched off", [](AgentSystem* s, NavAgent*, Transform*) { s->SetEnabled(false); }},
+      {"system object inactive", [](AgentSystem* s, NavAgent*, Transform*) { s->gameObject()->SetActive(false); }},
+      {"no system at all", [](AgentSystem* s, NavAgent*, Transform*) { Destroy(s->gameObject()); }},
+      {"speed 0", [](AgentSystem*, NavAgent* a, Transform*) { a->speed = 0; }},
+      {"no target", [](AgentSystem*, NavAgent* a, Transform*) { a->GetComponent<FollowTarget>()->target.reset(); }},
+      {"target destroyed", [](AgentSystem*, NavAgent*, Transform* t) { Destroy(t->gameObject()); }},
+      {"agent disabled", [](AgentSystem*, NavAgent* a, Transform*) { a->SetEnabled(false); }},
+      {"time scale 0", [](AgentSystem*, NavAgent*, Transform*) { Time::SetTimeScale(0); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    world.reset();
+    world = std::make_unique<World>();
+    AgentSystem* sys = MakeSwitch();
+    Transform* target = MakePoint({10, 0, 0});
+    NavAgent* a = MakeAgent({0, 0, 0}, target);
+    c.setup(sys, a, target);
+    Step(1, 0);  // applies a deferred Destroy before anything could move
+    Step(30);
+    EXPECT_TRUE(ApproxEqual(a->transform()->position(), {0, 0, 0}, 1e-6f));
+    EXPECT_TRUE(ApproxEqual(a->transform()->eulerAngles(), {0, 0, 0}, 1e-4f));
+  }
+}
+
+TEST_F(NavigationTest, SwitchingTheSystemStopsAndResumesAtOnce) {
+  AgentSystem* sys = MakeSwitch();
+  NavAgent* a = MakeAgent({0, 0, 0}, MakePoint({0, 0, 10}), 3);
+  Step(30);
+  float z = a->transform()->position().z;
+  EXPECT_NEAR(z, 1.5f, 1e-3f);
+  sys->SetEnabled(false);
+  Step(30);
+  EXPECT_FLOAT_EQ(a->transform()->position().z, z);
+  sys->SetEnabled(true);
+  Step(30);
+  EXPECT_NEAR(a->transform()->position().z, 3.0f, 1e-3f);
+}
+
+TEST_F(NavigationTest, TurnsNoFasterThanItsTurnSpeed) {
+  MakeSwitch();
+  NavAgent* a = MakeAgent({0, 0, 0}, MakePoint({-100, 0, 0}), 0.01f, 0.5f, 90);
+  Step(30);  // half a second: 45 of the 90 degrees toward -x
+  EXPECT_NEAR(a->transform()->eulerAngles().y, 315.0f, 0.5f);
+  Step(60);
+  EXPECT_NEAR(a->transform()->eulerAngles().y, 270.0f, 0.5f);
+}
+
+TEST_F(NavigationTest, TwoFightersMeetAtTouchingDistanceFacingEachOther) {
+  MakeSwitch();
+  NavAgent* a = MakeAgent({0, 0, 0}, nullptr, 1.5f, 0.5f);
+  NavAgent* b = MakeAgent({0.2f, 0, 6}, nullptr, 1.5f, 0.4f);
+  a->GetComponent<FollowTarget>()->SetTarget(b->transform());
+  b->GetComponent<FollowTarget>()->SetTarget(a->transform());
+  Step(60 * 4);
+  EXPECT_NEAR(Gap(a, b), 0.0f, 1e-3f);
+  Vec3 ab = (b->transform()->position() - a->transform()->position()).Normalized();
+  EXPECT_GT(Dot(a->transform()->forward(), ab), 0.999f);
+  EXPECT_LT(Dot(b->transform()->forward(), ab), -0.999f);
+}
+
+TEST_F(NavigationTest, WalkerGoesAroundAStandingAgentWithoutMovingIt) {
+  MakeSwitch();
+  NavAgent* stander = MakeAgent({0, 0, 3}, nullptr, 0);
+  NavAgent* walker = MakeAgent({0.3f, 0, 0}, MakePoint({0, 0, 6}), 2);
+  float minGap = 1e9f;
+  for (int i = 0; i < 60 * 6; ++i) {
+    Step();
+    minGap = std::min(minGap, Gap(walker, stander));
+  }
+  EXPECT_TRUE(ApproxEqual(stander->transform()->position(), {0, 0, 3}, 0));
+  EXPECT_GT(minGap, -1e-3f);
+  EXPECT_TRUE(ApproxEqual(walker->transform()->position(), {0, 0, 6}, 1e-2f)) << "it slid past";
+}
+
+TEST_F(NavigationTest, CrowdGathersAtItsTargetKeepingApartTheSameEveryRun) {
+  auto run = [this] {
+    world.reset();
+    world = std::make_unique<World>();
+    MakeSwitch();
+    Transform* target = MakePoint({0, 0, 12});
+    std::vector<NavAgent*> agents;
+    for (int i = 0; i < 12; ++i)
+      agents.push_back(MakeAgent({float(i % 4) * 1.5f - 2, 0, float(i / 4) * 1.2f}, target, 2.5f, 0.5f));
+    agents.push_back(MakeAgent({0, 0, 0.5f}, target, 2.5f, 0.5f));  // starts overlapping a neighbour
+    Step(60 * 10);
+    std::vector<Vec3> out;
+    for (NavAgent* a : agents) {
+      out.push_back(a->transform()->position());
+      EXPECT_LT(Distance(a->transform()->position(), target->position()), 2.5f);
+      for (NavAgent* b : agents) {
+        if (a == b) continue;
+        EXPECT_GT(Gap(a, b), -0.05f);
+      }
+    }
+    return out;
+  };
+  std::vector<Vec3> first = run();
+  std::vector<Vec3> second = run();
+  EXPECT_EQ(first, second);
+}
+
+}  // namespace
+}  // namespace cf
