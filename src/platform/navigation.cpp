@@ -8,8 +8,14 @@ namespace cf {
 namespace {
 float Sane(float v) { return std::isfinite(v) ? std::max(0.0f, v) : 0.0f; }
 
+// Neighbouring cells must land in different buckets, so the low bits (the
+// bucket mask) get the full mix.
 uint32_t CellHash(int32_t x, int32_t z) {
-  return (uint32_t(x) * 73856093u) ^ (uint32_t(z) * 19349663u);
+  uint32_t h = uint32_t(x) * 0x9E3779B1u + uint32_t(z) * 0x85EBCA77u;
+  h ^= h >> 16;
+  h *= 0x7FEB352Du;
+  h ^= h >> 15;
+  return h;
 }
 
 int32_t CellOf(float v, float cell) {
@@ -106,11 +112,21 @@ void NavigationSystem::Step(float dt) {
     if (!a || !a->live()) continue;
     a->velocity_ = {};
     Transform* target = nullptr;
-    if (FollowTarget* f = a->GetComponent<FollowTarget>(); f && f->isActiveAndEnabled()) target = f->target.get();
+    FollowTarget* f = a->follow_.get();
+    if (!f) a->follow_ = f = a->GetComponent<FollowTarget>();
+    if (f && f->isActiveAndEnabled()) target = f->target.get();
+    NavAgent* targetAgent = nullptr;
+    if (target) {
+      if (!(f->resolvedFor_ == target->id())) {
+        f->targetAgent_ = target->gameObject()->GetComponent<NavAgent>();
+        f->resolvedFor_ = target->id();
+      }
+      targetAgent = f->targetAgent_.get();
+    }
     float r = Sane(a->radius);
     bool walks = Sane(a->speed) > 0 && target && target != a->transform();
     Vec3 p = a->transform()->position();
-    work_.push_back({a, target, p, p, r, walks, 0, 0});
+    work_.push_back({a, target, targetAgent, p, p, r, walks, 0, 0});
     maxRadius = std::max(maxRadius, r);
     anyWalker = anyWalker || walks;
   }
@@ -125,12 +141,20 @@ void NavigationSystem::Step(float dt) {
     float dist = to.Length();
     if (dist < 1e-6f) continue;
     float stop = 0;
-    if (NavAgent* ta = w.target->gameObject()->GetComponent<NavAgent>(); ta && ta->live()) stop = w.radius + Sane(ta->radius);
+    if (w.targetAgent && w.targetAgent->live()) stop = w.radius + Sane(w.targetAgent->radius);
     Vec3 dir = to / dist;
     float stepLen = std::min(Sane(a.speed) * dt, std::max(0.0f, dist - stop));
     w.pos += dir * stepLen;
+    // Units stand upright, so the turn is a yaw; one already facing its way
+    // is left alone (no transform change, no matrix recomputed).
     Transform* t = a.transform();
-    t->SetRotation(Quat::RotateTowards(t->rotation(), Quat::LookRotation(dir), Sane(a.turnSpeed) * dt));
+    Vec3 fwd = t->forward();
+    float yaw = std::atan2(fwd.x, fwd.z) * kRad2Deg;
+    float delta = DeltaAngle(yaw, std::atan2(dir.x, dir.z) * kRad2Deg);
+    if (std::fabs(delta) > 1e-3f || std::fabs(fwd.y) > 1e-4f) {
+      float turn = std::clamp(delta, -Sane(a.turnSpeed) * dt, Sane(a.turnSpeed) * dt);
+      t->SetRotation(Quat::AngleAxis(yaw + turn, Vec3::Up()));
+    }
   }
 
   // 2. keep apart

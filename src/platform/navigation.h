@@ -17,8 +17,8 @@
 //   1. move on the ground plane (its height is kept) straight toward the
 //      target at `speed`, never past it; when the target is itself an agent
 //      it stops at touching distance (the two radii) instead of pushing in;
-//   2. turn about the vertical axis toward the direction it walked, at most
-//      turnSpeed × dt degrees;
+//   2. turn about the vertical axis toward the target, at most turnSpeed ×
+//      dt degrees (units stand upright: the turn sets a pure yaw);
 //   3. separation: every pair closer than the sum of their radii is pushed
 //      apart along the line between them — both halves when both walk, all
 //      of it onto the walker when the other stands. A few relaxation passes
@@ -44,10 +44,18 @@ class AgentSystem : public Component {
   void Awake() override;
 };
 
+class NavAgent;
+
 class FollowTarget : public Component {
  public:
   Ref<Transform> target;
   void SetTarget(Transform* t) { target = t; }
+
+ private:
+  friend class NavigationSystem;
+  // The target's own agent, looked up once per target (the stop distance).
+  Ref<NavAgent> targetAgent_;
+  ObjectId resolvedFor_;
 };
 
 class NavAgent : public Component {
@@ -66,6 +74,7 @@ class NavAgent : public Component {
   friend class NavigationSystem;
   Vec3 velocity_{};
   bool registered_ = false;
+  Ref<FollowTarget> follow_;  // cached: GetComponent per agent per step is the main cost
 };
 
 class NavigationSystem : public System {
@@ -87,6 +96,7 @@ class NavigationSystem : public System {
   struct Work {
     NavAgent* agent;
     Transform* target;
+    NavAgent* targetAgent;
     Vec3 start;
     Vec3 pos;
     float radius;
