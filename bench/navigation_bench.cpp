@@ -53,7 +53,9 @@ void BM_NavigationMarch(benchmark::State& st) {
   target->transform()->SetPosition({0, 0, 1e6f});
   const int n = int(st.range(0));
   for (int i = 0; i < n; ++i)
-    Agent({float(i % 15) * 1.1f, 0, float(i / 15) * 1.1f}, 3)->GetComponent<FollowTarget>()->SetTarget(target->transform());
+    Agent({float(i % 15) * 1.1f, 0, float(i / 15) * 1.1f}, 3)
+        ->GetComponent<FollowTarget>()
+        ->SetTarget(target->transform());
   NavigationSystem& nav = w.GetSystem<NavigationSystem>();
   for (auto _ : st) nav.Step(1.0f / 60);
   st.SetItemsProcessed(st.iterations() * n);

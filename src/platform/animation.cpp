@@ -385,8 +385,8 @@ void Animator::SetController(std::shared_ptr<const AnimatorController> c) {
 void Animator::SetController(std::string_view name) {
   auto c = AnimatorControllers::Find(name);
   if (!c)
-    Log::Error("Animator on '" + (gameObject() ? gameObject()->name : std::string("?")) + "': no animation controller named '" +
-               std::string(name) + "'; it plays nothing");
+    Log::Error("Animator on '" + (gameObject() ? gameObject()->name : std::string("?")) +
+               "': no animation controller named '" + std::string(name) + "'; it plays nothing");
   SetController(std::move(c));
 }
 

@@ -71,8 +71,8 @@ struct AnimatorStateDef {
   float length = 1;  // seconds at speed 1
   bool loop = false;
   float speed = 1;
-  int speedParameter = -1;  // index into floatNames, -1 for none
-  int next = -1;            // follow-up state index, -1 to hold the last pose
+  int speedParameter = -1;                // index into floatNames, -1 for none
+  int next = -1;                          // follow-up state index, -1 to hold the last pose
   std::vector<AnimationEventDef> events;  // sorted by time
 };
 
@@ -202,8 +202,8 @@ class Animator : public Component {
   std::vector<bool> triggers_;
   std::vector<float> floats_;
   int state_ = -1;
-  double time_ = 0;      // normalised, unwrapped
-  bool fresh_ = false;   // entered and not yet advanced: an event at 0 fires
+  double time_ = 0;          // normalised, unwrapped
+  bool fresh_ = false;       // entered and not yet advanced: an event at 0 fires
   uint64_t generation_ = 0;  // bumps on every state entry
   float speed_ = 1;
   bool registered_ = false;

@@ -17,8 +17,7 @@ double CycleLength(float duration) { return std::max(0.001, Sane(duration)); }
 template <class F>
 void ParticleEmitter::ForEach(bool withChildren, const F& f) {
   std::vector<ParticleEmitter*> all;
-  if (withChildren && gameObject())
-    gameObject()->GetComponentsInChildren(all, false);
+  if (withChildren && gameObject()) gameObject()->GetComponentsInChildren(all, false);
   if (std::find(all.begin(), all.end(), this) == all.end()) all.insert(all.begin(), this);
   for (ParticleEmitter* e : all) f(*e);
 }
@@ -150,8 +149,7 @@ void TrailRenderer::Sample(double now) {
   if (emitting) {
     Vec3 p = transform()->position();
     float minDist = float(Sane(minVertexDistance));
-    if (points_.empty() || (p - points_.back().position).SqrLength() >= minDist * minDist)
-      points_.push_back({p, now});
+    if (points_.empty() || (p - points_.back().position).SqrLength() >= minDist * minDist) points_.push_back({p, now});
     while (points_.size() > kMaxPoints) points_.pop_front();
   }
   double life = Sane(time);

@@ -96,10 +96,10 @@ class ParticleEmitter : public Component {
   bool playing_ = false;
   bool paused_ = false;
   bool cleared_ = true;
-  double elapsed_ = 0;       // since Play, delay included
-  double stoppedAt_ = -1;    // elapsed_ when emission was stopped, -1 if not
-  double sinceStop_ = 0;     // seconds since the stop, for isAlive
-  double clearedAt_ = 0;     // elapsed_ at the last Clear while playing
+  double elapsed_ = 0;     // since Play, delay included
+  double stoppedAt_ = -1;  // elapsed_ when emission was stopped, -1 if not
+  double sinceStop_ = 0;   // seconds since the stop, for isAlive
+  double clearedAt_ = 0;   // elapsed_ at the last Clear while playing
   uint32_t playCount_ = 0;
   bool registered_ = false;
 };

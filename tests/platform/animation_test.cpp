@@ -87,7 +87,8 @@ TEST_F(AnimationTest, LoopingEventsFireEveryLoopAtTheEffectiveRate) {
       {1, 1, 1, 2}, {2, 1, 1, 4}, {1, 0.5f, 1, 1}, {1, 1, 1.5f, 3}, {0.5f, 2, 1, 2}, {1, 0, 1, 0}, {0, 1, 1, 0},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << "speed " << c.speed << " timeScale " << c.timeScale << " atkSpeed " << c.atkSpeed);
+    SCOPED_TRACE(testing::Message() << "speed " << c.speed << " timeScale " << c.timeScale << " atkSpeed "
+                                    << c.atkSpeed);
     Unit u = MakeUnit("TestShooter");
     u.receiver->Listen({"OnAttack", "OnAttackEnd"});
     u.anim->SetSpeed(c.speed);
@@ -244,32 +245,40 @@ TEST(AnimatorLoader, EachFaultNamesFilePathAndReason) {
     std::function<void(Json&)> edit;
     const char* error;
   } cases[] = {
-      {"zero length", [](Json& c) { c["states"][0]["length"] = 0; }, "controllers[1].states[0].length: must be greater than 0"},
-      {"length text", [](Json& c) { c["states"][1]["length"] = "long"; }, "controllers[1].states[1].length: must be a finite number"},
+      {"zero length", [](Json& c) { c["states"][0]["length"] = 0; },
+       "controllers[1].states[0].length: must be greater than 0"},
+      {"length text", [](Json& c) { c["states"][1]["length"] = "long"; },
+       "controllers[1].states[1].length: must be a finite number"},
       {"no length", [](Json& c) { c["states"][0].erase("length"); }, "controllers[1].states[0].length: missing"},
-      {"misspelt field", [](Json& c) { c["states"][0]["lenght"] = 2; }, "controllers[1].states[0].lenght: unknown field"},
+      {"misspelt field", [](Json& c) { c["states"][0]["lenght"] = 2; },
+       "controllers[1].states[0].lenght: unknown field"},
       {"event past the end", [](Json& c) { c["states"][1]["events"][0]["time"] = 1.5; },
        "controllers[1].states[1].events[0].time: must be a normalised time from 0 to 1"},
       {"event without function", [](Json& c) { c["states"][1]["events"][0].erase("function"); },
        "controllers[1].states[1].events[0].function: missing"},
-      {"duplicate state", [](Json& c) { c["states"][1]["name"] = "A"; }, "controllers[1].states[1].name: duplicate state 'A'"},
+      {"duplicate state", [](Json& c) { c["states"][1]["name"] = "A"; },
+       "controllers[1].states[1].name: duplicate state 'A'"},
       {"no states", [](Json& c) { c["states"] = Json::array(); }, "controllers[1].states: needs at least one state"},
-      {"unknown follow-up", [](Json& c) { c["states"][1]["next"] = "Z"; }, "controllers[1].states[1].next: no state named 'Z'"},
+      {"unknown follow-up", [](Json& c) { c["states"][1]["next"] = "Z"; },
+       "controllers[1].states[1].next: no state named 'Z'"},
       {"looping state with follow-up", [](Json& c) { c["states"][0]["next"] = "B"; },
        "controllers[1].states[0].next: a looping state never ends, so it cannot have a follow-up"},
-      {"negative speed", [](Json& c) { c["states"][0]["speed"] = -1; }, "controllers[1].states[0].speed: must not be negative"},
+      {"negative speed", [](Json& c) { c["states"][0]["speed"] = -1; },
+       "controllers[1].states[0].speed: must not be negative"},
       {"undeclared speed parameter", [](Json& c) { c["states"][1]["speedParameter"] = "g"; },
        "controllers[1].states[1].speedParameter: no float parameter named 'g'"},
       {"undeclared trigger", [](Json& c) { c["transitions"][0]["trigger"] = "Jump"; },
        "controllers[1].transitions[0].trigger: no trigger named 'Jump'"},
-      {"unknown target", [](Json& c) { c["transitions"][0]["to"] = "Z"; }, "controllers[1].transitions[0].to: no state named 'Z'"},
+      {"unknown target", [](Json& c) { c["transitions"][0]["to"] = "Z"; },
+       "controllers[1].transitions[0].to: no state named 'Z'"},
       {"unknown source", [](Json& c) { c["transitions"][0]["from"] = "any"; },
        "controllers[1].transitions[0].from: no state named 'any' (or \"Any\")"},
       {"trigger twice", [](Json& c) { c["parameters"]["triggers"].push_back("Go"); },
        "controllers[1].parameters.triggers[1]: duplicate trigger 'Go'"},
       {"float named like a trigger", [](Json& c) { c["parameters"]["floats"]["Go"] = 0; },
        "controllers[1].parameters.floats.Go: 'Go' is already a trigger"},
-      {"unknown default state", [](Json& c) { c["defaultState"] = "Z"; }, "controllers[1].defaultState: no state named 'Z'"},
+      {"unknown default state", [](Json& c) { c["defaultState"] = "Z"; },
+       "controllers[1].defaultState: no state named 'Z'"},
       {"same name as another", [](Json& c) { c["name"] = "Good"; }, "controllers[1].name: duplicate controller 'Good'"},
       {"no name", [](Json& c) { c.erase("name"); }, "controllers[1].name: missing"},
   };

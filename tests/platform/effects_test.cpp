@@ -28,12 +28,11 @@ TEST_F(EffectsTest, OneShotEmitsForItsDurationAndPlaysUntilItsParticlesDie) {
     bool playing, emitting, alive;
     float time;
   } rows[] = {
-      {0, true, false, true, 0},   // waiting for its delay
-      {2, true, true, true, 0},    // 0.25 s
-      {6, true, true, true, 0.75f},
-      {2, true, false, true, 1},   // 1.25 s: emission over, particles still out
-      {3, true, false, true, 1},   // 1.625 s
-      {1, false, false, false, 1}, // 1.75 s: the last particle died
+      {0, true, false, true, 0},                                // waiting for its delay
+      {2, true, true, true, 0},                                 // 0.25 s
+      {6, true, true, true, 0.75f}, {2, true, false, true, 1},  // 1.25 s: emission over, particles still out
+      {3, true, false, true, 1},                                // 1.625 s
+      {1, false, false, false, 1},                              // 1.75 s: the last particle died
   };
   double at = 0;
   for (const Row& r : rows) {
@@ -89,10 +88,10 @@ TEST_F(EffectsTest, EmittedCountFollowsRateAndBursts) {
     int frames;
     int expected;
   } cases[] = {
-      {false, 2, 2 + 5},           // 0.25 s: rate, the burst at 0
-      {false, 4, 5 + 5 + 3},       // 0.5 s: the second burst lands
-      {false, 8, 10 + 5 + 3},      // end of the one cycle
-      {false, 12, 10 + 5 + 3},     // nothing after it
+      {false, 2, 2 + 5},               // 0.25 s: rate, the burst at 0
+      {false, 4, 5 + 5 + 3},           // 0.5 s: the second burst lands
+      {false, 8, 10 + 5 + 3},          // end of the one cycle
+      {false, 12, 10 + 5 + 3},         // nothing after it
       {true, 20, 25 + 3 * 5 + 3 * 3},  // 2.5 s of a looping emitter: bursts every cycle
   };
   for (const Case& c : cases) {
