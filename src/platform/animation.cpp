@@ -418,8 +418,12 @@ void Animator::SetTrigger(std::string_view name) {
   if (int i = TriggerIndex(name, "SetTrigger"); i >= 0) triggers_[std::size_t(i)] = true;
 }
 
+// Resetting a trigger the controller lacks leaves it unset, which is what the
+// caller wants; game code resets long fixed lists of names on every unit, so
+// this one stays quiet.
 void Animator::ResetTrigger(std::string_view name) {
-  if (int i = TriggerIndex(name, "ResetTrigger"); i >= 0) triggers_[std::size_t(i)] = false;
+  int i = controller_ ? controller_->FindTrigger(name) : -1;
+  if (i >= 0) triggers_[std::size_t(i)] = false;
 }
 
 void Animator::ResetAllTriggers() { std::fill(triggers_.begin(), triggers_.end(), false); }

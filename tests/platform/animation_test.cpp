@@ -187,8 +187,10 @@ TEST_F(AnimationTest, BadNamesAreReportedAndChangeNothing) {
 
   u.anim->SetTrigger("Jump");
   u.anim->SetTrigger("Jump");
+  u.anim->ResetTrigger("Victory5");  // quiet: an unset trigger stays unset
   u.anim->SetFloat("jumpHeight", 2);
   EXPECT_EQ(Log::Count("has no trigger 'Jump'"), 1u);
+  EXPECT_FALSE(Log::Contains("Victory5"));
   EXPECT_TRUE(Log::Contains(LogLevel::Warning, "has no float parameter 'jumpHeight'"));
 
   Unit none = MakeUnit("NoSuchController");
