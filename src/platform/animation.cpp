@@ -165,8 +165,12 @@ class Parser {
         continue;
       }
       CheckKeys(s, sp, {"name", "length", "loop", "speed", "speedParameter", "next", "events"});
-      if (Name(s, "name", sp, def.name) && ctl.FindState(def.name) >= 0)
-        Error(sp + ".name", "duplicate state '" + def.name + "'");
+      if (Name(s, "name", sp, def.name)) {
+        if (def.name == "Any")
+          Error(sp + ".name", "'Any' stands for every state in transitions and cannot name one");
+        else if (ctl.FindState(def.name) >= 0)
+          Error(sp + ".name", "duplicate state '" + def.name + "'");
+      }
       if (auto l = s.find("length"); l == s.end())
         Error(sp + ".length", "missing");
       else if (Number(*l, sp + ".length", def.length) && def.length <= 0)

@@ -260,6 +260,8 @@ TEST(AnimatorLoader, EachFaultNamesFilePathAndReason) {
        "controllers[1].states[1].events[0].function: missing"},
       {"duplicate state", [](Json& c) { c["states"][1]["name"] = "A"; },
        "controllers[1].states[1].name: duplicate state 'A'"},
+      {"state named Any", [](Json& c) { c["states"][0]["name"] = "Any"; },
+       "controllers[1].states[0].name: 'Any' stands for every state in transitions and cannot name one"},
       {"no states", [](Json& c) { c["states"] = Json::array(); }, "controllers[1].states: needs at least one state"},
       {"unknown follow-up", [](Json& c) { c["states"][1]["next"] = "Z"; },
        "controllers[1].states[1].next: no state named 'Z'"},
