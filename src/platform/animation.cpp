@@ -35,7 +35,6 @@ class Parser {
     out_.errors.push_back(file_ + ": " + path + ": " + reason);
     ++errors_;
   }
-  std::size_t errorCount() const { return errors_; }
 
   void CheckKeys(const Json& obj, const std::string& path, std::initializer_list<const char*> allowed) {
     for (auto it = obj.begin(); it != obj.end(); ++it) {

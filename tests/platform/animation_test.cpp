@@ -77,6 +77,12 @@ TEST_F(AnimationTest, TriggerEntersStateAndEventsFireAtTheirTimes) {
   EXPECT_EQ(u.receiver->calls, (Calls{{"OnAttack", 4}, {"OnAttackEnd", 8}}));
   EXPECT_EQ(u.anim->stateName(), "Idle");
   EXPECT_NEAR(u.anim->phase(), 0.0f, 1e-6f);
+
+  // Time left over past the end of a one-shot clip runs on in its follow-up.
+  u.anim->SetTrigger("Attack");
+  u.anim->Advance(1.25f);
+  EXPECT_EQ(u.anim->stateName(), "Idle");
+  EXPECT_FLOAT_EQ(u.anim->GetCurrentStateInfo().normalizedTime, 0.25f);
 }
 
 TEST_F(AnimationTest, LoopingEventsFireEveryLoopAtTheEffectiveRate) {
