@@ -157,31 +157,41 @@ void NavigationSystem::Step(float dt) {
     }
   }
 
-  // 2. keep apart
+  // 2. keep apart. The grid is searched once for pairs that touch or nearly
+  // do; the relaxation passes then only revisit those pairs.
   if (maxRadius > 0) {
     cell_ = 2 * maxRadius;
+    const float margin = 0.5f * maxRadius;
+    BuildGrid();
+    pairs_.clear();
+    for (std::size_t i = 0; i < work_.size(); ++i) {
+      const Work& w = work_[i];
+      if (!w.walks) continue;
+      ForNeighbours(i, [&](std::size_t j) {
+        const Work& o = work_[j];
+        float reach = w.radius + o.radius + margin;
+        Vec3 d = w.pos - o.pos;
+        if (d.x * d.x + d.z * d.z < reach * reach) pairs_.push_back({uint32_t(i), uint32_t(j)});
+      });
+    }
     push_.resize(work_.size());
-    for (int pass = 0; pass < kRelaxationPasses; ++pass) {
-      BuildGrid();
+    for (int pass = 0; pass < kRelaxationPasses && !pairs_.empty(); ++pass) {
       std::fill(push_.begin(), push_.end(), Vec3{});
       bool any = false;
-      for (std::size_t i = 0; i < work_.size(); ++i) {
+      for (const auto& [i, j] : pairs_) {
         const Work& w = work_[i];
-        if (!w.walks) continue;
-        ForNeighbours(i, [&](std::size_t j) {
-          const Work& o = work_[j];
-          float minDist = w.radius + o.radius;
-          Vec3 d = w.pos - o.pos;
-          d.y = 0;
-          float sq = d.SqrLength();
-          if (sq >= minDist * minDist) return;
-          float dist = std::sqrt(sq);
-          // Two agents on one spot part along x, the earlier one to -x.
-          Vec3 dir = dist > 1e-6f ? d / dist : Vec3{i < j ? -1.0f : 1.0f, 0, 0};
-          float share = o.walks ? 0.5f : 1.0f;
-          push_[i] += dir * ((minDist - dist) * share);
-          any = true;
-        });
+        const Work& o = work_[j];
+        float minDist = w.radius + o.radius;
+        Vec3 d = w.pos - o.pos;
+        d.y = 0;
+        float sq = d.SqrLength();
+        if (sq >= minDist * minDist) continue;
+        float dist = std::sqrt(sq);
+        // Two agents on one spot part along x, the earlier one to -x.
+        Vec3 dir = dist > 1e-6f ? d / dist : Vec3{i < j ? -1.0f : 1.0f, 0, 0};
+        float share = o.walks ? 0.5f : 1.0f;
+        push_[i] += dir * ((minDist - dist) * share);
+        any = true;
       }
       if (!any) break;
       for (std::size_t i = 0; i < work_.size(); ++i) work_[i].pos += push_[i];

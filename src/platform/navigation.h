@@ -25,12 +25,14 @@
 //      settle chains of contacts. Standing agents (speed 0, no target, or
 //      turned off) never move, but walkers keep their distance from them.
 // Neighbours come from the system's own uniform grid on the ground plane
-// (cell = the largest diameter), rebuilt once per step, so a step is linear
-// in the number of agents. Agents are visited in the order they were
+// (cell = the largest diameter), built once per step; the pairs it finds
+// near contact are what the passes revisit, so a step is linear in the
+// number of agents. Agents are visited in the order they were
 // enabled, which keeps runs identical.
 #pragma once
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "platform/object.h"
@@ -113,6 +115,7 @@ class NavigationSystem : public System {
   // Scratch, kept between steps to avoid allocation.
   std::vector<Work> work_;
   std::vector<Vec3> push_;
+  std::vector<std::pair<uint32_t, uint32_t>> pairs_;  // (walker, neighbour) near contact
   std::vector<int32_t> head_, next_;
   float cell_ = 1;
   uint32_t mask_ = 0;
