@@ -22,7 +22,7 @@
 //      loop for looping clips, an event at 0 on entry, an event at 1 when a
 //      one-shot clip ends — then enters the follow-up state of a finished
 //      one-shot clip, carrying the left-over time into it.
-// An event calls every handler of that name registered by an
+// An event calls every handler of that name registered by an enabled
 // AnimationEventReceiver on the animator's object; when none there handles
 // it, the parent is searched, then its parent, up to the root (the model
 // usually sits below the unit that owns the game logic). A handler may
@@ -164,6 +164,8 @@ class Animator : public Component {
   float speed() const { return speed_; }
   void SetSpeed(float s);
 
+  // Setting a trigger or float the controller lacks warns once per name (a
+  // misspelt name in game code); resetting one is quiet.
   void SetTrigger(std::string_view name);
   void ResetTrigger(std::string_view name);
   void ResetAllTriggers();
