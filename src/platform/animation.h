@@ -25,10 +25,10 @@
 // An event calls every handler of that name registered by an enabled
 // AnimationEventReceiver on the animator's object; when none there handles
 // it, the parent is searched, then its parent, up to the root (the model
-// usually sits below the unit that owns the game logic). A handler may
-// change the animator (Play, triggers) or deactivate the object: the rest of
-// that frame's advance is dropped, as it would describe a clip no longer
-// playing.
+// usually sits below the unit that owns the game logic). When a handler
+// changes the state (Play) or deactivates the object, the rest of that
+// frame's advance is dropped, as it would describe a clip no longer playing;
+// triggers a handler sets are taken by the next frame's transition check.
 //
 // File format:
 //   { "controllers": [ {
