@@ -34,6 +34,6 @@ cf_ensure_packages() {
 }
 
 # What every native build needs.
-CF_BUILD_PACKAGES=(cmake ninja-build g++ make pkg-config nlohmann-json3-dev)
+CF_BUILD_PACKAGES=(cmake ninja-build g++ make pkg-config nlohmann-json3-dev libstb-dev fonts-dejavu-core)
 # What the tests need on top.
 CF_TEST_PACKAGES=(googletest libgtest-dev libgmock-dev libbenchmark-dev)
