@@ -12,6 +12,7 @@
 #include "backends/headless/headless_backend.h"
 #include "platform/device.h"
 #include "platform/log.h"
+#include "platform/ui_rect.h"
 
 namespace cf {
 namespace {
@@ -114,10 +115,7 @@ Driver::Driver(App& app, std::ostream& out, std::ostream& err) : app_(app), out_
 
 Vec2 Driver::ReferenceToScreen(Vec2 ref) {
   // "Expand" fit: the whole reference area stays visible and centred.
-  float sw = float(Screen::width()), sh = float(Screen::height());
-  float s = std::min(sw / 1080.0f, sh / 1920.0f);
-  float ox = (sw - 1080.0f * s) * 0.5f, oy = (sh - 1920.0f * s) * 0.5f;
-  return {ox + ref.x * s, oy + ref.y * s};
+  return CanvasSpace::ReferenceToScreen(ref);
 }
 
 void Driver::AdvanceSeconds(double seconds) { app_.AdvanceSeconds(seconds); }

@@ -1,9 +1,12 @@
 #include "app/driver_extensions.h"
 
+#include "app/driver_ui.h"
+
 namespace cf {
 
 void RegisterDriverExtensions() {
-  // One line per layer, e.g. RegisterUiDriverCommands();
+  // One line per layer.
+  RegisterUiDriverCommands();
 }
 
 }  // namespace cf

@@ -51,7 +51,7 @@ TEST_F(DriverTest, ErrorsNameTheLineAndWhy) {
       {"# comment\n\nfrobnicate 3\n", "t.txt:3: frobnicate 3: unknown command 'frobnicate'"},
       {"wait soon\n", "t.txt:1: wait soon: 'soon' is not a number of seconds"},
       {"until scene=Nowhere 0.5\n", "t.txt:1: until scene=Nowhere 0.5: timed out after 0.5 s (scene is"},
-      {"tap Btn_Start\n", "t.txt:1: tap Btn_Start: 'tap' is not available in this build yet"},
+      {"tap Btn_Start\n", "t.txt:1: tap Btn_Start: no active UI object or handler named 'Btn_Start'"},
       {"print save\n", "t.txt:1: print save: 'print save' is not available in this build yet"},
       {"until popup=PopupEndLevel\n", "'popup' conditions are not available in this build yet"},
       {"clock tomorrow\n", "t.txt:1: clock tomorrow: 'tomorrow' is not a local date-time"},
