@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
-#include <iterator>
 
 #include "platform/log.h"
 
@@ -91,12 +90,17 @@ void Font::SetDefaultPath(std::string path) {
 const std::string& Font::defaultPath() { return DefaultPathSlot(); }
 
 Font::Font(const std::string& path) : impl_(std::make_unique<Impl>()), atlas_(std::size_t(kAtlasSize) * kAtlasSize, 0) {
-  std::ifstream in(path, std::ios::binary);
+  std::ifstream in(path, std::ios::binary | std::ios::ate);
   if (!in) {
     Log::Error("Font: cannot open '" + path + "'; text is measured with fallback metrics and not drawn");
     return;
   }
-  impl_->data.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  std::streamoff size = in.tellg();
+  in.seekg(0);
+  if (size > 0) {
+    impl_->data.resize(std::size_t(size));
+    if (!in.read(reinterpret_cast<char*>(impl_->data.data()), size)) impl_->data.clear();
+  }
   int offset = impl_->data.empty() ? -1 : stbtt_GetFontOffsetForIndex(impl_->data.data(), 0);
   if (offset < 0 || !stbtt_InitFont(&impl_->info, impl_->data.data(), offset)) {
     Log::Error("Font: '" + path + "' is not a TrueType font; text is measured with fallback metrics and not drawn");
