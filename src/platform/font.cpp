@@ -108,12 +108,13 @@ Font::Font(const std::string& path) : impl_(std::make_unique<Impl>()), atlas_(st
     return;
   }
   stbtt_GetFontVMetrics(&impl_->info, &impl_->ascent, &impl_->descent, &impl_->lineGap);
+  emScale_ = stbtt_ScaleForMappingEmToPixels(&impl_->info, 1.0f);
   loaded_ = true;
 }
 
 Font::~Font() = default;
 
-float Font::Scale(float px) const { return loaded_ ? stbtt_ScaleForMappingEmToPixels(&impl_->info, px) : px; }
+float Font::Scale(float px) const { return loaded_ ? emScale_ * px : px; }
 
 float Font::Ascent(float px) const { return loaded_ ? impl_->ascent * Scale(px) : kFallbackAscent * px; }
 float Font::Descent(float px) const { return loaded_ ? impl_->descent * Scale(px) : kFallbackDescent * px; }
@@ -124,14 +125,22 @@ float Font::LineHeight(float px) const {
 
 float Font::Advance(char32_t cp, float px) const {
   if (!loaded_) return cp == U'\n' ? 0.0f : kFallbackAdvance * px;
-  int adv = 0, lsb = 0;
-  stbtt_GetCodepointHMetrics(&impl_->info, int(cp), &adv, &lsb);
-  return adv * Scale(px);
+  auto it = advanceUnits_.find(cp);
+  if (it == advanceUnits_.end()) {
+    int adv = 0, lsb = 0;
+    stbtt_GetCodepointHMetrics(&impl_->info, int(cp), &adv, &lsb);
+    it = advanceUnits_.emplace(cp, adv).first;
+  }
+  return float(it->second) * Scale(px);
 }
 
 float Font::Kerning(char32_t a, char32_t b, float px) const {
   if (!loaded_) return 0.0f;
-  return stbtt_GetCodepointKernAdvance(&impl_->info, int(a), int(b)) * Scale(px);
+  uint64_t key = (uint64_t(a) << 32) | uint64_t(b);
+  auto it = kernUnits_.find(key);
+  if (it == kernUnits_.end())
+    it = kernUnits_.emplace(key, stbtt_GetCodepointKernAdvance(&impl_->info, int(a), int(b))).first;
+  return float(it->second) * Scale(px);
 }
 
 float Font::MeasureLine(std::u32string_view line, float px) const {

@@ -74,11 +74,15 @@ class Font {
   float Scale(float pixelSize) const;
   std::unique_ptr<Impl> impl_;
   bool loaded_ = false;
+  float emScale_ = 1.0f;  // pixels per font unit at a size of one pixel
   std::vector<uint8_t> atlas_;
   uint64_t atlasVersion_ = 0;
   int penX_ = 1, penY_ = 1, rowH_ = 0;
   bool atlasFullLogged_ = false;
   std::unordered_map<char32_t, FontGlyph> glyphs_;
+  // Font-unit metrics looked up once: layout asks for them per character.
+  mutable std::unordered_map<char32_t, int> advanceUnits_;
+  mutable std::unordered_map<uint64_t, int> kernUnits_;
 };
 
 }  // namespace cf

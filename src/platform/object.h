@@ -152,6 +152,7 @@ class Component : public Object {
   bool awoken() const { return awoken_; }
   bool started() const { return started_; }
   bool live() const { return live_; }  // OnEnable ran without a matching OnDisable
+  bool destroyRequested() const { return destroyRequested_; }
 
  private:
   friend class GameObject;

@@ -68,10 +68,11 @@ Button* AddButton(Transform* parent, std::string name, const UiLayout& l, const 
   return b;
 }
 
-Toggle* AddToggle(Transform* parent, std::string name, const UiLayout& l, bool isOn, std::function<void(bool)> onChanged) {
+Toggle* AddToggle(Transform* parent, std::string name, const UiLayout& l, bool isOn,
+                  std::function<void(bool)> onChanged) {
   Image* box = AddImage(parent, std::move(name), l, "RoundedRect", Color{0.85f, 0.85f, 0.9f, 1});
-  Image* mark = AddImage(box->transform(), "Checkmark", UiLayout::Fill(l.size.y * 0.18f), "Circle",
-                         Color{0.25f, 0.75f, 0.3f, 1});
+  Image* mark =
+      AddImage(box->transform(), "Checkmark", UiLayout::Fill(l.size.y * 0.18f), "Circle", Color{0.25f, 0.75f, 0.3f, 1});
   mark->raycastTarget = false;
   Toggle* t = box->gameObject()->AddComponent<Toggle>();
   t->graphic = mark->gameObject();
@@ -92,7 +93,8 @@ Slider* AddSlider(Transform* parent, std::string name, const UiLayout& l, float 
   s->fillRect = f->GetComponent<RectTransform>();
   if (interactable) {
     float h = l.size.y * 1.6f;
-    Image* handle = AddImage(track->transform(), "Handle", {{0, 0.5f}, {0, 0.5f}, {0.5f, 0.5f}, {0, 0}, {h, h}}, "Circle");
+    Image* handle =
+        AddImage(track->transform(), "Handle", {{0, 0.5f}, {0, 0.5f}, {0.5f, 0.5f}, {0, 0}, {h, h}}, "Circle");
     handle->raycastTarget = false;
     s->handleRect = handle->GetComponent<RectTransform>();
   }

@@ -28,13 +28,19 @@ struct UiLayout {
   Vec2 size{100.0f, 100.0f};
 
   // Anchored at one point of the parent (0..1), pivot on the same point.
-  static constexpr UiLayout At(Vec2 anchor, Vec2 position, Vec2 size) { return {anchor, anchor, anchor, position, size}; }
+  static constexpr UiLayout At(Vec2 anchor, Vec2 position, Vec2 size) {
+    return {anchor, anchor, anchor, position, size};
+  }
   static constexpr UiLayout Centre(Vec2 position, Vec2 size) { return At({0.5f, 0.5f}, position, size); }
   // Stretched over the parent, `inset` in from every edge.
-  static constexpr UiLayout Fill(float inset = 0) { return {{0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {-2 * inset, -2 * inset}}; }
+  static constexpr UiLayout Fill(float inset = 0) {
+    return {{0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {-2 * inset, -2 * inset}};
+  }
   // A strip along the top or bottom edge, full width.
   static constexpr UiLayout Top(float height, float y = 0) { return {{0, 1}, {1, 1}, {0.5f, 1}, {0, -y}, {0, height}}; }
-  static constexpr UiLayout Bottom(float height, float y = 0) { return {{0, 0}, {1, 0}, {0.5f, 0}, {0, y}, {0, height}}; }
+  static constexpr UiLayout Bottom(float height, float y = 0) {
+    return {{0, 0}, {1, 0}, {0.5f, 0}, {0, y}, {0, height}};
+  }
   void ApplyTo(RectTransform& rt) const;
 };
 

@@ -49,8 +49,10 @@ bool Image::FillContains(Vec2 p) const {
   if (f <= 0.0f) return false;
   if (f >= 1.0f) return true;
   switch (fillMethod) {
-    case FillMethod::Horizontal: return fillOrigin == kOriginRight ? p.x >= 1.0f - f : p.x <= f;
-    case FillMethod::Vertical: return fillOrigin == kOriginTop ? p.y >= 1.0f - f : p.y <= f;
+    case FillMethod::Horizontal:
+      return fillOrigin == kOriginRight ? p.x >= 1.0f - f : p.x <= f;
+    case FillMethod::Vertical:
+      return fillOrigin == kOriginTop ? p.y >= 1.0f - f : p.y <= f;
     case FillMethod::Radial360: {
       float dx = p.x - 0.5f, dy = p.y - 0.5f;
       if (dx == 0 && dy == 0) return true;

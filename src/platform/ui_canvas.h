@@ -21,8 +21,9 @@
 
 namespace cf {
 
-class Canvas : public Component {
+class Canvas : public UiPart {
  public:
+  Kind uiKind() const override { return Kind::Canvas; }
   int sortingOrder = 0;
   // Only meaningful on a nested canvas: draw as a layer of its own.
   bool overrideSorting = false;
@@ -34,8 +35,9 @@ class Canvas : public Component {
   void Awake() override;
 };
 
-class CanvasGroup : public Component {
+class CanvasGroup : public UiPart {
  public:
+  Kind uiKind() const override { return Kind::Group; }
   float alpha = 1.0f;
   bool interactable = true;
   bool blocksRaycasts = true;
@@ -50,8 +52,9 @@ struct GroupState {
 };
 GroupState EffectiveGroupState(const GameObject* go);
 
-class Graphic : public Component {
+class Graphic : public UiPart {
  public:
+  Kind uiKind() const override { return Kind::Graphic; }
   Color color = Color::White();
   // Whether the pointer can hit this graphic.
   bool raycastTarget = true;
@@ -72,7 +75,6 @@ class Image : public Graphic {
   int fillOrigin = 0;
   bool fillClockwise = true;
   float fillAmount = 1.0f;  // read clamped to 0..1; NaN reads as 0
-  bool preserveAspect = false;
 
   float clampedFillAmount() const;
   // Whether a point of the rectangle, in 0..1 of its width and height, is
@@ -81,6 +83,9 @@ class Image : public Graphic {
 };
 
 // Children outside this rectangle are neither drawn nor hit (scroll views).
-class RectMask : public Component {};
+class RectMask : public UiPart {
+ public:
+  Kind uiKind() const override { return Kind::Mask; }
+};
 
 }  // namespace cf

@@ -16,18 +16,6 @@ void UiSystem::RegisterCanvas(Canvas* c) {
   canvases_.push_back(c);
 }
 
-void UiSystem::LayoutTree(Transform* t, const Rect& parentRect) {
-  for (Transform* ch : t->children()) {
-    GameObject* go = ch->gameObject();
-    if (!go->activeSelf() || go->destroyRequested()) continue;
-    RectTransform* rt = go->GetComponent<RectTransform>();
-    if (!rt) continue;  // not UI: neither it nor its children are laid out
-    if (VerticalLayout* vl = go->GetComponent<VerticalLayout>(); vl && vl->enabled()) vl->Arrange();
-    rt->Layout(parentRect);
-    LayoutTree(ch, rt->rect());
-  }
-}
-
 namespace {
 
 Rect CanvasBounds(const RectTransform* rt) {
@@ -43,42 +31,89 @@ Rect CanvasBounds(const RectTransform* rt) {
   return {x0, y0, x1 - x0, y1 - y0};
 }
 
+struct Parts {
+  RectTransform* rect = nullptr;
+  Canvas* canvas = nullptr;
+  CanvasGroup* group = nullptr;
+  Graphic* graphic = nullptr;
+  RectMask* mask = nullptr;
+  VerticalLayout* layout = nullptr;
+};
+
+Parts PartsOf(const GameObject* go) {
+  Parts p;
+  const auto& cs = go->components();
+  for (std::size_t i = 1; i < cs.size(); ++i) {  // [0] is the Transform
+    auto* part = dynamic_cast<UiPart*>(cs[i].get());
+    if (!part || part->destroyRequested()) continue;
+    switch (part->uiKind()) {
+      case UiPart::Kind::Rect:
+        if (!p.rect) p.rect = static_cast<RectTransform*>(part);
+        break;
+      case UiPart::Kind::Canvas:
+        if (!p.canvas && part->enabled()) p.canvas = static_cast<Canvas*>(part);
+        break;
+      case UiPart::Kind::Group:
+        if (!p.group && part->enabled()) p.group = static_cast<CanvasGroup*>(part);
+        break;
+      case UiPart::Kind::Graphic:
+        if (!p.graphic && part->enabled()) p.graphic = static_cast<Graphic*>(part);
+        break;
+      case UiPart::Kind::Mask:
+        if (!p.mask && part->enabled()) p.mask = static_cast<RectMask*>(part);
+        break;
+      case UiPart::Kind::VerticalLayout:
+        if (!p.layout && part->enabled()) p.layout = static_cast<VerticalLayout*>(part);
+        break;
+      case UiPart::Kind::Behaviour:
+        break;
+    }
+  }
+  return p;
+}
+
 struct Layer {
   int order;
   std::size_t seq;
   std::vector<UiDrawItem> items;
 };
 
-struct Collector {
+// One walk lays out each element (parents first) and collects its graphic.
+struct Walker {
   std::vector<Layer> layers;
 
-  void Visit(Transform* t, std::size_t layer, GroupState g, bool clipped, Rect clip, bool isLayerRoot) {
+  void Visit(Transform* t, const Rect* parentRect, Vec2 canvasSize, std::size_t layer, GroupState g, bool clipped,
+             Rect clip) {
     GameObject* go = t->gameObject();
     if (!go->activeSelf() || go->destroyRequested()) return;
-    RectTransform* rt = go->GetComponent<RectTransform>();
-    if (!rt) return;
-    if (!isLayerRoot) {
-      if (Canvas* c = go->GetComponent<Canvas>(); c && c->enabled() && c->overrideSorting) {
-        layers.push_back({c->sortingOrder, layers.size(), {}});
-        Visit(t, layers.size() - 1, g, clipped, clip, true);
-        return;
+    Parts p = PartsOf(go);
+    if (!p.rect) return;  // not UI: neither it nor its children take part
+    if (p.layout) p.layout->Arrange();
+    if (parentRect) {
+      p.rect->Layout(*parentRect);
+      if (p.canvas && p.canvas->overrideSorting) {
+        layers.push_back({p.canvas->sortingOrder, layers.size(), {}});
+        layer = layers.size() - 1;
       }
+    } else {
+      p.rect->LayoutAsRoot(canvasSize);
     }
-    if (const CanvasGroup* cg = go->GetComponent<CanvasGroup>(); cg && cg->enabled()) {
-      if (cg->ignoreParentGroups) g = GroupState{};
-      g.alpha *= cg->alpha;
-      g.interactable = g.interactable && cg->interactable;
-      g.blocksRaycasts = g.blocksRaycasts && cg->blocksRaycasts;
+    if (p.group) {
+      if (p.group->ignoreParentGroups) g = GroupState{};
+      g.alpha *= p.group->alpha;
+      g.interactable = g.interactable && p.group->interactable;
+      g.blocksRaycasts = g.blocksRaycasts && p.group->blocksRaycasts;
     }
-    if (Graphic* gr = go->GetComponent<Graphic>(); gr && gr->enabled())
-      layers[layer].items.push_back({gr, rt, g.alpha, g.blocksRaycasts, g.interactable, clipped, clip,
-                                     layers[layer].order});
-    if (const RectMask* m = go->GetComponent<RectMask>(); m && m->enabled()) {
-      Rect b = CanvasBounds(rt);
+    if (p.graphic)
+      layers[layer].items.push_back(
+          {p.graphic, p.rect, g.alpha, g.blocksRaycasts, g.interactable, clipped, clip, layers[layer].order});
+    if (p.mask) {
+      Rect b = CanvasBounds(p.rect);
       clip = clipped ? clip.Intersect(b) : b;
       clipped = true;
     }
-    for (Transform* ch : t->children()) Visit(ch, layer, g, clipped, clip, false);
+    Rect own = p.rect->rect();
+    for (Transform* ch : t->children()) Visit(ch, &own, canvasSize, layer, g, clipped, clip);
   }
 };
 
@@ -87,27 +122,20 @@ struct Collector {
 void UiSystem::Refresh() {
   std::erase_if(canvases_, [](const Ref<Canvas>& c) { return !c; });
   CanvasFit fit = CanvasSpace::Current();
-  std::vector<Canvas*> roots;
+  Walker walk;
   for (const auto& r : canvases_) {
     Canvas* c = r.get();
     GameObject* go = c->gameObject();
     if (!c->enabled() || !go->activeInHierarchy() || go->destroyRequested() || !c->isRootCanvas()) continue;
-    roots.push_back(c);
+    walk.layers.push_back({c->sortingOrder, walk.layers.size(), {}});
+    walk.Visit(c->transform(), nullptr, fit.size, walk.layers.size() - 1, GroupState{}, false, Rect{});
   }
-  Collector col;
-  for (Canvas* c : roots) {
-    RectTransform* rt = c->GetComponent<RectTransform>();
-    rt->LayoutAsRoot(fit.size);
-    if (VerticalLayout* vl = c->GetComponent<VerticalLayout>(); vl && vl->enabled()) vl->Arrange();
-    LayoutTree(c->transform(), rt->rect());
-    col.layers.push_back({c->sortingOrder, col.layers.size(), {}});
-    col.Visit(c->transform(), col.layers.size() - 1, GroupState{}, false, Rect{}, true);
-  }
-  std::stable_sort(col.layers.begin(), col.layers.end(), [](const Layer& a, const Layer& b) {
+  std::stable_sort(walk.layers.begin(), walk.layers.end(), [](const Layer& a, const Layer& b) {
     return a.order != b.order ? a.order < b.order : a.seq < b.seq;
   });
   draw_.clear();
-  for (Layer& l : col.layers) draw_.insert(draw_.end(), l.items.begin(), l.items.end());
+  for (Layer& l : walk.layers) draw_.insert(draw_.end(), l.items.begin(), l.items.end());
+  stale_ = false;
 }
 
 const UiDrawItem* UiSystem::Raycast(Vec2 p) const {
@@ -159,7 +187,12 @@ void UiSystem::OnFrameBegin() {
   Route();
 }
 
-void UiSystem::OnFrameEnd() { Refresh(); }
+// Objects may have been destroyed at step 9: the list is rebuilt when the
+// renderer (or anyone) reads it next, not at every frame end.
+void UiSystem::OnFrameEnd() {
+  draw_.clear();
+  stale_ = true;
+}
 
 void UiSystem::EndPress() {
   pressing_ = false;
@@ -232,6 +265,7 @@ void UiSystem::OnSceneUnloading() {
   EndPress();
   selected_.reset();
   draw_.clear();
+  stale_ = true;
 }
 
 bool IsPointerOverUI() {

@@ -35,8 +35,9 @@ struct PointerEventData {
 };
 
 // Base of the elements that take part in routing.
-class UiBehaviour : public Component {
+class UiBehaviour : public UiPart {
  public:
+  Kind uiKind() const override { return Kind::Behaviour; }
   virtual bool TakesPress() const { return false; }
   virtual bool TakesDrag() const { return false; }
   // Pressed or dragged elements check this themselves; routing does not.
@@ -78,10 +79,14 @@ class UiSystem : public System {
 
   void RegisterCanvas(Canvas* c);
   // Lays out every canvas and rebuilds the draw list now (the frame does it
-  // at its start and end; call it after building UI outside a frame).
+  // at its start; call it after building UI outside a frame).
   void Refresh();
-  // Valid until the next Refresh or the end of the frame's step 9.
-  const std::vector<UiDrawItem>& drawList() const { return draw_; }
+  // In draw order; rebuilt on demand after the frame's step 9 (the
+  // renderer's read), valid until the next change of the tree.
+  const std::vector<UiDrawItem>& drawList() {
+    if (stale_) Refresh();
+    return draw_;
+  }
 
   // The topmost raycast target under a canvas point (nullptr: none).
   const UiDrawItem* Raycast(Vec2 canvas) const;
@@ -97,11 +102,11 @@ class UiSystem : public System {
 
  private:
   void Route();
-  void LayoutTree(Transform* t, const Rect& parentRect);
   void EndPress();
 
   std::vector<Ref<Canvas>> canvases_;
   std::vector<UiDrawItem> draw_;
+  bool stale_ = true;
   bool pointerOverUI_ = false;
 
   // The press in progress.

@@ -39,9 +39,9 @@ struct Rect {
 
 // How a screen of `screenPixels` shows the reference canvas ("expand").
 struct CanvasFit {
-  float scale = 1;      // screen pixels per canvas unit
-  Vec2 size;            // canvas size in canvas units (>= the reference on both axes)
-  Vec2 referenceOrigin; // canvas position of the reference area's bottom-left
+  float scale = 1;       // screen pixels per canvas unit
+  Vec2 size;             // canvas size in canvas units (>= the reference on both axes)
+  Vec2 referenceOrigin;  // canvas position of the reference area's bottom-left
 };
 CanvasFit FitCanvas(Vec2 screenPixels, Vec2 reference = kReferenceResolution);
 
@@ -69,8 +69,17 @@ class CanvasSpace {
   static Vec2 WorldToCanvasCentred(const Camera& camera, Vec3 world);
 };
 
-class RectTransform : public Component {
+// Base of the UI's own components, so the layout pass can sort an
+// object's components with one cast each instead of one lookup per kind.
+class UiPart : public Component {
  public:
+  enum class Kind { Rect, Canvas, Group, Graphic, Mask, VerticalLayout, Behaviour };
+  virtual Kind uiKind() const = 0;
+};
+
+class RectTransform : public UiPart {
+ public:
+  Kind uiKind() const override { return Kind::Rect; }
   Vec2 anchorMin{0.5f, 0.5f};
   Vec2 anchorMax{0.5f, 0.5f};
   Vec2 pivot{0.5f, 0.5f};
@@ -118,8 +127,9 @@ class RectTransform : public Component {
 // list's content): each child keeps its own height; with fitHeight the
 // element's height becomes the stack's. Applied by the layout pass before
 // the element itself is laid out.
-class VerticalLayout : public Component {
+class VerticalLayout : public UiPart {
  public:
+  Kind uiKind() const override { return Kind::VerticalLayout; }
   float spacing = 0;
   float paddingTop = 0, paddingBottom = 0, paddingLeft = 0, paddingRight = 0;
   bool fitHeight = true;

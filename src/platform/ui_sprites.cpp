@@ -127,16 +127,16 @@ std::vector<Def> Definitions() {
                0,
                {{RoundBox(c, {60, 44}, 16), Color{0.20f, 0.75f, 0.30f, 1}},
                 {Polygon({{50, 40}, {86, 64}, {50, 88}}), Color::White()}}});
-  d.push_back({"Arrow", 0, {{Union({Box(10, 50, 72, 78), Polygon({{70, 22}, {118, 64}, {70, 106}})}), Color::White()}}});
+  d.push_back(
+      {"Arrow", 0, {{Union({Box(10, 50, 72, 78), Polygon({{70, 22}, {118, 64}, {70, 106}})}), Color::White()}}});
   const Color skin{1.0f, 0.84f, 0.68f, 1}, line{0.55f, 0.36f, 0.25f, 1};
-  d.push_back({"Hand",
-               0,
-               {{Union({RoundBox({64, 40}, {34, 32}, 16), RoundBox({56, 82}, {13, 38}, 13),
-                        RoundBox({28, 58}, {12, 22}, 12)}),
-                 line},
-                {Union({RoundBox({64, 40}, {30, 28}, 13), RoundBox({56, 82}, {9, 34}, 9),
-                        RoundBox({28, 58}, {8, 18}, 8)}),
-                 skin}}});
+  d.push_back(
+      {"Hand",
+       0,
+       {{Union({RoundBox({64, 40}, {34, 32}, 16), RoundBox({56, 82}, {13, 38}, 13), RoundBox({28, 58}, {12, 22}, 12)}),
+         line},
+        {Union({RoundBox({64, 40}, {30, 28}, 13), RoundBox({56, 82}, {9, 34}, 9), RoundBox({28, 58}, {8, 18}, 8)}),
+         skin}}});
   return d;
 }
 
@@ -167,10 +167,20 @@ SpriteAtlas::SpriteAtlas() : pixels_(std::size_t(kSize) * kSize * 4, 0) {
         // Sprite space has y up; the image row of local row py is counted from the top.
         Color acc = Color::Clear();
         for (const Shape& s : def.shapes) {
-          int hits = 0;
-          for (int sy = 0; sy < kSub; ++sy)
-            for (int sx = 0; sx < kSub; ++sx)
-              if (s.inside({float(px) + (float(sx) + 0.5f) / kSub, float(py) + (float(sy) + 0.5f) / kSub})) ++hits;
+          // Pixels well inside or outside a shape need one look; only pixels
+          // whose corners disagree (an edge) are supersampled.
+          float fx = float(px), fy = float(py);
+          bool c0 = s.inside({fx, fy}), c1 = s.inside({fx + 1, fy}), c2 = s.inside({fx, fy + 1}),
+               c3 = s.inside({fx + 1, fy + 1}), cm = s.inside({fx + 0.5f, fy + 0.5f});
+          int hits;
+          if (c0 == c1 && c1 == c2 && c2 == c3 && c3 == cm) {
+            hits = cm ? kSub * kSub : 0;
+          } else {
+            hits = 0;
+            for (int sy = 0; sy < kSub; ++sy)
+              for (int sx = 0; sx < kSub; ++sx)
+                if (s.inside({fx + (float(sx) + 0.5f) / kSub, fy + (float(sy) + 0.5f) / kSub})) ++hits;
+          }
           if (hits == 0) continue;
           Color src = s.color;
           src.a *= float(hits) / float(kSub * kSub);

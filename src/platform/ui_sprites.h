@@ -31,7 +31,10 @@ class SpriteAtlas {
   static constexpr int kSize = 512;
   static constexpr int kCell = 128;
 
+  // The shared atlas, drawn on first use.
   static const SpriteAtlas& Get();
+  // Draws a fresh atlas (the benchmark measures this).
+  SpriteAtlas();
 
   const Sprite* Find(std::string_view name) const;
   // The sprite, or "White" with one logged error per unknown name.
@@ -46,7 +49,6 @@ class SpriteAtlas {
   Color Sample(const Sprite& s, Vec2 uv) const;
 
  private:
-  SpriteAtlas();
   std::vector<uint8_t> pixels_;
   std::vector<Sprite> sprites_;
 };

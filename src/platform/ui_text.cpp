@@ -10,11 +10,21 @@ struct Named {
   Color color;
 };
 constexpr Named kNamed[] = {
-    {"white", {1, 1, 1, 1}},         {"black", {0, 0, 0, 1}},          {"red", {1, 0, 0, 1}},
-    {"green", {0, 0.5f, 0, 1}},      {"lime", {0, 1, 0, 1}},           {"blue", {0, 0, 1, 1}},
-    {"yellow", {1, 0.92f, 0.016f, 1}}, {"orange", {1, 0.65f, 0, 1}},   {"purple", {0.5f, 0, 0.5f, 1}},
-    {"grey", {0.5f, 0.5f, 0.5f, 1}}, {"gray", {0.5f, 0.5f, 0.5f, 1}},  {"cyan", {0, 1, 1, 1}},
-    {"magenta", {1, 0, 1, 1}},       {"brown", {0.65f, 0.16f, 0.16f, 1}}, {"silver", {0.75f, 0.75f, 0.75f, 1}},
+    {"white", {1, 1, 1, 1}},
+    {"black", {0, 0, 0, 1}},
+    {"red", {1, 0, 0, 1}},
+    {"green", {0, 0.5f, 0, 1}},
+    {"lime", {0, 1, 0, 1}},
+    {"blue", {0, 0, 1, 1}},
+    {"yellow", {1, 0.92f, 0.016f, 1}},
+    {"orange", {1, 0.65f, 0, 1}},
+    {"purple", {0.5f, 0, 0.5f, 1}},
+    {"grey", {0.5f, 0.5f, 0.5f, 1}},
+    {"gray", {0.5f, 0.5f, 0.5f, 1}},
+    {"cyan", {0, 1, 1, 1}},
+    {"magenta", {1, 0, 1, 1}},
+    {"brown", {0.65f, 0.16f, 0.16f, 1}},
+    {"silver", {0.75f, 0.75f, 0.75f, 1}},
 };
 
 bool ResolveColor(std::string_view v, Color& out) {
@@ -73,7 +83,9 @@ std::vector<TextRun> ParseMarkup(std::string_view utf8, Color base) {
   std::vector<TextRun> runs;
   std::vector<Color> stack{base};
   std::size_t i = 0, plainStart = 0;
-  auto flush = [&](std::size_t end) { Append(runs, std::u32string_view(s).substr(plainStart, end - plainStart), stack.back()); };
+  auto flush = [&](std::size_t end) {
+    Append(runs, std::u32string_view(s).substr(plainStart, end - plainStart), stack.back());
+  };
   while (i < s.size()) {
     if (s[i] != U'<') {
       ++i;
@@ -117,51 +129,62 @@ TextLayout LayoutText(std::string_view text, const TextStyle& st, Vec2 box, cons
   struct Ch {
     char32_t cp;
     Color color;
+    float adv;   // advance at this size
+    float kern;  // kerning with the previous character, when on the same line
   };
   std::vector<Ch> chars;
+  auto push = [&chars](char32_t c, Color col) {
+    if (c != U'\r') chars.push_back({c, col, 0, 0});
+  };
   if (st.richText) {
     for (const TextRun& r : ParseMarkup(text, st.color))
-      for (char32_t c : r.text) chars.push_back({c, r.color});
+      for (char32_t c : r.text) push(c, r.color);
   } else {
-    for (char32_t c : DecodeUtf8(text)) chars.push_back({c, st.color});
+    for (char32_t c : DecodeUtf8(text)) push(c, st.color);
   }
   const float px = st.fontSize > 0 ? st.fontSize : 0.0f;
-  auto width = [&](const std::vector<Ch>& line, bool trimTrailing) {
-    std::size_t n = line.size();
-    while (trimTrailing && n > 0 && line[n - 1].cp == U' ') --n;
-    float w = 0;
-    for (std::size_t k = 0; k < n; ++k) {
-      w += font.Advance(line[k].cp, px);
-      if (k + 1 < n) w += font.Kerning(line[k].cp, line[k + 1].cp, px);
-    }
-    return w;
-  };
+  for (std::size_t i = 0; i < chars.size(); ++i) {
+    chars[i].adv = chars[i].cp == U'\n' ? 0.0f : font.Advance(chars[i].cp, px);
+    if (i > 0 && chars[i].cp != U'\n' && chars[i - 1].cp != U'\n')
+      chars[i].kern = font.Kerning(chars[i - 1].cp, chars[i].cp, px);
+  }
 
-  std::vector<std::vector<Ch>> lines(1);
-  for (const Ch& c : chars) {
+  // Greedy lines over index ranges; the running width makes it linear.
+  struct Line {
+    std::size_t begin, end;
+  };
+  std::vector<Line> lines;
+  const bool wrap = st.wrap && box.x > 0;
+  std::size_t begin = 0, lastBlank = std::string::npos;
+  float w = 0;  // width of [begin, i), blanks included
+  auto widthOf = [&](std::size_t b, std::size_t e) {
+    float x = 0;
+    for (std::size_t k = b; k < e; ++k) x += chars[k].adv + (k > b ? chars[k].kern : 0.0f);
+    return x;
+  };
+  for (std::size_t i = 0; i < chars.size(); ++i) {
+    const Ch& c = chars[i];
     if (c.cp == U'\n') {
-      lines.emplace_back();
+      lines.push_back({begin, i});
+      begin = i + 1;
+      w = 0;
+      lastBlank = std::string::npos;
       continue;
     }
-    if (c.cp == U'\r') continue;
-    std::vector<Ch>& line = lines.back();
-    if (st.wrap && box.x > 0 && c.cp != U' ' && !line.empty()) {
-      std::vector<Ch> probe = line;
-      probe.push_back(c);
-      if (width(probe, true) > box.x + 1e-3f) {
-        // Break after the last blank of the line, else between characters.
-        std::size_t cut = line.size();
-        while (cut > 0 && line[cut - 1].cp != U' ') --cut;
-        std::vector<Ch> rest;
-        if (cut > 0) {
-          rest.assign(line.begin() + long(cut), line.end());
-          line.resize(cut);
-        }
-        lines.push_back(std::move(rest));
-      }
+    float step = c.adv + (i > begin ? c.kern : 0.0f);
+    if (wrap && c.cp != U' ' && i > begin && w + step > box.x + 1e-3f) {
+      // Break after the last blank of the line, else between characters.
+      std::size_t cut = lastBlank != std::string::npos ? lastBlank + 1 : i;
+      lines.push_back({begin, cut});
+      begin = cut;
+      lastBlank = std::string::npos;
+      w = widthOf(begin, i);
+      step = c.adv + (i > begin ? c.kern : 0.0f);
     }
-    lines.back().push_back(c);
+    w += step;
+    if (c.cp == U' ') lastBlank = i;
   }
+  lines.push_back({begin, chars.size()});
 
   TextLayout out;
   const float lineStep = font.LineHeight(px) * st.lineSpacing;
@@ -170,16 +193,18 @@ TextLayout LayoutText(std::string_view text, const TextStyle& st, Vec2 box, cons
   int row = int(st.alignment) / 3, col = int(st.alignment) % 3;
   float top = row == 0 ? box.y : row == 1 ? (box.y + out.height) * 0.5f : out.height;
   for (std::size_t li = 0; li < lines.size(); ++li) {
-    const auto& line = lines[li];
-    float lw = width(line, true);
+    const Line& line = lines[li];
+    std::size_t trimmed = line.end;
+    while (trimmed > line.begin && chars[trimmed - 1].cp == U' ') --trimmed;
+    float lw = widthOf(line.begin, trimmed);
     out.lineWidths.push_back(lw);
     out.width = std::max(out.width, lw);
     float x = col == 0 ? 0.0f : col == 1 ? (box.x - lw) * 0.5f : box.x - lw;
     float baseline = top - ascent - lineStep * float(li);
-    for (std::size_t k = 0; k < line.size(); ++k) {
-      if (line[k].cp != U' ') out.glyphs.push_back({line[k].cp, x, baseline, line[k].color});
-      x += font.Advance(line[k].cp, px);
-      if (k + 1 < line.size()) x += font.Kerning(line[k].cp, line[k + 1].cp, px);
+    for (std::size_t k = line.begin; k < line.end; ++k) {
+      if (k > line.begin) x += chars[k].kern;
+      if (chars[k].cp != U' ') out.glyphs.push_back({chars[k].cp, x, baseline, chars[k].color});
+      x += chars[k].adv;
     }
   }
   return out;

@@ -36,9 +36,15 @@ std::vector<TextRun> ParseMarkup(std::string_view text, Color base);
 std::string StripMarkup(std::string_view text);
 
 enum class TextAlignment {
-  UpperLeft, UpperCenter, UpperRight,
-  MiddleLeft, MiddleCenter, MiddleRight,
-  LowerLeft, LowerCenter, LowerRight,
+  UpperLeft,
+  UpperCenter,
+  UpperRight,
+  MiddleLeft,
+  MiddleCenter,
+  MiddleRight,
+  LowerLeft,
+  LowerCenter,
+  LowerRight,
 };
 
 struct TextStyle {
@@ -59,7 +65,7 @@ struct PlacedGlyph {
 struct TextLayout {
   std::vector<PlacedGlyph> glyphs;  // blanks are not listed
   std::vector<float> lineWidths;
-  float width = 0, height = 0;      // the text's extent (widest line, all lines)
+  float width = 0, height = 0;  // the text's extent (widest line, all lines)
 };
 
 TextLayout LayoutText(std::string_view text, const TextStyle& style, Vec2 box, const Font& font);

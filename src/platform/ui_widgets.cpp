@@ -183,8 +183,12 @@ std::string InputField::Filter(const std::string& current, const std::string& ty
     bool digit = c >= U'0' && c <= U'9';
     bool ok = false;
     switch (contentType) {
-      case ContentType::Standard: ok = c >= 0x20 && c != 0x7F && c != 0xFFFD; break;
-      case ContentType::IntegerNumber: ok = digit || (c == U'-' && cur.empty()); break;
+      case ContentType::Standard:
+        ok = c >= 0x20 && c != 0x7F && c != 0xFFFD;
+        break;
+      case ContentType::IntegerNumber:
+        ok = digit || (c == U'-' && cur.empty());
+        break;
       case ContentType::DecimalNumber:
         ok = digit || (c == U'-' && cur.empty()) || (c == U'.' && cur.find(U'.') == std::u32string::npos);
         break;

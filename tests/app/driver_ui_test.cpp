@@ -29,12 +29,13 @@ void BuildTestScreen() {
   GameObject* form = ui::AddCanvas("canvasForm", 0);
   Transform* f = form->transform();
   RectTransform* result = ui::AddNode(f, "Panel_Result", kResult);
-  ui::AddButton(f, "Btn_Play", kPlay, {"RoundedRect", Color{0.2f, 0.7f, 0.3f, 1}, "<color=yellow>PLAY</color>"},
-                [result] {
-                  ++g_screen.starts;
-                  result->gameObject()->SetActive(true);
-                },
-                "Btn_Start");
+  ui::AddButton(
+      f, "Btn_Play", kPlay, {"RoundedRect", Color{0.2f, 0.7f, 0.3f, 1}, "<color=yellow>PLAY</color>"},
+      [result] {
+        ++g_screen.starts;
+        result->gameObject()->SetActive(true);
+      },
+      "Btn_Start");
   ui::AddButton(f, "Btn_Locked", kLocked, {"RoundedRect", Color::White(), "Locked"}, {})->interactable = false;
   ui::AddToggle(f, "toggle_Sound", kSound, true);
   ui::AddImage(result->transform(), "Bg", UiLayout::Fill(), "RoundedRect");

@@ -1,7 +1,8 @@
+#include "platform/ui_sprites.h"
+
 #include <gtest/gtest.h>
 
 #include "platform/log.h"
-#include "platform/ui_sprites.h"
 
 namespace cf {
 namespace {
@@ -14,10 +15,10 @@ TEST(SpriteAtlas, EveryIconIsDrawnInsideItsCell) {
     bool clearCorner;
   };
   const Case cases[] = {
-      {"White", {0.5f, 0.5f}, false},  {"RoundedRect", {0.5f, 0.5f}, true}, {"Circle", {0.5f, 0.5f}, true},
-      {"Coin", {0.3f, 0.5f}, true},    {"Brick", {0.2f, 0.6f}, true},       {"Key", {0.6f, 0.5f}, true},
-      {"Lock", {0.3f, 0.3f}, true},    {"Star", {0.5f, 0.5f}, true},        {"Gear", {0.5f, 0.75f}, true},
-      {"Play", {0.2f, 0.5f}, true},    {"Arrow", {0.3f, 0.5f}, true},       {"Hand", {0.5f, 0.3f}, true},
+      {"White", {0.5f, 0.5f}, false}, {"RoundedRect", {0.5f, 0.5f}, true}, {"Circle", {0.5f, 0.5f}, true},
+      {"Coin", {0.3f, 0.5f}, true},   {"Brick", {0.2f, 0.6f}, true},       {"Key", {0.6f, 0.5f}, true},
+      {"Lock", {0.3f, 0.3f}, true},   {"Star", {0.5f, 0.5f}, true},        {"Gear", {0.5f, 0.75f}, true},
+      {"Play", {0.2f, 0.5f}, true},   {"Arrow", {0.3f, 0.5f}, true},       {"Hand", {0.5f, 0.3f}, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -1,3 +1,5 @@
+#include "platform/ui.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -9,7 +11,6 @@
 #include "platform/device.h"
 #include "platform/input.h"
 #include "platform/log.h"
-#include "platform/ui.h"
 #include "test_support.h"
 
 namespace cf {
@@ -187,10 +188,9 @@ TEST_F(UiTest, TheTopmostInteractableElementTakesThePress) {
   const Case cases[] = {
       {"higher sorting order wins", [](HitScreen&) {}, "Front"},
       {"lower the front canvas", [](HitScreen& s) { s.canvasB->GetComponent<Canvas>()->sortingOrder = -1; }, "Back"},
-      {"group lets touches through",
-       [](HitScreen& s) { ui::AddGroup(s.front->gameObject())->blocksRaycasts = false; }, "Back"},
-      {"non-interactable group swallows",
-       [](HitScreen& s) { ui::AddGroup(s.canvasB)->interactable = false; }, ""},
+      {"group lets touches through", [](HitScreen& s) { ui::AddGroup(s.front->gameObject())->blocksRaycasts = false; },
+       "Back"},
+      {"non-interactable group swallows", [](HitScreen& s) { ui::AddGroup(s.canvasB)->interactable = false; }, ""},
       {"a group that ignores its parents",
        [](HitScreen& s) {
          ui::AddGroup(s.canvasB)->interactable = false;
@@ -220,8 +220,8 @@ TEST_F(UiTest, TheTopmostInteractableElementTakesThePress) {
                        [&s] { s.clicked += "Counter"; });
        },
        "Front"},
-      {"a full-screen blocker swallows",
-       [](HitScreen& s) { ui::AddBlocker(s.canvasB->transform(), "obj_BlockInput"); }, ""},
+      {"a full-screen blocker swallows", [](HitScreen& s) { ui::AddBlocker(s.canvasB->transform(), "obj_BlockInput"); },
+       ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -362,7 +362,8 @@ TEST_F(UiTest, DraggingAListCancelsThePressOnItsButton) {
   int clicks = 0;
   Button* row = nullptr;
   for (int i = 0; i < 4; ++i)
-    row = ui::AddButton(list->content->transform(), "Row" + std::to_string(i), UiLayout::Top(200), {}, [&] { ++clicks; });
+    row =
+        ui::AddButton(list->content->transform(), "Row" + std::to_string(i), UiLayout::Top(200), {}, [&] { ++clicks; });
   (void)row;
   Refresh();
   Refresh();
@@ -423,8 +424,8 @@ TEST_F(UiTest, TogglesAndSlidersChangeAndNotify) {
   s->SetValue(std::numeric_limits<float>::quiet_NaN());
   EXPECT_FLOAT_EQ(s->value(), 10);
   // A read-only bar (the loading bar) ignores the finger.
-  Slider* bar = ui::AddSlider(canvas->transform(), "sliderLoading", UiLayout::Centre({0, -400}, {800, 40}), 0, 1, 0,
-                              false);
+  Slider* bar =
+      ui::AddSlider(canvas->transform(), "sliderLoading", UiLayout::Centre({0, -400}, {800, 40}), 0, 1, 0, false);
   Tap({900, 560});
   EXPECT_FLOAT_EQ(bar->value(), 0);
 }
@@ -490,9 +491,20 @@ TEST_F(UiTest, ImageFillCoversTheFilledPart) {
       {"vertical from bottom", M::Vertical, Image::kOriginBottom, true, 0.3f, {0.5f, 0.2f}, {0.5f, 0.4f}},
       {"radial from top clockwise", M::Radial360, Image::kRadialTop, true, 0.25f, {0.75f, 0.75f}, {0.25f, 0.75f}},
       {"radial from top anticlockwise", M::Radial360, Image::kRadialTop, false, 0.25f, {0.25f, 0.75f}, {0.75f, 0.75f}},
-      {"radial from bottom, three quarters", M::Radial360, Image::kRadialBottom, true, 0.75f, {0.9f, 0.5f}, {0.6f, 0.1f}},
+      {"radial from bottom, three quarters",
+       M::Radial360,
+       Image::kRadialBottom,
+       true,
+       0.75f,
+       {0.9f, 0.5f},
+       {0.6f, 0.1f}},
       {"amount above 1 is full", M::Horizontal, Image::kOriginLeft, true, 3.0f, {0.99f, 0.5f}, {2.0f, 2.0f}},
-      {"NaN is empty", M::Radial360, Image::kRadialTop, true, std::numeric_limits<float>::quiet_NaN(), {-1, -1},
+      {"NaN is empty",
+       M::Radial360,
+       Image::kRadialTop,
+       true,
+       std::numeric_limits<float>::quiet_NaN(),
+       {-1, -1},
        {0.5f, 0.9f}},
   };
   for (const Case& c : cases) {

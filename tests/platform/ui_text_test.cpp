@@ -1,3 +1,5 @@
+#include "platform/ui_text.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -5,7 +7,6 @@
 
 #include "platform/font.h"
 #include "platform/log.h"
-#include "platform/ui_text.h"
 
 namespace cf {
 namespace {
@@ -48,8 +49,8 @@ TEST(Utf8, MalformedBytesBecomeReplacementCharacters) {
   const Case cases[] = {
       {"Lỗi", U"L\u1ed7i"},
       {"\xF0\x9F\x99\x82", U"\U0001F642"},
-      {"a\xC3", U"a\uFFFD"},               // cut short
-      {"\xC0\xAF", U"\uFFFD\uFFFD"},       // overlong
+      {"a\xC3", U"a\uFFFD"},                    // cut short
+      {"\xC0\xAF", U"\uFFFD\uFFFD"},            // overlong
       {"\xED\xA0\x80", U"\uFFFD\uFFFD\uFFFD"},  // a surrogate
       {"\x80x", U"\uFFFDx"},
   };
