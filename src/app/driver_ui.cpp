@@ -71,7 +71,15 @@ bool Tap(Driver& d, const Driver::Args& a, std::string& error) {
     error = "'" + go->name + "' is not interactable";
     return false;
   }
+  if (!target->graphic->raycastTarget || !target->blocksRaycasts) {
+    error = "'" + go->name + "' lets touches through (not a raycast target)";
+    return false;
+  }
   Vec2 centre = target->rect->WorldCenter();
+  if (!Rect{0, 0, CanvasSpace::Current().size.x, CanvasSpace::Current().size.y}.Contains(centre)) {
+    error = "'" + go->name + "' is off the screen";
+    return false;
+  }
   const UiDrawItem* hit = ui->Raycast(centre);
   if (!hit || UiSystem::PressHandlerFor(hit->graphic->gameObject()) != handler) {
     error = hit ? "'" + go->name + "' is covered by '" + hit->graphic->gameObject()->name + "'"

@@ -129,6 +129,10 @@ TEST_F(DriverUiTest, TapRefusesWhatAFingerCouldNotPress) {
   blocker->SetActive(false);
   EXPECT_EQ(Run("tap Btn_Start\n"), 0) << err.str();
   EXPECT_EQ(g_screen.starts, 1);
+  // Slid off the screen (a popup's closed position): refused.
+  GameObject::Find("Btn_Play")->GetComponent<RectTransform>()->anchoredPosition.x = 2000;
+  EXPECT_EQ(Run("tap Btn_Start\n"), 1);
+  EXPECT_NE(err.str().find("'Btn_Play' is off the screen"), std::string::npos) << err.str();
 }
 
 TEST_F(DriverUiTest, PrintUiListsTheInteractableElements) {
