@@ -9,6 +9,7 @@
 //   ui_input.h    the UI system: layout pass, draw order, touch routing
 //   ui_widgets.h  buttons, toggles, sliders, scroll lists, number input
 //   ui_builder.h  one-call-per-element screen building
+//   ui_tween.h    fades, colours, fills, positions and counting text
 //   font.h        the font shared with the renderer
 #pragma once
 
@@ -19,4 +20,5 @@
 #include "platform/ui_rect.h"
 #include "platform/ui_sprites.h"
 #include "platform/ui_text.h"
+#include "platform/ui_tween.h"
 #include "platform/ui_widgets.h"

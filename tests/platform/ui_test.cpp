@@ -564,5 +564,39 @@ TEST_F(UiTest, ConversionsRoundTrip) {
   }
 }
 
+TEST_F(UiTest, UiTweensDriveTheirPropertyAndEndWithTheElement) {
+  GameObject* canvas = ui::AddCanvas("Canvas", 0);
+  CanvasGroup* group = ui::AddGroup(canvas, 1.0f);
+  Image* img = ui::AddImage(canvas->transform(), "img_Fill", UiLayout::Centre({0, 0}, {100, 100}));
+  img->type = Image::Type::Filled;
+  img->fillAmount = 0;
+  Text* text = ui::AddText(canvas->transform(), "txt_UIMoney", UiLayout::Centre({0, 300}, {400, 100}), "0");
+  RectTransform* moving = ui::AddNode(canvas->transform(), "Moving", UiLayout::Centre({0, 0}, {10, 10}));
+  Slider* bar =
+      ui::AddSlider(canvas->transform(), "sliderLoading", UiLayout::Centre({0, -300}, {800, 40}), 0, 1, 0, false);
+  Image* fadeAway = ui::AddImage(canvas->transform(), "img_Black", UiLayout::Fill(), "", Color::Black());
+  DOFade(group, 0.25f, 0.5f);
+  DOFillAmount(img, 0.75f, 0.5f);
+  DOTextInt(text, 0, 150000, 0.5f, [](int v) { return std::to_string(v / 1000) + " <color=white>K</color>"; });
+  DOAnchorPos(moving, {100, -50}, 0.5f);
+  DOValue(bar, 1.0f, 0.5f);
+  DOColor(img, Color{1, 0, 0, 1}, 0.5f);
+  DOFade(fadeAway, 0.0f, 0.5f);
+  StepSeconds(0.25);
+  fadeAway->gameObject()->SetActive(false);  // ends its fade where it was
+  float halfway = fadeAway->color.a;
+  StepSeconds(0.35);
+  EXPECT_FLOAT_EQ(group->alpha, 0.25f);
+  EXPECT_FLOAT_EQ(img->fillAmount, 0.75f);
+  EXPECT_EQ(text->text, "150 <color=white>K</color>");
+  EXPECT_EQ(moving->anchoredPosition, (Vec2{100, -50}));
+  EXPECT_NEAR(moving->WorldCenter().x, 640, 1e-3);
+  EXPECT_FLOAT_EQ(bar->value(), 1.0f);
+  EXPECT_EQ(img->color, (Color{1, 0, 0, 1}));
+  EXPECT_GT(halfway, 0.0f);
+  EXPECT_LT(halfway, 1.0f);
+  EXPECT_FLOAT_EQ(fadeAway->color.a, halfway);
+}
+
 }  // namespace
 }  // namespace cf
