@@ -1,5 +1,6 @@
 #include "platform/ui_widgets.h"
 
+#include <charconv>
 #include <cmath>
 
 #include "platform/font.h"
@@ -211,6 +212,15 @@ void InputField::SetText(const std::string& t) {
   text_ = f;
   RefreshText();
   onValueChanged.Invoke(text_);
+}
+
+std::optional<int> InputField::intValue() const {
+  int v = 0;
+  const char* b = text_.data();
+  const char* e = b + text_.size();
+  auto [end, ec] = std::from_chars(b, e, v);
+  if (ec != std::errc() || end != e || text_.empty()) return std::nullopt;
+  return v;
 }
 
 void InputField::OnPointerClick(const PointerEventData&) {

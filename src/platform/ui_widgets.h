@@ -15,6 +15,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -149,6 +150,9 @@ class InputField : public Selectable {
   const std::string& text() const { return text_; }
   // Filtered like typed text; notifies on change.
   void SetText(const std::string& t);
+  // The text as a whole number; nullopt when it is empty, just "-", or out
+  // of range (a debug field typed half-way must not jump to level 0).
+  std::optional<int> intValue() const;
   bool isFocused() const { return focused_; }
 
   // A backend with its own text entry opens it here; it reports back

@@ -459,6 +459,18 @@ TEST_F(UiTest, NumberInputFiltersTypingAndEndsOnEnter) {
   EXPECT_FALSE(in->isFocused());
   EXPECT_EQ(ended, "-12");
 
+  struct Number {
+    const char* text;
+    std::optional<int> value;
+  };
+  in->characterLimit = 0;
+  for (Number n : {Number{"", std::nullopt}, Number{"-", std::nullopt}, Number{"42", 42}, Number{"-7", -7},
+                   Number{"99999999999", std::nullopt}, Number{"007", 7}}) {
+    in->SetText(n.text);
+    EXPECT_EQ(in->intValue(), n.value) << n.text;
+  }
+  in->SetText("-12");
+
   // A backend's own text entry is opened on focus and its answer filtered the same way.
   InputField* opened = nullptr;
   InputField::SetPlatformEditor([&](InputField& f) { opened = &f; });
