@@ -71,6 +71,10 @@ std::unique_ptr<Font>& DefaultFontSlot() {
   static std::unique_ptr<Font> f;
   return f;
 }
+uint64_t& DefaultGenerationSlot() {
+  static uint64_t g = 1;
+  return g;
+}
 // Fallback metrics, in em units, when no font file could be read.
 constexpr float kFallbackAscent = 0.76f, kFallbackDescent = -0.24f, kFallbackAdvance = 0.6f;
 }  // namespace
@@ -85,7 +89,10 @@ void Font::SetDefaultPath(std::string path) {
   if (path == DefaultPathSlot() && DefaultFontSlot()) return;
   DefaultPathSlot() = std::move(path);
   DefaultFontSlot().reset();
+  ++DefaultGenerationSlot();
 }
+
+uint64_t Font::defaultGeneration() { return DefaultGenerationSlot(); }
 
 const std::string& Font::defaultPath() { return DefaultPathSlot(); }
 

@@ -45,6 +45,8 @@ class Font {
   // reloads the shared font from the new path.
   static void SetDefaultPath(std::string path);
   static const std::string& defaultPath();
+  // Bumps whenever the shared font is replaced (layout caches compare it).
+  static uint64_t defaultGeneration();
 
   // Loads a font file; on failure the font uses fallback box metrics.
   explicit Font(const std::string& path);

@@ -138,7 +138,8 @@ void UiSystem::Refresh() {
   stale_ = false;
 }
 
-const UiDrawItem* UiSystem::Raycast(Vec2 p) const {
+const UiDrawItem* UiSystem::Raycast(Vec2 p) {
+  if (stale_) Refresh();
   for (auto it = draw_.rbegin(); it != draw_.rend(); ++it) {
     const UiDrawItem& d = *it;
     if (!d.graphic->raycastTarget || !d.blocksRaycasts) continue;
@@ -198,7 +199,6 @@ void UiSystem::EndPress() {
   pressing_ = false;
   pressHandler_.reset();
   dragHandler_.reset();
-  pressHit_.reset();
   pressCancelled_ = false;
   event_.dragging = false;
 }
@@ -217,7 +217,6 @@ void UiSystem::Route() {
     pressing_ = true;
     event_.pressPosition = pos;
     event_.delta = {};
-    pressHit_ = hitGo;
     UiBehaviour* press = hitGo ? PressHandlerFor(hitGo) : nullptr;
     pressHandler_ = press;
     dragHandler_ = hitGo ? DragHandlerFor(hitGo) : nullptr;

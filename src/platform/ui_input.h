@@ -89,7 +89,7 @@ class UiSystem : public System {
   }
 
   // The topmost raycast target under a canvas point (nullptr: none).
-  const UiDrawItem* Raycast(Vec2 canvas) const;
+  const UiDrawItem* Raycast(Vec2 canvas);
   // The element that would take a press landing on `go`.
   static UiBehaviour* PressHandlerFor(GameObject* go);
   static UiBehaviour* DragHandlerFor(GameObject* go);
@@ -113,7 +113,6 @@ class UiSystem : public System {
   bool pressing_ = false;
   Ref<UiBehaviour> pressHandler_;
   Ref<UiBehaviour> dragHandler_;
-  Ref<GameObject> pressHit_;
   bool pressCancelled_ = false;
   PointerEventData event_;
   Vec2 lastPos_{};

@@ -232,13 +232,14 @@ const TextLayout& Text::layout() {
   RectTransform* rt = GetComponent<RectTransform>();
   Vec2 box = rt ? rt->size() : Vec2{0, 0};
   TextStyle st = Style();
-  const Font* f = &Font::Default();
-  if (!cacheValid_ || cacheText_ != text || !SameStyle(cacheStyle_, st) || !(cacheBox_ == box) || cacheFont_ != f) {
-    cache_ = LayoutText(text, st, box, *f);
+  const Font& f = Font::Default();
+  const uint64_t gen = Font::defaultGeneration();
+  if (!cacheValid_ || cacheText_ != text || !SameStyle(cacheStyle_, st) || !(cacheBox_ == box) || cacheFont_ != gen) {
+    cache_ = LayoutText(text, st, box, f);
     cacheText_ = text;
     cacheStyle_ = st;
     cacheBox_ = box;
-    cacheFont_ = f;
+    cacheFont_ = gen;
     cacheValid_ = true;
   }
   return cache_;

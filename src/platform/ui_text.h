@@ -90,7 +90,7 @@ class Text : public Graphic {
   std::string cacheText_;
   TextStyle cacheStyle_{};
   Vec2 cacheBox_{-1, -1};
-  const Font* cacheFont_ = nullptr;
+  uint64_t cacheFont_ = 0;
   bool cacheValid_ = false;
 };
 

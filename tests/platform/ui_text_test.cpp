@@ -140,6 +140,21 @@ TEST(FontFallback, AMissingFontLogsAndStillMeasures) {
   Font corrupt(CF_SOURCE_DIR "/CMakeLists.txt");
   EXPECT_FALSE(corrupt.loaded());
   EXPECT_TRUE(Log::Contains(LogLevel::Error, "is not a TrueType font"));
+
+  // A backend's path override replaces the shared font, and laid-out text follows it.
+  Text label;
+  label.text = "Level 12";
+  label.wrap = false;
+  float real = label.preferredWidth();
+  float cached = label.layout().width;
+  const std::string original = Font::defaultPath();
+  Font::SetDefaultPath("/nonexistent/Web.ttf");
+  EXPECT_FALSE(Font::Default().loaded());
+  EXPECT_NEAR(label.layout().width, Font::Default().MeasureLine(U"Level 12", label.fontSize), 1e-3);
+  EXPECT_NE(label.layout().width, cached);
+  Font::SetDefaultPath(original);
+  EXPECT_TRUE(Font::Default().loaded());
+  EXPECT_NEAR(label.layout().width, real, 1e-3);
 }
 
 TEST(FontAtlas, GlyphsAreRasterisedOnceIntoTheAtlas) {
