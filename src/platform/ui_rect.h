@@ -106,7 +106,7 @@ class RectTransform : public UiPart {
   // transform cannot be inverted (a scale of 0).
   bool CanvasToLocal(Vec2 canvas, Vec2& local) const;
   bool ContainsCanvasPoint(Vec2 canvas) const;
-  // Unity-style helper: a screen pixel in this rectangle's own space.
+  // A screen pixel in this rectangle's own space (as common engines offer it).
   bool ScreenPointToLocalPoint(Vec2 screen, Vec2& local) const;
 
   // Layout, called by the UI system top-down with the parent's laid-out
