@@ -138,15 +138,47 @@ void ScrollRect::SetVerticalNormalizedPosition(float p) {
   if (after != before) onValueChanged.Invoke(after);
 }
 
-void ScrollRect::OnDrag(const PointerEventData& e) {
+bool ScrollRect::MoveBy(float dy) {
   RectTransform* c = content.get();
-  if (!c || !IsInteractable()) return;
-  float s = View()->transform()->lossyScale().y;
-  if (std::fabs(s) < 1e-6f) return;
+  if (!c) return false;
   float before = verticalNormalizedPosition();
-  c->anchoredPosition.y = std::clamp(c->anchoredPosition.y + e.delta.y / s, 0.0f, scrollRange());
+  float want = c->anchoredPosition.y + dy;
+  float y = std::clamp(want, 0.0f, scrollRange());
+  c->anchoredPosition.y = y;
   float after = verticalNormalizedPosition();
   if (after != before) onValueChanged.Invoke(after);
+  return y == want;
+}
+
+void ScrollRect::OnBeginDrag(const PointerEventData&) {
+  dragging_ = true;
+  velocity_ = 0;
+}
+
+void ScrollRect::OnDrag(const PointerEventData& e) {
+  if (!content.get() || !IsInteractable()) return;
+  float s = View()->transform()->lossyScale().y;
+  if (std::fabs(s) < 1e-6f) return;
+  float dy = e.delta.y / s;
+  MoveBy(dy);
+  float dt = Time::unscaledDeltaTime();
+  if (dt > 0) velocity_ = Lerp(velocity_, dy / dt, 0.5f);
+  movedThisFrame_ = true;
+}
+
+void ScrollRect::Update() {
+  if (dragging_) {
+    if (!movedThisFrame_) velocity_ = 0;  // held still: a release now is no flick
+    movedThisFrame_ = false;
+    return;
+  }
+  if (!inertia || std::fabs(velocity_) < 1.0f) {
+    velocity_ = 0;
+    return;
+  }
+  float dt = Time::unscaledDeltaTime();
+  if (!MoveBy(velocity_ * dt)) velocity_ = 0;
+  velocity_ *= std::pow(decelerationRate, dt);
 }
 
 // ----- InputField ------------------------------------------------------------

@@ -118,23 +118,41 @@ class Slider : public Selectable {
 // A vertical scroll list: `content` (top-anchored, usually with a
 // VerticalLayout) moves inside `viewport` (this element unless set).
 // Position 1 is the top of the content, 0 its bottom; content that fits
-// reads 1 and does not move.
+// reads 1 and does not move. A flick keeps the content gliding, slowing to
+// `decelerationRate` of its speed per second (real time) and stopping at
+// either end; a finger held still before release leaves no glide.
 class ScrollRect : public UiBehaviour {
  public:
   Ref<RectTransform> content;
   Ref<RectTransform> viewport;
   UiEvent<float> onValueChanged;
+  bool inertia = true;
+  float decelerationRate = 0.135f;
 
   float verticalNormalizedPosition() const;
   void SetVerticalNormalizedPosition(float p);
   // How far the content can move (0 when it fits).
   float scrollRange() const;
 
+  float velocity() const { return velocity_; }  // content units per second, up
+
   bool TakesDrag() const override { return true; }
+  void OnBeginDrag(const PointerEventData&) override;
   void OnDrag(const PointerEventData& e) override;
+  void OnEndDrag(const PointerEventData&) override { dragging_ = false; }
+  void Update() override;
+  void OnDisable() override {
+    velocity_ = 0;
+    dragging_ = false;
+  }
 
  private:
   RectTransform* View() const;
+  // Moves the content by dy, clamped; false when it hit an end.
+  bool MoveBy(float dy);
+  float velocity_ = 0;
+  bool dragging_ = false;
+  bool movedThisFrame_ = false;
 };
 
 class InputField : public Selectable {

@@ -339,8 +339,26 @@ TEST_F(UiTest, ScrollListPositionRunsFromBottomToTop) {
   Press({540, 900});
   MoveTo({540, 960});
   MoveTo({540, 1020});
+  MoveTo({540, 1020});  // held still: no glide after the release
   Release();
+  Step(30);
   EXPECT_NEAR(list->verticalNormalizedPosition(), 1.0f - 120.0f / 600.0f, 1e-4);
+  // A flick glides on, slows down and comes to rest.
+  list->SetVerticalNormalizedPosition(1);
+  Press({540, 900});
+  MoveTo({540, 920});
+  MoveTo({540, 940});
+  Release();
+  float atRelease = list->verticalNormalizedPosition();
+  Step(10);
+  float gliding = list->verticalNormalizedPosition();
+  EXPECT_LT(gliding, atRelease);
+  StepSeconds(5);
+  EXPECT_EQ(list->velocity(), 0.0f);
+  float rest = list->verticalNormalizedPosition();
+  Step(5);
+  EXPECT_EQ(list->verticalNormalizedPosition(), rest);
+  EXPECT_GT(rest, 0.0f);
   Press({540, 800});
   MoveTo({540, 1100});
   MoveTo({540, 1500});
