@@ -29,6 +29,7 @@ struct Found {
   uint32_t otherSeq;
   PairKind kind;
   geom::Contact contact;
+  Vec3 relativeVelocity;
 };
 
 struct Proxy {
@@ -98,12 +99,22 @@ class CellMap {
   std::size_t count_ = 0;
 };
 
-uint64_t CellKey(int x, int z) { return (uint64_t(uint32_t(x)) << 32) | uint32_t(z); }
+// Biased so no reachable cell packs to the map's empty marker (all ones).
+uint64_t CellKey(int x, int z) {
+  return (uint64_t(uint32_t(x) + 0x80000000u) << 32) | (uint32_t(z) + 0x80000000u);
+}
+constexpr double kMaxCellIndex = double(1 << 30);  // farther out a collider is tested by every query
+int CellIndex(float v, float cs) {
+  double c = std::floor(double(v) / cs);
+  return int(std::clamp(c, -kMaxCellIndex - 1, kMaxCellIndex + 1));
+}
 
 bool Finite(const Bounds& b) {
   return std::isfinite(b.min.x) && std::isfinite(b.min.z) && std::isfinite(b.max.x) && std::isfinite(b.max.z) &&
          std::isfinite(b.min.y) && std::isfinite(b.max.y);
 }
+
+bool HasFlagAll(RigidbodyConstraints set, RigidbodyConstraints f) { return (uint32_t(set) & uint32_t(f)) == uint32_t(f); }
 
 Vec3 MaskFrozen(Vec3 v, RigidbodyConstraints c, bool position) {
   using RC = RigidbodyConstraints;
@@ -133,6 +144,7 @@ struct PhysicsSystem::Impl {
     Ref<Collider> a, b;
     uint32_t seqA, seqB;
     geom::Contact contact;
+    Vec3 relativeVelocity;  // a's minus b's, as they came in (before any push-out)
   };
   std::vector<Event> events[kPhaseCount];
   std::vector<Found> found;
@@ -186,7 +198,8 @@ struct PhysicsSystem::Impl {
     }
     double fx0 = std::floor(b.min.x / cs), fx1 = std::floor(b.max.x / cs);
     double fz0 = std::floor(b.min.z / cs), fz1 = std::floor(b.max.z / cs);
-    if ((fx1 - fx0 + 1) * (fz1 - fz0 + 1) > kOversizeCells) {
+    if ((fx1 - fx0 + 1) * (fz1 - fz0 + 1) > kOversizeCells || std::fabs(fx0) > kMaxCellIndex ||
+        std::fabs(fx1) > kMaxCellIndex || std::fabs(fz0) > kMaxCellIndex || std::fabs(fz1) > kMaxCellIndex) {
       p.oversize = true;
       oversize.push_back(idx);
       return;
@@ -214,8 +227,8 @@ struct PhysicsSystem::Impl {
     p.pver = p.col->paramVersion_;
     const Bounds& b = p.shape.bounds;
     if (!p.oversize && p.x1 >= p.x0 && Finite(b)) {
-      int x0 = int(std::floor(b.min.x / cs)), x1 = int(std::floor(b.max.x / cs));
-      int z0 = int(std::floor(b.min.z / cs)), z1 = int(std::floor(b.max.z / cs));
+      int x0 = CellIndex(b.min.x, cs), x1 = CellIndex(b.max.x, cs);
+      int z0 = CellIndex(b.min.z, cs), z1 = CellIndex(b.max.z, cs);
       if (x0 == p.x0 && x1 == p.x1 && z0 == p.z0 && z1 == p.z1) return;  // same cells: the common case
     }
     RemoveFromGrid(idx);
@@ -555,7 +568,7 @@ void PhysicsSystem::Simulate(float dt) {
         const Proxy& o = m.proxies[r.other];
         if (o.col && o.seq == r.otherSeq)
           m.events[r.kind == PairKind::Trigger ? kTriggerExit : kCollisionExit].push_back(
-              {p.col, o.col, p.seq, o.seq, {}});
+              {p.col, o.col, p.seq, o.seq, {}, {}});
       }
       p.contacts.clear();
       continue;
@@ -577,7 +590,8 @@ void PhysicsSystem::Simulate(float dt) {
         return;
       geom::Contact c;
       if (!geom::Overlap(p.shape, q.shape, kind == PairKind::Collision ? &c : nullptr)) return;
-      m.found.push_back({qi, q.seq, kind, c});
+      Vec3 rel = p.body->velocity - (q.body ? q.body->velocity : Vec3{});
+      m.found.push_back({qi, q.seq, kind, c, rel});
     };
     if (p.oversize)
       m.ForEachNear(0, 0, 1 << 20, 1 << 20, st, visit);  // wider than any query: every collider
@@ -591,11 +605,11 @@ void PhysicsSystem::Simulate(float dt) {
       const Proxy& o = m.proxies[r.other];
       if (o.col && o.seq == r.otherSeq)
         m.events[r.kind == PairKind::Trigger ? kTriggerExit : kCollisionExit].push_back(
-            {p.col, o.col, p.seq, o.seq, {}});
+            {p.col, o.col, p.seq, o.seq, {}, {}});
     };
     auto enterNew = [&](const Found& f) {
       m.events[f.kind == PairKind::Trigger ? kTriggerEnter : kCollisionEnter].push_back(
-          {p.col, m.proxies[f.other].col, p.seq, f.otherSeq, f.contact});
+          {p.col, m.proxies[f.other].col, p.seq, f.otherSeq, f.contact, f.relativeVelocity});
     };
     while (i < p.contacts.size() || j < m.found.size()) {
       if (j == m.found.size() || (i < p.contacts.size() && p.contacts[i].otherSeq < m.found[j].otherSeq)) {
@@ -609,7 +623,8 @@ void PhysicsSystem::Simulate(float dt) {
           exitOld(r);
           enterNew(f);
         } else if (f.kind == PairKind::Collision) {
-          m.events[kCollisionStay].push_back({p.col, m.proxies[f.other].col, p.seq, f.otherSeq, f.contact});
+          m.events[kCollisionStay].push_back(
+              {p.col, m.proxies[f.other].col, p.seq, f.otherSeq, f.contact, f.relativeVelocity});
         }
       }
     }
@@ -619,7 +634,12 @@ void PhysicsSystem::Simulate(float dt) {
       if (f.kind != PairKind::Collision) continue;
       // 3. Push-out shares, by inverse mass between two dynamic bodies.
       Rigidbody* qb = m.proxies[f.other].body;
-      bool pDyn = !p.body->isKinematic, qDyn = qb && !qb->isKinematic;
+      // A body frozen in place gives no way: the other one takes the whole push.
+      auto movable = [](const Rigidbody* r) {
+        return r && !r->isKinematic && !HasFlagAll(r->constraints, RigidbodyConstraints::FreezePosition);
+      };
+      bool pDyn = movable(p.body), qDyn = movable(qb);
+      if (!pDyn && !qDyn) continue;
       float wp = 0, wq = 0;
       if (pDyn && qDyn) {
         float ip = 1.0f / std::max(p.body->mass, 1e-6f), iq = 1.0f / std::max(qb->mass, 1e-6f);
@@ -683,8 +703,7 @@ void PhysicsSystem::Simulate(float dt) {
         col.point = e.contact.point;
         col.normal = side == 0 ? e.contact.normal : -e.contact.normal;
         col.separation = -e.contact.depth;
-        col.relativeVelocity =
-            (selfBody ? selfBody->velocity : Vec3{}) - (otherBody ? otherBody->velocity : Vec3{});
+        col.relativeVelocity = side == 0 ? e.relativeVelocity : -e.relativeVelocity;
         m.receivers.clear();
         GameObject* own = self->gameObject();
         for (auto& c : own->components()) m.receivers.emplace_back(c.get());
@@ -799,8 +818,8 @@ int PhysicsSystem::RaycastAll(const Ray& rayIn, std::span<RaycastHit> results, f
         tExit = std::min(tExit, t);
       }
       Vec3 start = ray.GetPoint(tEnter);
-      int cx = std::clamp(int(std::floor(start.x / cs)), m.gx0, m.gx1);
-      int cz = std::clamp(int(std::floor(start.z / cs)), m.gz0, m.gz1);
+      int cx = std::clamp(CellIndex(start.x, cs), m.gx0, m.gx1);
+      int cz = std::clamp(CellIndex(start.z, cs), m.gz0, m.gz1);
       float dx = ray.direction.x, dz = ray.direction.z;
       int sx = dx > 0 ? 1 : -1, sz = dz > 0 ? 1 : -1;
       float inf = std::numeric_limits<float>::infinity();
@@ -856,8 +875,8 @@ int PhysicsSystem::OverlapSphere(Vec3 center, float radius, std::span<Collider*>
   bool hitTriggers = q == QueryTriggers::Collide || (q == QueryTriggers::UseGlobal && queriesHitTriggers);
   WorldShape ball = geom::MakeSphere(center, radius);
   const float cs = cellSize_;
-  int x0 = int(std::floor(ball.bounds.min.x / cs)), x1 = int(std::floor(ball.bounds.max.x / cs));
-  int z0 = int(std::floor(ball.bounds.min.z / cs)), z1 = int(std::floor(ball.bounds.max.z / cs));
+  int x0 = CellIndex(ball.bounds.min.x, cs), x1 = CellIndex(ball.bounds.max.x, cs);
+  int z0 = CellIndex(ball.bounds.min.z, cs), z1 = CellIndex(ball.bounds.max.z, cs);
   m.scratch.clear();
   m.ForEachNear(x0, z0, x1, z1, m.NextStamp(), [&](uint32_t qi) {
     const Proxy& p = m.proxies[qi];

@@ -221,7 +221,7 @@ struct Collision {
   Vec3 point;                      // a point of the contact (enter / stay)
   Vec3 normal;                     // from the other towards the receiver
   float separation = 0;            // negative: penetration depth
-  Vec3 relativeVelocity;           // receiver's velocity minus the other's
+  Vec3 relativeVelocity;           // receiver's velocity minus the other's, before the push-out
   GameObject* gameObject() const { return collider ? collider->gameObject() : nullptr; }
   Transform* transform() const { return collider ? collider->transform() : nullptr; }
 };
