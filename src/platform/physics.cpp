@@ -33,15 +33,19 @@ struct Found {
 };
 
 struct Proxy {
-  Collider* col = nullptr;
-  Rigidbody* body = nullptr;
+  // What every candidate test reads first, together in one cache line.
+  uint32_t stamp = 0;
   uint32_t seq = 0;
+  Rigidbody* body = nullptr;
+  Bounds box;  // = shape.bounds
+  Collider* col = nullptr;
+  const Transform* t = nullptr;  // col's, cached for the per-step version check
+
   uint64_t tver = 0;
   uint32_t pver = 0;
-  WorldShape shape;
   int x0 = 0, z0 = 0, x1 = -1, z1 = -1;  // cell range (empty when x1 < x0)
   bool oversize = false;
-  uint32_t stamp = 0;
+  WorldShape shape;
   std::vector<PairRec> contacts;  // pairs this proxy owns, by otherSeq
 };
 
@@ -114,6 +118,19 @@ bool Finite(const Bounds& b) {
          std::isfinite(b.min.y) && std::isfinite(b.max.y);
 }
 
+// Moves a transform by a world offset without inverting its parent's matrix.
+void MoveWorld(Transform* t, Vec3 d) {
+  Transform* parent = t->parent();
+  if (!parent) {
+    t->SetLocalPosition(t->localPosition() + d);
+    return;
+  }
+  Vec3 l = parent->rotation().Inverse() * d;
+  Vec3 s = parent->lossyScale();
+  auto div = [](float a, float b) { return std::fabs(b) > 1e-12f ? a / b : a; };
+  t->SetLocalPosition(t->localPosition() + Vec3{div(l.x, s.x), div(l.y, s.y), div(l.z, s.z)});
+}
+
 bool HasFlagAll(RigidbodyConstraints set, RigidbodyConstraints f) { return (uint32_t(set) & uint32_t(f)) == uint32_t(f); }
 
 Vec3 MaskFrozen(Vec3 v, RigidbodyConstraints c, bool position) {
@@ -132,7 +149,14 @@ struct PhysicsSystem::Impl {
   std::vector<uint32_t> order;  // live proxies in registration order
   std::vector<uint32_t> oversize;
   CellMap cellMap;
-  std::vector<std::vector<uint32_t>> cells;
+  // A cell lists its colliders with what the step's ownership test needs, so
+  // most neighbours are passed over without touching their proxy.
+  struct CellEntry {
+    uint32_t idx;
+    uint32_t seq;
+    uint32_t hasBody;
+  };
+  std::vector<std::vector<CellEntry>> cells;
   int gx0 = 0, gz0 = 0, gx1 = -1, gz1 = -1;  // cells ever filled
   uint32_t seqCounter = 0;
   uint32_t stamp = 0;
@@ -150,11 +174,23 @@ struct PhysicsSystem::Impl {
   std::vector<Found> found;
   std::vector<uint32_t> scratch;
   std::vector<Ref<Component>> receivers;
-  struct Push {
-    Rigidbody* body;
-    Vec3 correction;
-  };
-  std::vector<Push> pushes;
+
+  // Each body leaves everything it sank into without double-counting two
+  // floors under it that push the same way; its velocity into them ends.
+  void Push(Rigidbody* b, Vec3 want) {
+    if (!b->pushed_) {
+      b->pushed_ = true;
+      b->correction_ = {};
+      b->pushVelocity_ = b->velocity;
+    }
+    float len = want.Length();
+    if (len < 1e-9f) return;
+    Vec3 dir = want / len;
+    float have = Dot(b->correction_, dir);
+    if (len > have) b->correction_ += dir * (len - have);
+    float into = Dot(b->pushVelocity_, dir);
+    if (into < 0) b->pushVelocity_ -= dir * into;
+  }
 
   uint32_t NextStamp() {
     if (++stamp == 0) {
@@ -164,7 +200,7 @@ struct PhysicsSystem::Impl {
     return stamp;
   }
 
-  std::vector<uint32_t>* CellAt(int x, int z) {
+  std::vector<CellEntry>* CellAt(int x, int z) {
     int i = cellMap.Find(CellKey(x, z));
     return i < 0 ? nullptr : &cells[std::size_t(i)];
   }
@@ -179,7 +215,7 @@ struct PhysicsSystem::Impl {
     for (int x = p.x0; x <= p.x1; ++x)
       for (int z = p.z0; z <= p.z1; ++z)
         if (auto* c = CellAt(x, z)) {
-          auto it = std::find(c->begin(), c->end(), idx);
+          auto it = std::find_if(c->begin(), c->end(), [idx](const CellEntry& e) { return e.idx == idx; });
           if (it != c->end()) {
             *it = c->back();
             c->pop_back();
@@ -210,7 +246,7 @@ struct PhysicsSystem::Impl {
         bool added;
         int ci = cellMap.FindOrAdd(CellKey(x, z), int(cells.size()), added);
         if (added) cells.emplace_back();
-        cells[std::size_t(ci)].push_back(idx);
+        cells[std::size_t(ci)].push_back({idx, p.seq, p.body ? 1u : 0u});
       }
     if (gx1 < gx0) {
       gx0 = p.x0, gx1 = p.x1, gz0 = p.z0, gz1 = p.z1;
@@ -225,6 +261,13 @@ struct PhysicsSystem::Impl {
     p.shape = p.col->ComputeWorldShape();
     p.tver = p.col->transform()->version();
     p.pver = p.col->paramVersion_;
+    Rebin(idx, cs);
+  }
+
+  // Files the proxy under the cells of its (new) shape bounds.
+  void Rebin(uint32_t idx, float cs) {
+    Proxy& p = proxies[idx];
+    p.box = p.shape.bounds;
     const Bounds& b = p.shape.bounds;
     if (!p.oversize && p.x1 >= p.x0 && Finite(b)) {
       int x0 = CellIndex(b.min.x, cs), x1 = CellIndex(b.max.x, cs);
@@ -233,6 +276,18 @@ struct PhysicsSystem::Impl {
     }
     RemoveFromGrid(idx);
     InsertInGrid(idx, cs);
+  }
+
+  void SetBody(uint32_t idx, Rigidbody* body) {
+    Proxy& p = proxies[idx];
+    bool flagChanges = (p.body != nullptr) != (body != nullptr);
+    p.body = body;
+    if (!flagChanges || p.oversize) return;
+    for (int x = p.x0; x <= p.x1; ++x)
+      for (int z = p.z0; z <= p.z1; ++z)
+        if (auto* c = CellAt(x, z))
+          for (CellEntry& e : *c)
+            if (e.idx == idx) e.hasBody = body ? 1u : 0u;
   }
 
   static Rigidbody* FindBody(const Collider* c) {
@@ -244,7 +299,7 @@ struct PhysicsSystem::Impl {
   void Sync(float cs) {
     bool force = false;
     if (attachDirty) {
-      for (uint32_t idx : order) proxies[idx].body = FindBody(proxies[idx].col);
+      for (uint32_t idx : order) SetBody(idx, FindBody(proxies[idx].col));
       attachDirty = false;
       force = true;
     }
@@ -252,11 +307,11 @@ struct PhysicsSystem::Impl {
     if (!force && !paramDirty && change == syncedChange) return;
     for (uint32_t idx : order) {
       Proxy& p = proxies[idx];
-      const Transform* t = p.col->transform();
+      const Transform* t = p.t;
       if (t->version() == p.tver && p.col->paramVersion_ == p.pver) continue;
       // A move may be a reparent: keep the body only while it is still above us.
       if (!p.body || (p.body->gameObject() != p.col->gameObject() && !t->IsChildOf(p.body->transform())))
-        p.body = FindBody(p.col);
+        SetBody(idx, FindBody(p.col));
       UpdateProxy(idx, cs);
     }
     syncedChange = Transform::changeCount();
@@ -283,10 +338,10 @@ struct PhysicsSystem::Impl {
       for (int z = z0; z <= z1; ++z) {
         auto* c = CellAt(x, z);
         if (!c) continue;
-        for (uint32_t q : *c)
-          if (proxies[q].stamp != st) {
-            proxies[q].stamp = st;
-            f(q);
+        for (const CellEntry& e : *c)
+          if (proxies[e.idx].stamp != st) {
+            proxies[e.idx].stamp = st;
+            f(e.idx);
           }
       }
   }
@@ -468,6 +523,7 @@ void PhysicsSystem::Register(Collider* c) {
   }
   Proxy& p = m.proxies[idx];
   p.col = c;
+  p.t = c->transform();
   p.seq = ++m.seqCounter;
   p.body = Impl::FindBody(c);
   p.contacts.clear();
@@ -535,8 +591,12 @@ void PhysicsSystem::Simulate(float dt) {
   Impl& m = *impl_;
   if (m.attachDirty) m.Sync(cellSize_);
 
-  // 1. Integrate. Kinematic bodies go where game code puts them.
+  // 1. Integrate. Kinematic bodies go where game code puts them. A dynamic
+  // body's shapes move by this step's travel at once, while its transform is
+  // written only after the push-out, once: a body resting on the road then
+  // costs no transform write at all.
   for (Rigidbody* b : bodies_) {
+    b->stepDelta_ = {};
     if (b->isKinematic) {
       b->accumulated_ = {};
       continue;
@@ -548,18 +608,31 @@ void PhysicsSystem::Simulate(float dt) {
     v *= std::max(0.0f, 1.0f - b->drag * dt);
     v = MaskFrozen(v, b->constraints, true);
     b->velocity = v;
-    Transform* t = b->transform();
-    if (v.SqrLength() > 0) t->SetPosition(t->position() + v * dt);
+    b->stepDelta_ = v * dt;
     Vec3 w = MaskFrozen(b->angularVelocity * std::max(0.0f, 1.0f - b->angularDrag * dt), b->constraints, false);
     b->angularVelocity = w;
     float speed = w.Length();
-    if (speed > 0) t->SetRotation(Quat::AngleAxis(speed * dt, w) * t->rotation());
+    if (speed > 0) {
+      Transform* t = b->transform();
+      t->SetRotation(Quat::AngleAxis(speed * dt, w) * t->rotation());
+    }
   }
   m.Sync(cellSize_);
+  for (uint32_t idx : m.order) {
+    Proxy& p = m.proxies[idx];
+    if (!p.body) continue;
+    Vec3 d = p.body->stepDelta_;
+    if (d.x == 0 && d.y == 0 && d.z == 0) continue;
+    p.shape.center += d;
+    p.shape.p0 += d;
+    p.shape.p1 += d;
+    p.shape.bounds.min += d;
+    p.shape.bounds.max += d;
+    m.Rebin(idx, cellSize_);
+  }
 
   // 2. Pairs, owned by the body side with the lower registration number.
   for (auto& e : m.events) e.clear();
-  m.pushes.clear();
   for (uint32_t idx : m.order) {
     Proxy& p = m.proxies[idx];
     if (!p.body) {
@@ -580,7 +653,7 @@ void PhysicsSystem::Simulate(float dt) {
       const Proxy& q = m.proxies[qi];
       if (q.body == p.body) return;
       if (q.body && q.seq < p.seq) return;  // q owns this pair
-      if (!p.shape.bounds.Intersects(q.shape.bounds)) return;
+      if (!p.box.Intersects(q.box)) return;
       PairKind kind;
       if (p.col->isTrigger || q.col->isTrigger)
         kind = PairKind::Trigger;
@@ -593,10 +666,28 @@ void PhysicsSystem::Simulate(float dt) {
       Vec3 rel = p.body->velocity - (q.body ? q.body->velocity : Vec3{});
       m.found.push_back({qi, q.seq, kind, c, rel});
     };
-    if (p.oversize)
-      m.ForEachNear(0, 0, 1 << 20, 1 << 20, st, visit);  // wider than any query: every collider
-    else
-      m.ForEachNear(p.x0, p.z0, p.x1, p.z1, st, visit);
+    if (p.oversize) {
+      for (uint32_t qi : m.order)
+        if (qi != idx) visit(qi);
+    } else {
+      for (uint32_t qi : m.oversize) visit(qi);
+      // One cell lists each neighbour once; several need the stamp to see each once.
+      bool dedupe = p.x0 != p.x1 || p.z0 != p.z1;
+      for (int x = p.x0; x <= p.x1; ++x)
+        for (int z = p.z0; z <= p.z1; ++z) {
+          auto* c = m.CellAt(x, z);
+          if (!c) continue;
+          for (const Impl::CellEntry& e : *c) {
+            if (e.hasBody && e.seq <= p.seq) continue;  // itself, or a pair the other body owns
+            if (dedupe) {
+              uint32_t& qs = m.proxies[e.idx].stamp;
+              if (qs == st) continue;
+              qs = st;
+            }
+            visit(e.idx);
+          }
+        }
+    }
     std::sort(m.found.begin(), m.found.end(), [](const Found& a, const Found& b) { return a.otherSeq < b.otherSeq; });
 
     // Diff against last step's pairs (both sorted by otherSeq).
@@ -650,35 +741,33 @@ void PhysicsSystem::Simulate(float dt) {
       } else {
         wq = 1;
       }
-      if (wp > 0) m.pushes.push_back({p.body, f.contact.normal * (f.contact.depth * wp)});
-      if (wq > 0) m.pushes.push_back({qb, -f.contact.normal * (f.contact.depth * wq)});
+      if (wp > 0) m.Push(p.body, f.contact.normal * (f.contact.depth * wp));
+      if (wq > 0) m.Push(qb, -f.contact.normal * (f.contact.depth * wq));
     }
   }
 
-  // 3. Resolve: each body leaves all it sank into, without double-counting
-  // two floors under it that push the same way.
-  if (!m.pushes.empty()) {
-    std::stable_sort(m.pushes.begin(), m.pushes.end(),
-                     [](const Impl::Push& a, const Impl::Push& b) { return a.body < b.body; });
-    std::size_t k = 0;
-    while (k < m.pushes.size()) {
-      Rigidbody* b = m.pushes[k].body;
-      Vec3 corr{};
-      Vec3 v = b->velocity;
-      for (; k < m.pushes.size() && m.pushes[k].body == b; ++k) {
-        Vec3 want = m.pushes[k].correction;
-        float len = want.Length();
-        if (len < 1e-9f) continue;
-        Vec3 dir = want / len;
-        float have = Dot(corr, dir);
-        if (len > have) corr += dir * (len - have);
-        float into = Dot(v, dir);
-        if (into < 0) v -= dir * into;
-      }
-      b->velocity = MaskFrozen(v, b->constraints, true);
-      corr = MaskFrozen(corr, b->constraints, true);
-      if (corr.SqrLength() > 0) b->transform()->SetPosition(b->transform()->position() + corr);
+  // 3. Move each body by its travel plus its push-out, in one write.
+  bool stale = false;
+  for (Rigidbody* b : bodies_) {
+    Vec3 total = b->stepDelta_;
+    if (b->pushed_) {
+      b->pushed_ = false;
+      b->velocity = MaskFrozen(b->pushVelocity_, b->constraints, true);
+      total += MaskFrozen(b->correction_, b->constraints, true);
     }
+    b->staleShape_ = false;
+    if (total.SqrLength() > 1e-14f) {
+      MoveWorld(b->transform(), total);
+    } else if (b->stepDelta_.SqrLength() > 0) {
+      // Travel and push-out cancelled: the transform stays, the shapes moved.
+      b->staleShape_ = true;
+      stale = true;
+    }
+  }
+  if (stale) {
+    for (uint32_t idx : m.order)
+      if (m.proxies[idx].body && m.proxies[idx].body->staleShape_) m.proxies[idx].tver = 0;
+    m.paramDirty = true;
   }
 
   // 4. Deliver, phase by phase.
@@ -695,8 +784,10 @@ void PhysicsSystem::Simulate(float dt) {
         if (!valid()) break;
         Collider* self = side == 0 ? e.a.get() : e.b.get();
         Collider* other = side == 0 ? e.b.get() : e.a.get();
-        Rigidbody* selfBody = self->attachedRigidbody();
-        Rigidbody* otherBody = other->attachedRigidbody();
+        // Straight from the proxies: a sync here would re-read every collider the push-out moved.
+        if (m.attachDirty) m.Sync(cellSize_);  // a handler added or removed a body
+        Rigidbody* selfBody = m.proxies[self->proxy_].body;
+        Rigidbody* otherBody = m.proxies[other->proxy_].body;
         Collision col;
         col.collider = other;
         col.rigidbody = otherBody;
@@ -706,9 +797,15 @@ void PhysicsSystem::Simulate(float dt) {
         col.relativeVelocity = side == 0 ? e.relativeVelocity : -e.relativeVelocity;
         m.receivers.clear();
         GameObject* own = self->gameObject();
-        for (auto& c : own->components()) m.receivers.emplace_back(c.get());
-        if (selfBody && selfBody->gameObject() != own)
-          for (auto& c : selfBody->gameObject()->components()) m.receivers.emplace_back(c.get());
+        // The runtime's own components have no contact handlers: skip them.
+        auto gather = [&](GameObject* go) {
+          for (auto& c : go->components()) {
+            Component* k = c.get();
+            if (k != go->transform() && k != self && k != selfBody) m.receivers.emplace_back(k);
+          }
+        };
+        gather(own);
+        if (selfBody && selfBody->gameObject() != own) gather(selfBody->gameObject());
         std::vector<Ref<Component>> rs = std::move(m.receivers);
         for (auto& r : rs) {
           Component* c = r.get();
@@ -776,7 +873,7 @@ int PhysicsSystem::RaycastAll(const Ray& rayIn, std::span<RaycastHit> results, f
     if (!Wants(p, layerMask, hitTriggers)) return;
     float tb;
     float lim = worst();
-    if (!geom::RayBounds(ray, p.shape.bounds, std::isfinite(lim) ? lim : 1e30f, tb)) return;
+    if (!geom::RayBounds(ray, p.box, std::isfinite(lim) ? lim : 1e30f, tb)) return;
     float d;
     Vec3 nrm;
     if (!geom::RayCast(ray, p.shape, lim, d, nrm)) return;
@@ -829,10 +926,10 @@ int PhysicsSystem::RaycastAll(const Ray& rayIn, std::span<RaycastHit> results, f
       float tzNext = std::fabs(dz) > 1e-12f ? ((cz + (sz > 0 ? 1 : 0)) * cs - ray.origin.z) / dz : inf;
       for (int guard = 0; guard < 1 << 20; ++guard) {
         if (auto* c = m.CellAt(cx, cz))
-          for (uint32_t qi : *c)
-            if (m.proxies[qi].stamp != st) {
-              m.proxies[qi].stamp = st;
-              test(qi);
+          for (const Impl::CellEntry& e : *c)
+            if (m.proxies[e.idx].stamp != st) {
+              m.proxies[e.idx].stamp = st;
+              test(e.idx);
             }
         float tNext = std::min(txNext, tzNext);
         // Anything hit later than this cell's exit was in a later cell's reach.
@@ -880,7 +977,7 @@ int PhysicsSystem::OverlapSphere(Vec3 center, float radius, std::span<Collider*>
   m.scratch.clear();
   m.ForEachNear(x0, z0, x1, z1, m.NextStamp(), [&](uint32_t qi) {
     const Proxy& p = m.proxies[qi];
-    if (!Wants(p, layerMask, hitTriggers) || !ball.bounds.Intersects(p.shape.bounds)) return;
+    if (!ball.bounds.Intersects(p.box) || !Wants(p, layerMask, hitTriggers)) return;
     if (geom::Overlap(ball, p.shape, nullptr)) m.scratch.push_back(qi);
   });
   if (m.scratch.size() > 1)

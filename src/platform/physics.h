@@ -212,6 +212,11 @@ class Rigidbody final : public Component {
  private:
   friend class PhysicsSystem;
   Vec3 accumulated_;  // acceleration due next step
+  Vec3 correction_;   // push-out gathered this step
+  Vec3 pushVelocity_;
+  Vec3 stepDelta_;     // this step's travel
+  bool pushed_ = false;
+  bool staleShape_ = false;
 };
 
 // What a collision handler learns about the other side.

@@ -112,7 +112,7 @@ bool BallBox(Vec3 c, float r, const WorldShape& b, Contact* out) {
 // convex piecewise-quadratic squared distance between its breakpoints.
 Vec3 SegmentPointNearestBox(Vec3 a, Vec3 b, const WorldShape& box) {
   Vec3 la = ToBox(box, a), ld = ToBox(box, b) - la;
-  float ts[8];
+  float ts[16];  // 8 used; sized so the sort below never looks past it
   int n = 0;
   ts[n++] = 0;
   ts[n++] = 1;

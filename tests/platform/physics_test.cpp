@@ -623,3 +623,31 @@ TEST_F(PhysicsTest, PhysicsStepsInTheFixedStepOfTheFrame) {
 
 }  // namespace
 }  // namespace cf
+
+namespace cf {
+namespace {
+
+// Crowd soldiers are bodies below a container that the path motion turns and moves.
+TEST_F(PhysicsTest, ABodyUnderATurnedScaledParentMovesInWorldAxesAndFollowsTheParent) {
+  GameObject* army = Obj("containerArmy", {5, 0, 0});
+  army->transform()->SetEulerAngles({0, 90, 0});
+  army->transform()->SetLocalScale({2, 2, 2});
+  GameObject* soldier = GameObject::Create("soldier", army->transform());
+  soldier->transform()->SetLocalPosition({0, 1, 0});
+  soldier->AddComponent<SphereCollider>()->SetRadius(0.1f);
+  Rigidbody* rb = soldier->AddComponent<Rigidbody>();
+  rb->useGravity = false;
+  rb->velocity = {1, 0, 0};
+  Steps(50);
+  EXPECT_TRUE(ApproxEqual(soldier->transform()->position(), {6, 2, 0}, 1e-3f));
+  // The container carries it on into a gate standing ahead.
+  BoxCollider* gate = Box("gate", {6, 2, 10}, {4, 4, 0.5f});
+  gate->isTrigger = true;
+  Record(gate);
+  army->transform()->SetPosition({5, 0, 10});
+  Steps(1);
+  EXPECT_EQ(trace, (std::vector<std::string>{"gate:trigger-enter:soldier"}));
+}
+
+}  // namespace
+}  // namespace cf
