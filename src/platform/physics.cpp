@@ -12,7 +12,7 @@ namespace cf {
 
 namespace {
 
-constexpr int kOversizeCells = 64;  // more cells than this: tested by every query instead
+constexpr int kOversizeCells = 64;   // more cells than this: tested by every query instead
 constexpr int kMaxQueryCells = 256;  // a query wider than this walks every collider
 
 enum class PairKind : uint8_t { Trigger, Collision };
@@ -104,9 +104,7 @@ class CellMap {
 };
 
 // Biased so no reachable cell packs to the map's empty marker (all ones).
-uint64_t CellKey(int x, int z) {
-  return (uint64_t(uint32_t(x) + 0x80000000u) << 32) | (uint32_t(z) + 0x80000000u);
-}
+uint64_t CellKey(int x, int z) { return (uint64_t(uint32_t(x) + 0x80000000u) << 32) | (uint32_t(z) + 0x80000000u); }
 constexpr double kMaxCellIndex = double(1 << 30);  // farther out a collider is tested by every query
 int CellIndex(float v, float cs) {
   double c = std::floor(double(v) / cs);
@@ -131,7 +129,9 @@ void MoveWorld(Transform* t, Vec3 d) {
   t->SetLocalPosition(t->localPosition() + Vec3{div(l.x, s.x), div(l.y, s.y), div(l.z, s.z)});
 }
 
-bool HasFlagAll(RigidbodyConstraints set, RigidbodyConstraints f) { return (uint32_t(set) & uint32_t(f)) == uint32_t(f); }
+bool HasFlagAll(RigidbodyConstraints set, RigidbodyConstraints f) {
+  return (uint32_t(set) & uint32_t(f)) == uint32_t(f);
+}
 
 Vec3 MaskFrozen(Vec3 v, RigidbodyConstraints c, bool position) {
   using RC = RigidbodyConstraints;
@@ -483,10 +483,18 @@ void Rigidbody::AddForce(Vec3 f, ForceMode mode) {
   if (isKinematic) return;
   float m = mass > 1e-6f ? mass : 1e-6f;
   switch (mode) {
-    case ForceMode::Force: accumulated_ += f / m; break;
-    case ForceMode::Acceleration: accumulated_ += f; break;
-    case ForceMode::Impulse: velocity += f / m; break;
-    case ForceMode::VelocityChange: velocity += f; break;
+    case ForceMode::Force:
+      accumulated_ += f / m;
+      break;
+    case ForceMode::Acceleration:
+      accumulated_ += f;
+      break;
+    case ForceMode::Impulse:
+      velocity += f / m;
+      break;
+    case ForceMode::VelocityChange:
+      velocity += f;
+      break;
   }
 }
 
@@ -811,12 +819,23 @@ void PhysicsSystem::Simulate(float dt) {
           Component* c = r.get();
           if (!c || !c->live()) continue;
           switch (phase) {
-            case kTriggerEnter: c->OnTriggerEnter(other); break;
-            case kTriggerExit: c->OnTriggerExit(other); break;
-            case kCollisionEnter: c->OnCollisionEnter(col); break;
-            case kCollisionStay: c->OnCollisionStay(col); break;
-            case kCollisionExit: c->OnCollisionExit(col); break;
-            default: break;
+            case kTriggerEnter:
+              c->OnTriggerEnter(other);
+              break;
+            case kTriggerExit:
+              c->OnTriggerExit(other);
+              break;
+            case kCollisionEnter:
+              c->OnCollisionEnter(col);
+              break;
+            case kCollisionStay:
+              c->OnCollisionStay(col);
+              break;
+            case kCollisionExit:
+              c->OnCollisionExit(col);
+              break;
+            default:
+              break;
           }
         }
         m.receivers = std::move(rs);

@@ -80,11 +80,11 @@ struct Bounds {
 // A collider's shape in world space (scale and rotation applied).
 struct WorldShape {
   ColliderShape kind = ColliderShape::Sphere;
-  Vec3 center;        // sphere / box centre, capsule segment middle
-  Vec3 p0, p1;        // capsule segment ends
-  float radius = 0;   // sphere / capsule
-  Vec3 axis[3];       // box axes (unit)
-  Vec3 half;          // box half extents along axis[]
+  Vec3 center;       // sphere / box centre, capsule segment middle
+  Vec3 p0, p1;       // capsule segment ends
+  float radius = 0;  // sphere / capsule
+  Vec3 axis[3];      // box axes (unit)
+  Vec3 half;         // box half extents along axis[]
   Bounds bounds;
 };
 
@@ -214,7 +214,7 @@ class Rigidbody final : public Component {
   Vec3 accumulated_;  // acceleration due next step
   Vec3 correction_;   // push-out gathered this step
   Vec3 pushVelocity_;
-  Vec3 stepDelta_;     // this step's travel
+  Vec3 stepDelta_;  // this step's travel
   bool pushed_ = false;
   bool staleShape_ = false;
 };
@@ -290,8 +290,7 @@ class PhysicsSystem final : public System {
   void Simulate(float dt);
 
   bool Raycast(const Ray& ray, RaycastHit& hit, float maxDistance, uint32_t layerMask, QueryTriggers q);
-  int RaycastAll(const Ray& ray, std::span<RaycastHit> results, float maxDistance, uint32_t layerMask,
-                 QueryTriggers q);
+  int RaycastAll(const Ray& ray, std::span<RaycastHit> results, float maxDistance, uint32_t layerMask, QueryTriggers q);
   int OverlapSphere(Vec3 center, float radius, std::span<Collider*> results, uint32_t layerMask, QueryTriggers q,
                     std::vector<Collider*>* all = nullptr);
 

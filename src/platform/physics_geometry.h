@@ -13,7 +13,7 @@
 namespace cf::geom {
 
 struct Contact {
-  Vec3 normal;  // unit, from b towards a: moving a along it separates the pair
+  Vec3 normal;      // unit, from b towards a: moving a along it separates the pair
   float depth = 0;  // > 0 while overlapping (0 for touching)
   Vec3 point;
 };

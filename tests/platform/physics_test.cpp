@@ -111,9 +111,12 @@ class QueryTest : public PhysicsTest {
   // (r 0.3, height 2), each at the origin on layer 9.
   Collider* Target(Kind k) {
     switch (k) {
-      case Kind::Sphere: return Sphere("sphere", {}, 0.5f, 9);
-      case Kind::Box: return Box("box", {}, {2, 1, 2}, 45, 9);
-      case Kind::Capsule: return Capsule("capsule", {}, 0.3f, 2, 9);
+      case Kind::Sphere:
+        return Sphere("sphere", {}, 0.5f, 9);
+      case Kind::Box:
+        return Box("box", {}, {2, 1, 2}, 45, 9);
+      case Kind::Capsule:
+        return Capsule("capsule", {}, 0.3f, 2, 9);
     }
     return nullptr;
   }
@@ -237,7 +240,7 @@ TEST_F(PhysicsTest, QueriesSeeTheSceneAsItIsNowNotAsOfTheLastStep) {
   Step();
   SphereCollider* s = Sphere("fresh", {5, 0, 5}, 0.5f);
   EXPECT_EQ(Physics::OverlapSphere({5, 0, 5}, 0.1f).size(), 1u);  // created this frame
-  s->transform()->SetPosition({-30, 0, 40});                         // moved, no step between
+  s->transform()->SetPosition({-30, 0, 40});                      // moved, no step between
   EXPECT_TRUE(Physics::OverlapSphere({5, 0, 5}, 0.1f).empty());
   EXPECT_EQ(Physics::OverlapSphere({-30, 0, 40}, 0.1f).size(), 1u);
   s->SetRadius(3);  // a bigger shape reaches farther at once
@@ -276,10 +279,18 @@ TEST_F(PhysicsTest, GridQueriesAgreeWithTestingEveryCollider) {
     Vec3 p{Random::Range(-40.0f, 40.0f), Random::Range(-2.0f, 2.0f), Random::Range(-40.0f, 40.0f)};
     float yaw = Random::Range(0.0f, 360.0f);
     switch (i % 4) {
-      case 0: all.push_back(Sphere("s", p, Random::Range(0.1f, 1.5f))); break;
-      case 1: all.push_back(Box("b", p, {Random::Range(0.2f, 3.0f), 1, Random::Range(0.2f, 3.0f)}, yaw)); break;
-      case 2: all.push_back(Capsule("c", p, Random::Range(0.1f, 0.6f), Random::Range(0.5f, 3.0f))); break;
-      default: all.push_back(Box("long", p, {1, 1, Random::Range(20.0f, 200.0f)}, yaw)); break;
+      case 0:
+        all.push_back(Sphere("s", p, Random::Range(0.1f, 1.5f)));
+        break;
+      case 1:
+        all.push_back(Box("b", p, {Random::Range(0.2f, 3.0f), 1, Random::Range(0.2f, 3.0f)}, yaw));
+        break;
+      case 2:
+        all.push_back(Capsule("c", p, Random::Range(0.1f, 0.6f), Random::Range(0.5f, 3.0f)));
+        break;
+      default:
+        all.push_back(Box("long", p, {1, 1, Random::Range(20.0f, 200.0f)}, yaw));
+        break;
     }
   }
   for (float cell : {2.0f, 0.7f, 9.0f}) {
@@ -392,10 +403,9 @@ TEST_F(PhysicsTest, TriggerEnterFiresOncePerEntry) {
   walkTo(0.1f);   // still inside
   walkTo(2);      // out
   walkTo(0);      // in again
-  EXPECT_EQ(trace, (std::vector<std::string>{
-                       "soldier:trigger-enter:gate", "gate:trigger-enter:soldier",  //
-                       "soldier:trigger-exit:gate", "gate:trigger-exit:soldier",    //
-                       "soldier:trigger-enter:gate", "gate:trigger-enter:soldier"}));
+  EXPECT_EQ(trace, (std::vector<std::string>{"soldier:trigger-enter:gate", "gate:trigger-enter:soldier",  //
+                                             "soldier:trigger-exit:gate", "gate:trigger-exit:soldier",    //
+                                             "soldier:trigger-enter:gate", "gate:trigger-enter:soldier"}));
 }
 
 TEST_F(PhysicsTest, ABodyEnteringASoldierRaisesCollisionEnterThenStayThenExit) {
@@ -479,11 +489,10 @@ TEST_F(PhysicsTest, ContactEventsGoOutInPhasesAndRegistrationOrder) {
   Steps(1);
   // Trigger enters first (body b registered before a; zones by registration), then collisions;
   // a and b also touch each other: b (registered first) owns that pair.
-  EXPECT_EQ(trace, (std::vector<std::string>{
-                       "b:trigger-enter:zone2", "b:trigger-enter:zone1",  //
-                       "a:trigger-enter:zone2", "a:trigger-enter:zone1",  //
-                       "b:collision-enter:wall", "b:collision-enter:a", "a:collision-enter:b",
-                       "a:collision-enter:wall"}));
+  EXPECT_EQ(trace, (std::vector<std::string>{"b:trigger-enter:zone2", "b:trigger-enter:zone1",  //
+                                             "a:trigger-enter:zone2", "a:trigger-enter:zone1",  //
+                                             "b:collision-enter:wall", "b:collision-enter:a", "a:collision-enter:b",
+                                             "a:collision-enter:wall"}));
 }
 
 TEST_F(PhysicsTest, AGateSwitchedOffByTheFirstSoldierIgnoresTheSecondOfTheSameStep) {
@@ -579,7 +588,12 @@ TEST_F(PhysicsTest, BodiesMoveByGravityVelocityDragAndConstraints) {
       {"frozen y does not fall", false, true, 0, RigidbodyConstraints::FreezePositionY, {}, {0, 0, 0}},
       {"slides", false, false, 0, RigidbodyConstraints::None, {2, 0, 0}, {2, 0, 0}},
       {"slides on x only", false, false, 0, RigidbodyConstraints::FreezePositionX, {2, 0, 3}, {0, 0, 3}},
-      {"drag slows", false, false, 1, RigidbodyConstraints::None, {2, 0, 0},
+      {"drag slows",
+       false,
+       false,
+       1,
+       RigidbodyConstraints::None,
+       {2, 0, 0},
        {2 * 0.02f * (0.98f * (1 - std::pow(0.98f, 50.0f)) / 0.02f), 0, 0}},
       {"kinematic ignores all", true, true, 0, RigidbodyConstraints::None, {5, 5, 5}, {0, 0, 0}},
   };
@@ -592,8 +606,7 @@ TEST_F(PhysicsTest, BodiesMoveByGravityVelocityDragAndConstraints) {
     rb->AddForce(c.velocityChange, ForceMode::VelocityChange);
     Steps(50);
     EXPECT_TRUE(ApproxEqual(s->transform()->position(), c.expectAfterOneSecond, 2e-3f))
-        << s->transform()->position().x << " " << s->transform()->position().y << " "
-        << s->transform()->position().z;
+        << s->transform()->position().x << " " << s->transform()->position().y << " " << s->transform()->position().z;
     Destroy(s->gameObject());
     Step();
   }
