@@ -634,12 +634,6 @@ TEST_F(PhysicsTest, PhysicsStepsInTheFixedStepOfTheFrame) {
   EXPECT_NEAR(s->transform()->position().x, 0.02f, 1e-5f);  // game time stopped: no steps
 }
 
-}  // namespace
-}  // namespace cf
-
-namespace cf {
-namespace {
-
 // Crowd soldiers are bodies below a container that the path motion turns and moves.
 TEST_F(PhysicsTest, ABodyUnderATurnedScaledParentMovesInWorldAxesAndFollowsTheParent) {
   GameObject* army = Obj("containerArmy", {5, 0, 0});
@@ -660,6 +654,25 @@ TEST_F(PhysicsTest, ABodyUnderATurnedScaledParentMovesInWorldAxesAndFollowsThePa
   army->transform()->SetPosition({5, 0, 10});
   Steps(1);
   EXPECT_EQ(trace, (std::vector<std::string>{"gate:trigger-enter:soldier"}));
+}
+
+TEST_F(PhysicsTest, AngularVelocityTurnsTheBodyUnlessItsRotationIsFrozen) {
+  struct Case {
+    RigidbodyConstraints constraints;
+    float yaw;
+  };
+  for (Case c : {Case{RigidbodyConstraints::None, 90}, Case{RigidbodyConstraints::FreezeRotationY, 0},
+                 Case{RigidbodyConstraints::FreezeRotationX, 90}}) {
+    SphereCollider* s = Sphere("spinner", {}, 0.2f);
+    Rigidbody* rb = Body(s);
+    rb->angularDrag = 0;
+    rb->constraints = c.constraints;
+    rb->angularVelocity = {0, 90, 0};
+    Steps(50);
+    EXPECT_NEAR(DeltaAngle(s->transform()->eulerAngles().y, c.yaw), 0, 0.05f);
+    Destroy(s->gameObject());
+    Step();
+  }
 }
 
 }  // namespace
