@@ -596,10 +596,16 @@ void PhysicsSystem::SetCellSize(float s) {
 void PhysicsSystem::OnFixedStep(float dt) { Simulate(dt); }
 
 void PhysicsSystem::Simulate(float dt) {
-  Impl& m = *impl_;
-  if (m.attachDirty) m.Sync(cellSize_);
+  if (impl_->attachDirty) impl_->Sync(cellSize_);
+  Integrate(dt);
+  FindPairs();
+  MoveBodies();
+  Deliver();
+}
 
-  // 1. Integrate. Kinematic bodies go where game code puts them. A dynamic
+void PhysicsSystem::Integrate(float dt) {
+  Impl& m = *impl_;
+  // Kinematic bodies go where game code puts them. A dynamic
   // body's shapes move by this step's travel at once, while its transform is
   // written only after the push-out, once: a body resting on the road then
   // costs no transform write at all.
@@ -638,8 +644,11 @@ void PhysicsSystem::Simulate(float dt) {
     p.shape.bounds.max += d;
     m.Rebin(idx, cellSize_);
   }
+}
 
-  // 2. Pairs, owned by the body side with the lower registration number.
+void PhysicsSystem::FindPairs() {
+  Impl& m = *impl_;
+  // Pairs are owned by the body side with the lower registration number.
   for (auto& e : m.events) e.clear();
   for (uint32_t idx : m.order) {
     Proxy& p = m.proxies[idx];
@@ -731,7 +740,7 @@ void PhysicsSystem::Simulate(float dt) {
     for (const Found& f : m.found) {
       p.contacts.push_back({f.other, f.otherSeq, f.kind});
       if (f.kind != PairKind::Collision) continue;
-      // 3. Push-out shares, by inverse mass between two dynamic bodies.
+      // Push-out shares, by inverse mass between two dynamic bodies.
       Rigidbody* qb = m.proxies[f.other].body;
       // A body frozen in place gives no way: the other one takes the whole push.
       auto movable = [](const Rigidbody* r) {
@@ -753,8 +762,11 @@ void PhysicsSystem::Simulate(float dt) {
       if (wq > 0) m.Push(qb, -f.contact.normal * (f.contact.depth * wq));
     }
   }
+}
 
-  // 3. Move each body by its travel plus its push-out, in one write.
+void PhysicsSystem::MoveBodies() {
+  Impl& m = *impl_;
+  // Each body moves by its travel plus its push-out, in one write.
   bool stale = false;
   for (Rigidbody* b : bodies_) {
     Vec3 total = b->stepDelta_;
@@ -777,8 +789,11 @@ void PhysicsSystem::Simulate(float dt) {
       if (m.proxies[idx].body && m.proxies[idx].body->staleShape_) m.proxies[idx].tver = 0;
     m.paramDirty = true;
   }
+}
 
-  // 4. Deliver, phase by phase.
+void PhysicsSystem::Deliver() {
+  Impl& m = *impl_;
+  // Phase by phase.
   for (int phase = 0; phase < kPhaseCount; ++phase) {
     auto evs = std::move(m.events[phase]);
     m.events[phase].clear();

@@ -314,6 +314,11 @@ class PhysicsSystem final : public System {
   void AddBody(Rigidbody* b);
   void RemoveBody(Rigidbody* b);
   void MarkShapeChanged(Collider* c);
+  // The four parts of one step, in order.
+  void Integrate(float dt);
+  void FindPairs();
+  void MoveBodies();
+  void Deliver();
 
   float cellSize_ = 2.0f;
   std::vector<Rigidbody*> bodies_;
