@@ -10,8 +10,9 @@
 // One fixed step: bodies integrate (gravity, forces, drag, velocity, frozen
 // axes), every pair that can report is tested, overlapping solid pairs are
 // pushed apart (a dynamic body never stays sunk into a static or kinematic
-// collider; two dynamic bodies share the push), and then the contact events
-// of the step are delivered.
+// collider; two dynamic bodies share the push by mass, and one frozen in all
+// position axes gives no way), and then the contact events of the step are
+// delivered.
 //
 // Which pairs report (the rule players of common engines expect):
 //   - a pair where at least one collider is a trigger reports trigger
@@ -26,11 +27,13 @@
 // as common engines do; enabling it again inside a volume enters again.
 //
 // Delivery. After each fixed step, in phases: trigger enter, trigger exit,
-// collision enter, collision stay, collision exit. Within a phase, pairs go
-// in the order the body-side collider registered, then the other one. Each
-// event goes to every live component of the collider's object and, when the
-// collider hangs below its body's object, of the body's object too; first to
-// the body side, then to the other. An event whose collider was disabled or
+// collision enter, collision stay, collision exit. A pair is owned by its
+// body side (of two bodies, the collider registered first); within a phase
+// pairs go by the owner's registration, then the other's, and each event
+// reaches the owner's side first. A side is every live component of the
+// collider's object and, when the collider hangs below its body's object, of
+// the body's object too (re-enabling a collider registers it anew, at the
+// end of that order). An event whose collider was disabled or
 // destroyed by an earlier handler of the same step is dropped, so a gate
 // switched off by the first soldier does not also fire for the second.
 //
