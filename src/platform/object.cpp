@@ -155,6 +155,7 @@ void Component::StopAllCoroutines() {
 // ----- transform -------------------------------------------------------------
 
 void Transform::MarkDirty() {
+  ++s_changeCount;
   dirty_ = true;
   ++version_;
   for (Transform* c : children_) c->MarkDirty();

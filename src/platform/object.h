@@ -217,6 +217,9 @@ class Transform final : public Component {
   // Bumps whenever this transform or an ancestor changes (renderers and
   // physics use it to skip unchanged objects).
   uint64_t version() const { return version_; }
+  // Bumps whenever any transform anywhere changes (lets physics queries skip
+  // re-reading a thousand colliders when nothing moved since the last look).
+  static uint64_t changeCount() { return s_changeCount; }
 
  private:
   friend class GameObject;
@@ -234,6 +237,7 @@ class Transform final : public Component {
   mutable Quat worldRotation_;
   mutable Vec3 worldPosition_;
   uint64_t version_ = 1;
+  static inline uint64_t s_changeCount = 0;
 };
 
 class GameObject final : public Object {

@@ -1,0 +1,1063 @@
+#include "platform/physics.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/log.h"
+#include "platform/physics_geometry.h"
+
+namespace cf {
+
+// ----- broad phase and bookkeeping ---------------------------------------------
+
+namespace {
+
+constexpr int kOversizeCells = 64;   // more cells than this: tested by every query instead
+constexpr int kMaxQueryCells = 256;  // a query wider than this walks every collider
+
+enum class PairKind : uint8_t { Trigger, Collision };
+enum Phase { kTriggerEnter, kTriggerExit, kCollisionEnter, kCollisionStay, kCollisionExit, kPhaseCount };
+
+struct PairRec {
+  uint32_t other;
+  uint32_t otherSeq;
+  PairKind kind;
+};
+
+struct Found {
+  uint32_t other;
+  uint32_t otherSeq;
+  PairKind kind;
+  geom::Contact contact;
+  Vec3 relativeVelocity;
+};
+
+struct Proxy {
+  // What every candidate test reads first, together in one cache line.
+  uint32_t stamp = 0;
+  uint32_t seq = 0;
+  Rigidbody* body = nullptr;
+  Bounds box;  // = shape.bounds
+  Collider* col = nullptr;
+  const Transform* t = nullptr;  // col's, cached for the per-step version check
+
+  uint64_t tver = 0;
+  uint32_t pver = 0;
+  int x0 = 0, z0 = 0, x1 = -1, z1 = -1;  // cell range (empty when x1 < x0)
+  bool oversize = false;
+  WorldShape shape;
+  std::vector<PairRec> contacts;  // pairs this proxy owns, by otherSeq
+};
+
+// Open-addressing map from a cell key to a slot in `cells`. Cells are never
+// removed: an emptied cell keeps its (empty) list for the next visitor.
+class CellMap {
+ public:
+  int Find(uint64_t key) const {
+    if (keys_.empty()) return -1;
+    std::size_t mask = keys_.size() - 1;
+    for (std::size_t i = Hash(key) & mask;; i = (i + 1) & mask) {
+      if (keys_[i] == kEmpty) return -1;
+      if (keys_[i] == key) return vals_[i];
+    }
+  }
+  int FindOrAdd(uint64_t key, int nextValue, bool& added) {
+    if ((count_ + 1) * 2 > keys_.size()) Grow();
+    std::size_t mask = keys_.size() - 1;
+    for (std::size_t i = Hash(key) & mask;; i = (i + 1) & mask) {
+      if (keys_[i] == key) {
+        added = false;
+        return vals_[i];
+      }
+      if (keys_[i] == kEmpty) {
+        keys_[i] = key;
+        vals_[i] = nextValue;
+        ++count_;
+        added = true;
+        return nextValue;
+      }
+    }
+  }
+  void Clear() {
+    keys_.clear();
+    vals_.clear();
+    count_ = 0;
+  }
+
+ private:
+  static constexpr uint64_t kEmpty = ~0ull;
+  static std::size_t Hash(uint64_t k) { return std::size_t((k * 0x9E3779B97F4A7C15ull) >> 20); }
+  void Grow() {
+    std::vector<uint64_t> oldK = std::move(keys_);
+    std::vector<int> oldV = std::move(vals_);
+    std::size_t cap = oldK.empty() ? 256 : oldK.size() * 2;
+    keys_.assign(cap, kEmpty);
+    vals_.assign(cap, -1);
+    count_ = 0;
+    bool dummy;
+    for (std::size_t i = 0; i < oldK.size(); ++i)
+      if (oldK[i] != kEmpty) FindOrAdd(oldK[i], oldV[i], dummy);
+  }
+  std::vector<uint64_t> keys_;
+  std::vector<int> vals_;
+  std::size_t count_ = 0;
+};
+
+// Biased so no reachable cell packs to the map's empty marker (all ones).
+uint64_t CellKey(int x, int z) { return (uint64_t(uint32_t(x) + 0x80000000u) << 32) | (uint32_t(z) + 0x80000000u); }
+constexpr double kMaxCellIndex = double(1 << 30);  // farther out a collider is tested by every query
+int CellIndex(float v, float cs) {
+  double c = std::floor(double(v) / cs);
+  return int(std::clamp(c, -kMaxCellIndex - 1, kMaxCellIndex + 1));
+}
+
+bool Finite(const Bounds& b) {
+  return std::isfinite(b.min.x) && std::isfinite(b.min.z) && std::isfinite(b.max.x) && std::isfinite(b.max.z) &&
+         std::isfinite(b.min.y) && std::isfinite(b.max.y);
+}
+
+// Moves a transform by a world offset without inverting its parent's matrix.
+void MoveWorld(Transform* t, Vec3 d) {
+  Transform* parent = t->parent();
+  if (!parent) {
+    t->SetLocalPosition(t->localPosition() + d);
+    return;
+  }
+  Vec3 l = parent->rotation().Inverse() * d;
+  Vec3 s = parent->lossyScale();
+  auto div = [](float a, float b) { return std::fabs(b) > 1e-12f ? a / b : a; };
+  t->SetLocalPosition(t->localPosition() + Vec3{div(l.x, s.x), div(l.y, s.y), div(l.z, s.z)});
+}
+
+bool HasFlagAll(RigidbodyConstraints set, RigidbodyConstraints f) {
+  return (uint32_t(set) & uint32_t(f)) == uint32_t(f);
+}
+
+Vec3 MaskFrozen(Vec3 v, RigidbodyConstraints c, bool position) {
+  using RC = RigidbodyConstraints;
+  if (HasFlag(c, position ? RC::FreezePositionX : RC::FreezeRotationX)) v.x = 0;
+  if (HasFlag(c, position ? RC::FreezePositionY : RC::FreezeRotationY)) v.y = 0;
+  if (HasFlag(c, position ? RC::FreezePositionZ : RC::FreezeRotationZ)) v.z = 0;
+  return v;
+}
+
+}  // namespace
+
+struct PhysicsSystem::Impl {
+  std::vector<Proxy> proxies;
+  std::vector<uint32_t> freeList;
+  std::vector<uint32_t> order;  // live proxies in registration order
+  std::vector<uint32_t> oversize;
+  CellMap cellMap;
+  // A cell lists its colliders with what the step's ownership test needs, so
+  // most neighbours are passed over without touching their proxy.
+  struct CellEntry {
+    uint32_t idx;
+    uint32_t seq;
+    uint32_t hasBody;
+  };
+  std::vector<std::vector<CellEntry>> cells;
+  int gx0 = 0, gz0 = 0, gx1 = -1, gz1 = -1;  // cells ever filled
+  uint32_t seqCounter = 0;
+  uint32_t stamp = 0;
+  uint64_t syncedChange = ~0ull;
+  bool attachDirty = false;
+  bool paramDirty = false;
+
+  struct Event {
+    Ref<Collider> a, b;
+    uint32_t seqA, seqB;
+    geom::Contact contact;
+    Vec3 relativeVelocity;  // a's minus b's, as they came in (before any push-out)
+  };
+  std::vector<Event> events[kPhaseCount];
+  std::vector<Found> found;
+  std::vector<uint32_t> scratch;
+  std::vector<Ref<Component>> receivers;
+
+  // Each body leaves everything it sank into without double-counting two
+  // floors under it that push the same way; its velocity into them ends.
+  void Push(Rigidbody* b, Vec3 want) {
+    if (!b->pushed_) {
+      b->pushed_ = true;
+      b->correction_ = {};
+      b->pushVelocity_ = b->velocity;
+    }
+    float len = want.Length();
+    if (len < 1e-9f) return;
+    Vec3 dir = want / len;
+    float have = Dot(b->correction_, dir);
+    if (len > have) b->correction_ += dir * (len - have);
+    float into = Dot(b->pushVelocity_, dir);
+    if (into < 0) b->pushVelocity_ -= dir * into;
+  }
+
+  uint32_t NextStamp() {
+    if (++stamp == 0) {
+      for (Proxy& p : proxies) p.stamp = 0;
+      stamp = 1;
+    }
+    return stamp;
+  }
+
+  std::vector<CellEntry>* CellAt(int x, int z) {
+    int i = cellMap.Find(CellKey(x, z));
+    return i < 0 ? nullptr : &cells[std::size_t(i)];
+  }
+
+  void RemoveFromGrid(uint32_t idx) {
+    Proxy& p = proxies[idx];
+    if (p.oversize) {
+      oversize.erase(std::find(oversize.begin(), oversize.end(), idx));
+      p.oversize = false;
+      return;
+    }
+    for (int x = p.x0; x <= p.x1; ++x)
+      for (int z = p.z0; z <= p.z1; ++z)
+        if (auto* c = CellAt(x, z)) {
+          auto it = std::find_if(c->begin(), c->end(), [idx](const CellEntry& e) { return e.idx == idx; });
+          if (it != c->end()) {
+            *it = c->back();
+            c->pop_back();
+          }
+        }
+    p.x1 = p.x0 - 1;
+  }
+
+  void InsertInGrid(uint32_t idx, float cs) {
+    Proxy& p = proxies[idx];
+    const Bounds& b = p.shape.bounds;
+    if (!Finite(b)) {
+      p.oversize = true;
+      oversize.push_back(idx);
+      return;
+    }
+    double fx0 = std::floor(b.min.x / cs), fx1 = std::floor(b.max.x / cs);
+    double fz0 = std::floor(b.min.z / cs), fz1 = std::floor(b.max.z / cs);
+    if ((fx1 - fx0 + 1) * (fz1 - fz0 + 1) > kOversizeCells || std::fabs(fx0) > kMaxCellIndex ||
+        std::fabs(fx1) > kMaxCellIndex || std::fabs(fz0) > kMaxCellIndex || std::fabs(fz1) > kMaxCellIndex) {
+      p.oversize = true;
+      oversize.push_back(idx);
+      return;
+    }
+    p.x0 = int(fx0), p.x1 = int(fx1), p.z0 = int(fz0), p.z1 = int(fz1);
+    for (int x = p.x0; x <= p.x1; ++x)
+      for (int z = p.z0; z <= p.z1; ++z) {
+        bool added;
+        int ci = cellMap.FindOrAdd(CellKey(x, z), int(cells.size()), added);
+        if (added) cells.emplace_back();
+        cells[std::size_t(ci)].push_back({idx, p.seq, p.body ? 1u : 0u});
+      }
+    if (gx1 < gx0) {
+      gx0 = p.x0, gx1 = p.x1, gz0 = p.z0, gz1 = p.z1;
+    } else {
+      gx0 = std::min(gx0, p.x0), gx1 = std::max(gx1, p.x1);
+      gz0 = std::min(gz0, p.z0), gz1 = std::max(gz1, p.z1);
+    }
+  }
+
+  void UpdateProxy(uint32_t idx, float cs) {
+    Proxy& p = proxies[idx];
+    p.shape = p.col->ComputeWorldShape();
+    p.tver = p.col->transform()->version();
+    p.pver = p.col->paramVersion_;
+    Rebin(idx, cs);
+  }
+
+  // Files the proxy under the cells of its (new) shape bounds.
+  void Rebin(uint32_t idx, float cs) {
+    Proxy& p = proxies[idx];
+    p.box = p.shape.bounds;
+    const Bounds& b = p.shape.bounds;
+    if (!p.oversize && p.x1 >= p.x0 && Finite(b)) {
+      int x0 = CellIndex(b.min.x, cs), x1 = CellIndex(b.max.x, cs);
+      int z0 = CellIndex(b.min.z, cs), z1 = CellIndex(b.max.z, cs);
+      if (x0 == p.x0 && x1 == p.x1 && z0 == p.z0 && z1 == p.z1) return;  // same cells: the common case
+    }
+    RemoveFromGrid(idx);
+    InsertInGrid(idx, cs);
+  }
+
+  void SetBody(uint32_t idx, Rigidbody* body) {
+    Proxy& p = proxies[idx];
+    bool flagChanges = (p.body != nullptr) != (body != nullptr);
+    p.body = body;
+    if (!flagChanges || p.oversize) return;
+    for (int x = p.x0; x <= p.x1; ++x)
+      for (int z = p.z0; z <= p.z1; ++z)
+        if (auto* c = CellAt(x, z))
+          for (CellEntry& e : *c)
+            if (e.idx == idx) e.hasBody = body ? 1u : 0u;
+  }
+
+  static Rigidbody* FindBody(const Collider* c) {
+    for (const Transform* t = c->transform(); t; t = t->parent())
+      if (Rigidbody* rb = t->gameObject()->GetComponent<Rigidbody>(); rb && rb->live()) return rb;
+    return nullptr;
+  }
+
+  void Sync(float cs) {
+    bool force = false;
+    if (attachDirty) {
+      for (uint32_t idx : order) SetBody(idx, FindBody(proxies[idx].col));
+      attachDirty = false;
+      force = true;
+    }
+    uint64_t change = Transform::changeCount();
+    if (!force && !paramDirty && change == syncedChange) return;
+    for (uint32_t idx : order) {
+      Proxy& p = proxies[idx];
+      const Transform* t = p.t;
+      if (t->version() == p.tver && p.col->paramVersion_ == p.pver) continue;
+      // A move may be a reparent: keep the body only while it is still above us.
+      if (!p.body || (p.body->gameObject() != p.col->gameObject() && !t->IsChildOf(p.body->transform())))
+        SetBody(idx, FindBody(p.col));
+      UpdateProxy(idx, cs);
+    }
+    syncedChange = Transform::changeCount();
+    paramDirty = false;
+  }
+
+  // Calls f(idx) once for every live proxy whose cells meet the range, plus the oversize ones.
+  template <class F>
+  void ForEachNear(int x0, int z0, int x1, int z1, uint32_t st, const F& f) {
+    for (uint32_t q : oversize)
+      if (proxies[q].stamp != st) {
+        proxies[q].stamp = st;
+        f(q);
+      }
+    if (double(x1 - x0 + 1) * double(z1 - z0 + 1) > kMaxQueryCells) {
+      for (uint32_t q : order)
+        if (proxies[q].stamp != st) {
+          proxies[q].stamp = st;
+          f(q);
+        }
+      return;
+    }
+    for (int x = x0; x <= x1; ++x)
+      for (int z = z0; z <= z1; ++z) {
+        auto* c = CellAt(x, z);
+        if (!c) continue;
+        for (const CellEntry& e : *c)
+          if (proxies[e.idx].stamp != st) {
+            proxies[e.idx].stamp = st;
+            f(e.idx);
+          }
+      }
+  }
+};
+
+// ----- colliders -----------------------------------------------------------------
+
+void Collider::OnEnable() { world().GetSystem<PhysicsSystem>().Register(this); }
+
+void Collider::OnDisable() {
+  if (system_) system_->Unregister(this);
+}
+
+void Collider::SetCenter(Vec3 c) {
+  center_ = c;
+  Changed();
+}
+
+void Collider::Changed() {
+  ++paramVersion_;
+  if (system_ && registered()) system_->MarkShapeChanged(this);
+}
+
+Rigidbody* Collider::attachedRigidbody() const {
+  if (!registered()) return PhysicsSystem::Impl::FindBody(this);
+  auto& impl = *system_->impl_;
+  impl.Sync(system_->cellSize_);
+  return impl.proxies[proxy_].body;
+}
+
+Bounds Collider::bounds() const {
+  if (!registered()) return ComputeWorldShape().bounds;
+  auto& impl = *system_->impl_;
+  impl.Sync(system_->cellSize_);
+  return impl.proxies[proxy_].shape.bounds;
+}
+
+WorldShape Collider::ComputeWorldShape() const {
+  WorldShape s;
+  s.kind = shape_;
+  const Transform* t = transform();
+  Vec3 c = t->localToWorldMatrix().MultiplyPoint(center_);
+  Quat q = t->rotation();
+  Vec3 sc = t->lossyScale();
+  sc = {std::fabs(sc.x), std::fabs(sc.y), std::fabs(sc.z)};
+  s.center = s.p0 = s.p1 = c;
+  switch (shape_) {
+    case ColliderShape::Sphere: {
+      auto* self = static_cast<const SphereCollider*>(this);
+      s.radius = self->radius() * std::max({sc.x, sc.y, sc.z});
+      Vec3 r{s.radius, s.radius, s.radius};
+      s.bounds = {c - r, c + r};
+      break;
+    }
+    case ColliderShape::Capsule: {
+      auto* self = static_cast<const CapsuleCollider*>(this);
+      int d = self->direction();
+      Vec3 localAxis{};
+      localAxis[d] = 1;
+      Vec3 axis = q * localAxis;
+      float radial = std::max(sc[(d + 1) % 3], sc[(d + 2) % 3]);
+      s.radius = self->radius() * radial;
+      float halfLen = std::max(0.0f, self->height() * sc[d] * 0.5f - s.radius);
+      s.p0 = c - axis * halfLen;
+      s.p1 = c + axis * halfLen;
+      Vec3 r{s.radius, s.radius, s.radius};
+      Vec3 lo{std::min(s.p0.x, s.p1.x), std::min(s.p0.y, s.p1.y), std::min(s.p0.z, s.p1.z)};
+      Vec3 hi{std::max(s.p0.x, s.p1.x), std::max(s.p0.y, s.p1.y), std::max(s.p0.z, s.p1.z)};
+      s.bounds = {lo - r, hi + r};
+      break;
+    }
+    case ColliderShape::Box: {
+      auto* self = static_cast<const BoxCollider*>(this);
+      s.axis[0] = q * Vec3::Right();
+      s.axis[1] = q * Vec3::Up();
+      s.axis[2] = q * Vec3::Forward();
+      Vec3 sz = self->size();
+      s.half = {std::fabs(sz.x) * sc.x * 0.5f, std::fabs(sz.y) * sc.y * 0.5f, std::fabs(sz.z) * sc.z * 0.5f};
+      Vec3 e;
+      for (int i = 0; i < 3; ++i)
+        e[i] = std::fabs(s.axis[0][i]) * s.half.x + std::fabs(s.axis[1][i]) * s.half.y +
+               std::fabs(s.axis[2][i]) * s.half.z;
+      s.bounds = {c - e, c + e};
+      break;
+    }
+  }
+  return s;
+}
+
+void SphereCollider::SetRadius(float r) {
+  if (!(r >= 0)) {
+    Log::Error("SphereCollider.radius: " + std::to_string(r) + " is not a size; kept " + std::to_string(radius_));
+    return;
+  }
+  radius_ = r;
+  Changed();
+}
+
+void BoxCollider::SetSize(Vec3 s) {
+  if (!std::isfinite(s.x) || !std::isfinite(s.y) || !std::isfinite(s.z)) {
+    Log::Error("BoxCollider.size: not a finite size; kept the previous one");
+    return;
+  }
+  size_ = s;
+  Changed();
+}
+
+void CapsuleCollider::SetRadius(float r) {
+  if (!(r >= 0)) {
+    Log::Error("CapsuleCollider.radius: " + std::to_string(r) + " is not a size; kept " + std::to_string(radius_));
+    return;
+  }
+  radius_ = r;
+  Changed();
+}
+
+void CapsuleCollider::SetHeight(float h) {
+  if (!(h >= 0)) {
+    Log::Error("CapsuleCollider.height: " + std::to_string(h) + " is not a size; kept " + std::to_string(height_));
+    return;
+  }
+  height_ = h;
+  Changed();
+}
+
+void CapsuleCollider::SetDirection(int axis) {
+  if (axis < 0 || axis > 2) {
+    Log::Error("CapsuleCollider.direction: " + std::to_string(axis) + " is not 0 (X), 1 (Y) or 2 (Z); kept " +
+               std::to_string(direction_));
+    return;
+  }
+  direction_ = axis;
+  Changed();
+}
+
+// ----- bodies ------------------------------------------------------------------
+
+void Rigidbody::AddForce(Vec3 f, ForceMode mode) {
+  if (isKinematic) return;
+  float m = mass > 1e-6f ? mass : 1e-6f;
+  switch (mode) {
+    case ForceMode::Force:
+      accumulated_ += f / m;
+      break;
+    case ForceMode::Acceleration:
+      accumulated_ += f;
+      break;
+    case ForceMode::Impulse:
+      velocity += f / m;
+      break;
+    case ForceMode::VelocityChange:
+      velocity += f;
+      break;
+  }
+}
+
+void Rigidbody::OnEnable() { world().GetSystem<PhysicsSystem>().AddBody(this); }
+
+void Rigidbody::OnDisable() {
+  if (auto* s = world().FindSystem<PhysicsSystem>()) s->RemoveBody(this);
+}
+
+// ----- the system --------------------------------------------------------------
+
+PhysicsSystem::PhysicsSystem() : impl_(std::make_unique<Impl>()) {}
+PhysicsSystem::~PhysicsSystem() {
+  // Colliders outliving the system (world teardown order) must not call back.
+  for (Proxy& p : impl_->proxies)
+    if (p.col) {
+      p.col->proxy_ = Collider::kNoProxy;
+      p.col->system_ = nullptr;
+    }
+}
+
+std::size_t PhysicsSystem::colliderCount() const { return impl_->order.size(); }
+
+void PhysicsSystem::Register(Collider* c) {
+  if (c->registered()) return;
+  Impl& m = *impl_;
+  uint32_t idx;
+  if (!m.freeList.empty()) {
+    idx = m.freeList.back();
+    m.freeList.pop_back();
+  } else {
+    idx = uint32_t(m.proxies.size());
+    m.proxies.emplace_back();
+  }
+  Proxy& p = m.proxies[idx];
+  p.col = c;
+  p.t = c->transform();
+  p.seq = ++m.seqCounter;
+  p.body = Impl::FindBody(c);
+  p.contacts.clear();
+  p.oversize = false;
+  p.x1 = p.x0 - 1;
+  p.stamp = 0;
+  c->proxy_ = idx;
+  c->seq_ = p.seq;
+  c->system_ = this;
+  m.order.push_back(idx);
+  m.UpdateProxy(idx, cellSize_);
+}
+
+void PhysicsSystem::Unregister(Collider* c) {
+  if (!c->registered()) return;
+  Impl& m = *impl_;
+  uint32_t idx = c->proxy_;
+  m.RemoveFromGrid(idx);
+  m.order.erase(std::find(m.order.begin(), m.order.end(), idx));
+  Proxy& p = m.proxies[idx];
+  p.col = nullptr;
+  p.body = nullptr;
+  p.seq = 0;
+  p.contacts.clear();
+  m.freeList.push_back(idx);
+  c->proxy_ = Collider::kNoProxy;
+  c->seq_ = 0;
+}
+
+void PhysicsSystem::AddBody(Rigidbody* b) {
+  if (std::find(bodies_.begin(), bodies_.end(), b) == bodies_.end()) bodies_.push_back(b);
+  impl_->attachDirty = true;
+}
+
+void PhysicsSystem::RemoveBody(Rigidbody* b) {
+  auto it = std::find(bodies_.begin(), bodies_.end(), b);
+  if (it != bodies_.end()) bodies_.erase(it);
+  impl_->attachDirty = true;
+}
+
+void PhysicsSystem::MarkShapeChanged(Collider*) { impl_->paramDirty = true; }
+
+void PhysicsSystem::SetCellSize(float s) {
+  if (!(s > 0.01f) || !std::isfinite(s)) {
+    Log::Error("Physics cell size " + std::to_string(s) + " is not usable; kept " + std::to_string(cellSize_));
+    return;
+  }
+  Impl& m = *impl_;
+  cellSize_ = s;
+  m.cellMap.Clear();
+  m.cells.clear();
+  m.oversize.clear();
+  m.gx0 = m.gz0 = 0;
+  m.gx1 = m.gz1 = -1;
+  for (uint32_t idx : m.order) {
+    m.proxies[idx].oversize = false;
+    m.proxies[idx].x1 = m.proxies[idx].x0 - 1;
+    m.InsertInGrid(idx, cellSize_);
+  }
+}
+
+void PhysicsSystem::OnFixedStep(float dt) { Simulate(dt); }
+
+void PhysicsSystem::Simulate(float dt) {
+  if (impl_->attachDirty) impl_->Sync(cellSize_);
+  Integrate(dt);
+  FindPairs();
+  MoveBodies();
+  Deliver();
+}
+
+void PhysicsSystem::Integrate(float dt) {
+  Impl& m = *impl_;
+  // Kinematic bodies go where game code puts them. A dynamic
+  // body's shapes move by this step's travel at once, while its transform is
+  // written only after the push-out, once: a body resting on the road then
+  // costs no transform write at all.
+  for (Rigidbody* b : bodies_) {
+    b->stepDelta_ = {};
+    if (b->isKinematic) {
+      b->accumulated_ = {};
+      continue;
+    }
+    Vec3 v = b->velocity;
+    if (b->useGravity) v += gravity * dt;
+    v += b->accumulated_ * dt;
+    b->accumulated_ = {};
+    v *= std::max(0.0f, 1.0f - b->drag * dt);
+    v = MaskFrozen(v, b->constraints, true);
+    b->velocity = v;
+    b->stepDelta_ = v * dt;
+    Vec3 w = MaskFrozen(b->angularVelocity * std::max(0.0f, 1.0f - b->angularDrag * dt), b->constraints, false);
+    b->angularVelocity = w;
+    float speed = w.Length();
+    if (speed > 0) {
+      Transform* t = b->transform();
+      t->SetRotation(Quat::AngleAxis(speed * dt, w) * t->rotation());
+    }
+  }
+  m.Sync(cellSize_);
+  for (uint32_t idx : m.order) {
+    Proxy& p = m.proxies[idx];
+    if (!p.body) continue;
+    Vec3 d = p.body->stepDelta_;
+    if (d.x == 0 && d.y == 0 && d.z == 0) continue;
+    p.shape.center += d;
+    p.shape.p0 += d;
+    p.shape.p1 += d;
+    p.shape.bounds.min += d;
+    p.shape.bounds.max += d;
+    m.Rebin(idx, cellSize_);
+  }
+}
+
+void PhysicsSystem::FindPairs() {
+  Impl& m = *impl_;
+  // Pairs are owned by the body side with the lower registration number.
+  for (auto& e : m.events) e.clear();
+  for (uint32_t idx : m.order) {
+    Proxy& p = m.proxies[idx];
+    if (!p.body) {
+      // Lost its body: what it owned ends (the other side may own it anew).
+      for (const PairRec& r : p.contacts) {
+        const Proxy& o = m.proxies[r.other];
+        if (o.col && o.seq == r.otherSeq)
+          m.events[r.kind == PairKind::Trigger ? kTriggerExit : kCollisionExit].push_back(
+              {p.col, o.col, p.seq, o.seq, {}, {}});
+      }
+      p.contacts.clear();
+      continue;
+    }
+    m.found.clear();
+    uint32_t st = m.NextStamp();
+    p.stamp = st;
+    auto visit = [&](uint32_t qi) {
+      const Proxy& q = m.proxies[qi];
+      if (q.body == p.body) return;
+      if (q.body && q.seq < p.seq) return;  // q owns this pair
+      if (!p.box.Intersects(q.box)) return;
+      PairKind kind;
+      if (p.col->isTrigger || q.col->isTrigger)
+        kind = PairKind::Trigger;
+      else if (!p.body->isKinematic || (q.body && !q.body->isKinematic))
+        kind = PairKind::Collision;
+      else
+        return;
+      geom::Contact c;
+      if (!geom::Overlap(p.shape, q.shape, kind == PairKind::Collision ? &c : nullptr)) return;
+      Vec3 rel = p.body->velocity - (q.body ? q.body->velocity : Vec3{});
+      m.found.push_back({qi, q.seq, kind, c, rel});
+    };
+    if (p.oversize) {
+      for (uint32_t qi : m.order)
+        if (qi != idx) visit(qi);
+    } else {
+      for (uint32_t qi : m.oversize) visit(qi);
+      // One cell lists each neighbour once; several need the stamp to see each once.
+      bool dedupe = p.x0 != p.x1 || p.z0 != p.z1;
+      for (int x = p.x0; x <= p.x1; ++x)
+        for (int z = p.z0; z <= p.z1; ++z) {
+          auto* c = m.CellAt(x, z);
+          if (!c) continue;
+          for (const Impl::CellEntry& e : *c) {
+            if (e.hasBody && e.seq <= p.seq) continue;  // itself, or a pair the other body owns
+            if (dedupe) {
+              uint32_t& qs = m.proxies[e.idx].stamp;
+              if (qs == st) continue;
+              qs = st;
+            }
+            visit(e.idx);
+          }
+        }
+    }
+    std::sort(m.found.begin(), m.found.end(), [](const Found& a, const Found& b) { return a.otherSeq < b.otherSeq; });
+
+    // Diff against last step's pairs (both sorted by otherSeq).
+    std::size_t i = 0, j = 0;
+    auto exitOld = [&](const PairRec& r) {
+      const Proxy& o = m.proxies[r.other];
+      if (o.col && o.seq == r.otherSeq)
+        m.events[r.kind == PairKind::Trigger ? kTriggerExit : kCollisionExit].push_back(
+            {p.col, o.col, p.seq, o.seq, {}, {}});
+    };
+    auto enterNew = [&](const Found& f) {
+      m.events[f.kind == PairKind::Trigger ? kTriggerEnter : kCollisionEnter].push_back(
+          {p.col, m.proxies[f.other].col, p.seq, f.otherSeq, f.contact, f.relativeVelocity});
+    };
+    while (i < p.contacts.size() || j < m.found.size()) {
+      if (j == m.found.size() || (i < p.contacts.size() && p.contacts[i].otherSeq < m.found[j].otherSeq)) {
+        exitOld(p.contacts[i++]);
+      } else if (i == p.contacts.size() || m.found[j].otherSeq < p.contacts[i].otherSeq) {
+        enterNew(m.found[j++]);
+      } else {
+        const PairRec& r = p.contacts[i++];
+        const Found& f = m.found[j++];
+        if (r.kind != f.kind) {
+          exitOld(r);
+          enterNew(f);
+        } else if (f.kind == PairKind::Collision) {
+          m.events[kCollisionStay].push_back(
+              {p.col, m.proxies[f.other].col, p.seq, f.otherSeq, f.contact, f.relativeVelocity});
+        }
+      }
+    }
+    p.contacts.clear();
+    for (const Found& f : m.found) {
+      p.contacts.push_back({f.other, f.otherSeq, f.kind});
+      if (f.kind != PairKind::Collision) continue;
+      // Push-out shares, by inverse mass between two dynamic bodies.
+      Rigidbody* qb = m.proxies[f.other].body;
+      // A body frozen in place gives no way: the other one takes the whole push.
+      auto movable = [](const Rigidbody* r) {
+        return r && !r->isKinematic && !HasFlagAll(r->constraints, RigidbodyConstraints::FreezePosition);
+      };
+      bool pDyn = movable(p.body), qDyn = movable(qb);
+      if (!pDyn && !qDyn) continue;
+      float wp = 0, wq = 0;
+      if (pDyn && qDyn) {
+        float ip = 1.0f / std::max(p.body->mass, 1e-6f), iq = 1.0f / std::max(qb->mass, 1e-6f);
+        wp = ip / (ip + iq);
+        wq = 1 - wp;
+      } else if (pDyn) {
+        wp = 1;
+      } else {
+        wq = 1;
+      }
+      if (wp > 0) m.Push(p.body, f.contact.normal * (f.contact.depth * wp));
+      if (wq > 0) m.Push(qb, -f.contact.normal * (f.contact.depth * wq));
+    }
+  }
+}
+
+void PhysicsSystem::MoveBodies() {
+  Impl& m = *impl_;
+  // Each body moves by its travel plus its push-out, in one write.
+  bool stale = false;
+  for (Rigidbody* b : bodies_) {
+    Vec3 total = b->stepDelta_;
+    if (b->pushed_) {
+      b->pushed_ = false;
+      b->velocity = MaskFrozen(b->pushVelocity_, b->constraints, true);
+      total += MaskFrozen(b->correction_, b->constraints, true);
+    }
+    b->staleShape_ = false;
+    if (total.SqrLength() > 1e-14f) {
+      MoveWorld(b->transform(), total);
+    } else if (b->stepDelta_.SqrLength() > 0) {
+      // Travel and push-out cancelled: the transform stays, the shapes moved.
+      b->staleShape_ = true;
+      stale = true;
+    }
+  }
+  if (stale) {
+    for (uint32_t idx : m.order)
+      if (m.proxies[idx].body && m.proxies[idx].body->staleShape_) m.proxies[idx].tver = 0;
+    m.paramDirty = true;
+  }
+}
+
+void PhysicsSystem::Deliver() {
+  Impl& m = *impl_;
+  // Phase by phase.
+  for (int phase = 0; phase < kPhaseCount; ++phase) {
+    auto evs = std::move(m.events[phase]);
+    m.events[phase].clear();
+    for (const Impl::Event& e : evs) {
+      auto valid = [&] {
+        Collider* a = e.a.get();
+        Collider* b = e.b.get();
+        return a && b && a->registrationSeq() == e.seqA && b->registrationSeq() == e.seqB;
+      };
+      for (int side = 0; side < 2; ++side) {
+        if (!valid()) break;
+        Collider* self = side == 0 ? e.a.get() : e.b.get();
+        Collider* other = side == 0 ? e.b.get() : e.a.get();
+        // Straight from the proxies: a sync here would re-read every collider the push-out moved.
+        if (m.attachDirty) m.Sync(cellSize_);  // a handler added or removed a body
+        Rigidbody* selfBody = m.proxies[self->proxy_].body;
+        Rigidbody* otherBody = m.proxies[other->proxy_].body;
+        Collision col;
+        col.collider = other;
+        col.rigidbody = otherBody;
+        col.point = e.contact.point;
+        col.normal = side == 0 ? e.contact.normal : -e.contact.normal;
+        col.separation = -e.contact.depth;
+        col.relativeVelocity = side == 0 ? e.relativeVelocity : -e.relativeVelocity;
+        m.receivers.clear();
+        GameObject* own = self->gameObject();
+        // The runtime's own components have no contact handlers: skip them.
+        auto gather = [&](GameObject* go) {
+          for (auto& c : go->components()) {
+            Component* k = c.get();
+            if (k != go->transform() && k != self && k != selfBody) m.receivers.emplace_back(k);
+          }
+        };
+        gather(own);
+        if (selfBody && selfBody->gameObject() != own) gather(selfBody->gameObject());
+        std::vector<Ref<Component>> rs = std::move(m.receivers);
+        for (auto& r : rs) {
+          Component* c = r.get();
+          if (!c || !c->live()) continue;
+          switch (phase) {
+            case kTriggerEnter:
+              c->OnTriggerEnter(other);
+              break;
+            case kTriggerExit:
+              c->OnTriggerExit(other);
+              break;
+            case kCollisionEnter:
+              c->OnCollisionEnter(col);
+              break;
+            case kCollisionStay:
+              c->OnCollisionStay(col);
+              break;
+            case kCollisionExit:
+              c->OnCollisionExit(col);
+              break;
+            default:
+              break;
+          }
+        }
+        m.receivers = std::move(rs);
+      }
+    }
+    if (m.events[phase].empty()) m.events[phase] = std::move(evs);
+  }
+}
+
+// ----- queries -----------------------------------------------------------------
+
+namespace {
+bool Wants(const Proxy& p, uint32_t mask, bool hitTriggers) {
+  if (!p.col) return false;
+  if (p.col->isTrigger && !hitTriggers) return false;
+  int layer = p.col->gameObject()->layer;
+  return layer >= 0 && layer < 32 && (mask & (1u << layer));
+}
+}  // namespace
+
+int PhysicsSystem::RaycastAll(const Ray& rayIn, std::span<RaycastHit> results, float maxDistance, uint32_t layerMask,
+                              QueryTriggers q) {
+  if (results.empty()) return 0;
+  Ray ray{rayIn.origin, rayIn.direction.Normalized()};
+  if (ray.direction.SqrLength() < 0.5f || !std::isfinite(ray.origin.x) || !std::isfinite(ray.origin.y) ||
+      !std::isfinite(ray.origin.z) || std::isnan(maxDistance)) {
+    Log::Error("Physics.Raycast: the ray has no direction or is not finite; nothing hit");
+    return 0;
+  }
+  if (maxDistance < 0) return 0;
+  Impl& m = *impl_;
+  m.Sync(cellSize_);
+  bool hitTriggers = q == QueryTriggers::Collide || (q == QueryTriggers::UseGlobal && queriesHitTriggers);
+
+  struct Best {
+    float d;
+    uint32_t seq;
+    uint32_t idx;
+    Vec3 n;
+  };
+  std::size_t cap = results.size();
+  Best best[16];
+  std::vector<Best> bigBest;
+  Best* bb = best;
+  if (cap > 16) {
+    bigBest.resize(cap);
+    bb = bigBest.data();
+  }
+  std::size_t n = 0;
+  auto worst = [&] { return n < cap ? maxDistance : bb[n - 1].d; };
+  uint32_t st = m.NextStamp();
+  auto test = [&](uint32_t qi) {
+    const Proxy& p = m.proxies[qi];
+    if (!Wants(p, layerMask, hitTriggers)) return;
+    float tb;
+    float lim = worst();
+    if (!geom::RayBounds(ray, p.box, std::isfinite(lim) ? lim : 1e30f, tb)) return;
+    float d;
+    Vec3 nrm;
+    if (!geom::RayCast(ray, p.shape, lim, d, nrm)) return;
+    Best h{d, p.seq, qi, nrm};
+    // Insert sorted by (distance, registration).
+    std::size_t pos = n < cap ? n : cap - 1;
+    if (n == cap) {
+      const Best& w = bb[cap - 1];
+      if (h.d > w.d || (h.d == w.d && h.seq > w.seq)) return;
+    } else {
+      ++n;
+    }
+    while (pos > 0 && (bb[pos - 1].d > h.d || (bb[pos - 1].d == h.d && bb[pos - 1].seq > h.seq))) {
+      bb[pos] = bb[pos - 1];
+      --pos;
+    }
+    bb[pos] = h;
+  };
+  for (uint32_t qi : m.oversize)
+    if (m.proxies[qi].stamp != st) {
+      m.proxies[qi].stamp = st;
+      test(qi);
+    }
+
+  // Walk the grid cells under the ray (x, z), nearest first.
+  if (m.gx1 >= m.gx0) {
+    const float cs = cellSize_;
+    Bounds ext{{m.gx0 * cs, -1e30f, m.gz0 * cs}, {(m.gx1 + 1) * cs, 1e30f, (m.gz1 + 1) * cs}};
+    float tEnter;
+    float tLimit = std::isfinite(maxDistance) ? maxDistance : 1e30f;
+    if (geom::RayBounds(ray, ext, tLimit, tEnter)) {
+      // Where the ray leaves the filled area.
+      float tExit = tLimit;
+      for (int axis : {0, 2}) {
+        float d = ray.direction[axis];
+        if (std::fabs(d) < 1e-12f) continue;
+        float lo = axis == 0 ? ext.min.x : ext.min.z, hi = axis == 0 ? ext.max.x : ext.max.z;
+        float t = ((d > 0 ? hi : lo) - ray.origin[axis]) / d;
+        tExit = std::min(tExit, t);
+      }
+      Vec3 start = ray.GetPoint(tEnter);
+      int cx = std::clamp(CellIndex(start.x, cs), m.gx0, m.gx1);
+      int cz = std::clamp(CellIndex(start.z, cs), m.gz0, m.gz1);
+      float dx = ray.direction.x, dz = ray.direction.z;
+      int sx = dx > 0 ? 1 : -1, sz = dz > 0 ? 1 : -1;
+      float inf = std::numeric_limits<float>::infinity();
+      float tdx = std::fabs(dx) > 1e-12f ? cs / std::fabs(dx) : inf;
+      float tdz = std::fabs(dz) > 1e-12f ? cs / std::fabs(dz) : inf;
+      float txNext = std::fabs(dx) > 1e-12f ? ((cx + (sx > 0 ? 1 : 0)) * cs - ray.origin.x) / dx : inf;
+      float tzNext = std::fabs(dz) > 1e-12f ? ((cz + (sz > 0 ? 1 : 0)) * cs - ray.origin.z) / dz : inf;
+      for (int guard = 0; guard < 1 << 20; ++guard) {
+        if (auto* c = m.CellAt(cx, cz))
+          for (const Impl::CellEntry& e : *c)
+            if (m.proxies[e.idx].stamp != st) {
+              m.proxies[e.idx].stamp = st;
+              test(e.idx);
+            }
+        float tNext = std::min(txNext, tzNext);
+        // Anything hit later than this cell's exit was in a later cell's reach.
+        if (tNext > tExit || (n == cap && tNext > bb[n - 1].d)) break;
+        if (txNext < tzNext) {
+          cx += sx;
+          txNext += tdx;
+        } else {
+          cz += sz;
+          tzNext += tdz;
+        }
+        if (cx < m.gx0 || cx > m.gx1 || cz < m.gz0 || cz > m.gz1) break;
+      }
+    }
+  }
+  for (std::size_t i = 0; i < n; ++i) {
+    const Best& h = bb[i];
+    RaycastHit& r = results[i];
+    r.collider = m.proxies[h.idx].col;
+    r.distance = h.d;
+    r.point = ray.GetPoint(h.d);
+    r.normal = h.n;
+  }
+  return int(n);
+}
+
+bool PhysicsSystem::Raycast(const Ray& ray, RaycastHit& hit, float maxDistance, uint32_t layerMask, QueryTriggers q) {
+  return RaycastAll(ray, std::span<RaycastHit>(&hit, 1), maxDistance, layerMask, q) == 1;
+}
+
+int PhysicsSystem::OverlapSphere(Vec3 center, float radius, std::span<Collider*> results, uint32_t layerMask,
+                                 QueryTriggers q, std::vector<Collider*>* all) {
+  if (!std::isfinite(center.x) || !std::isfinite(center.y) || !std::isfinite(center.z) || !(radius >= 0) ||
+      !std::isfinite(radius)) {
+    Log::Error("Physics.OverlapSphere: centre or radius is not finite; nothing found");
+    return 0;
+  }
+  Impl& m = *impl_;
+  m.Sync(cellSize_);
+  bool hitTriggers = q == QueryTriggers::Collide || (q == QueryTriggers::UseGlobal && queriesHitTriggers);
+  WorldShape ball = geom::MakeSphere(center, radius);
+  const float cs = cellSize_;
+  int x0 = CellIndex(ball.bounds.min.x, cs), x1 = CellIndex(ball.bounds.max.x, cs);
+  int z0 = CellIndex(ball.bounds.min.z, cs), z1 = CellIndex(ball.bounds.max.z, cs);
+  m.scratch.clear();
+  m.ForEachNear(x0, z0, x1, z1, m.NextStamp(), [&](uint32_t qi) {
+    const Proxy& p = m.proxies[qi];
+    if (!ball.bounds.Intersects(p.box) || !Wants(p, layerMask, hitTriggers)) return;
+    if (geom::Overlap(ball, p.shape, nullptr)) m.scratch.push_back(qi);
+  });
+  if (m.scratch.size() > 1)
+    std::sort(m.scratch.begin(), m.scratch.end(),
+              [&](uint32_t a, uint32_t b) { return m.proxies[a].seq < m.proxies[b].seq; });
+  if (all) {
+    all->clear();
+    for (uint32_t qi : m.scratch) all->push_back(m.proxies[qi].col);
+    return int(all->size());
+  }
+  std::size_t k = std::min(results.size(), m.scratch.size());
+  for (std::size_t i = 0; i < k; ++i) results[i] = m.proxies[m.scratch[i]].col;
+  return int(k);
+}
+
+// ----- facade ------------------------------------------------------------------
+
+PhysicsSystem& Physics::system() { return World::Current().GetSystem<PhysicsSystem>(); }
+
+bool Physics::Raycast(const Ray& ray, RaycastHit& hit, float maxDistance, uint32_t layerMask, QueryTriggers q) {
+  return system().Raycast(ray, hit, maxDistance, layerMask, q);
+}
+bool Physics::Raycast(const Ray& ray, float maxDistance, uint32_t layerMask, QueryTriggers q) {
+  RaycastHit hit;
+  return system().Raycast(ray, hit, maxDistance, layerMask, q);
+}
+int Physics::RaycastNonAlloc(const Ray& ray, std::span<RaycastHit> results, float maxDistance, uint32_t layerMask,
+                             QueryTriggers q) {
+  return system().RaycastAll(ray, results, maxDistance, layerMask, q);
+}
+std::vector<Collider*> Physics::OverlapSphere(Vec3 center, float radius, uint32_t layerMask, QueryTriggers q) {
+  std::vector<Collider*> out;
+  system().OverlapSphere(center, radius, {}, layerMask, q, &out);
+  return out;
+}
+int Physics::OverlapSphereNonAlloc(Vec3 center, float radius, std::span<Collider*> results, uint32_t layerMask,
+                                   QueryTriggers q) {
+  return system().OverlapSphere(center, radius, results, layerMask, q);
+}
+bool Physics::CheckSphere(Vec3 center, float radius, uint32_t layerMask, QueryTriggers q) {
+  Collider* one = nullptr;
+  return system().OverlapSphere(center, radius, std::span<Collider*>(&one, 1), layerMask, q) > 0;
+}
+Vec3 Physics::gravity() { return system().gravity; }
+void Physics::SetGravity(Vec3 g) { system().gravity = g; }
+bool Physics::queriesHitTriggers() { return system().queriesHitTriggers; }
+void Physics::SetQueriesHitTriggers(bool on) { system().queriesHitTriggers = on; }
+
+}  // namespace cf

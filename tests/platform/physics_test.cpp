@@ -1,0 +1,679 @@
+#include "platform/physics.h"
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "platform/camera.h"
+#include "platform/device.h"
+#include "platform/physics_geometry.h"
+#include "platform/random.h"
+#include "test_support.h"
+
+namespace cf {
+namespace {
+
+// Writes every contact it hears about into a shared trace as
+// "<own object>:<event>:<other object>".
+std::vector<std::string>* g_trace = nullptr;
+
+class ContactRecorder : public Component {
+ public:
+  void OnTriggerEnter(Collider* other) override { Note("trigger-enter", other->gameObject()->name); }
+  void OnTriggerExit(Collider* other) override { Note("trigger-exit", other->gameObject()->name); }
+  void OnCollisionEnter(const Collision& c) override { Note("collision-enter", c.gameObject()->name); }
+  void OnCollisionStay(const Collision& c) override { Note("collision-stay", c.gameObject()->name); }
+  void OnCollisionExit(const Collision& c) override { Note("collision-exit", c.gameObject()->name); }
+
+ private:
+  void Note(const char* what, const std::string& other) {
+    if (g_trace) g_trace->push_back(gameObject()->name + ":" + what + ":" + other);
+  }
+};
+
+// Switches a collider off the first time anything enters it (a gate).
+class OffOnFirstEntry : public Component {
+ public:
+  Collider* gate = nullptr;
+  int entries = 0;
+  void OnTriggerEnter(Collider*) override {
+    ++entries;
+    gate->SetEnabled(false);
+  }
+};
+
+class PhysicsTest : public test::WorldTest {
+ protected:
+  void SetUp() override {
+    WorldTest::SetUp();
+    g_trace = &trace;
+  }
+  void TearDown() override {
+    WorldTest::TearDown();
+    g_trace = nullptr;
+  }
+
+  GameObject* Obj(const std::string& name, Vec3 pos, int layer = 0) {
+    GameObject* go = GameObject::Create(name);
+    go->transform()->SetPosition(pos);
+    go->layer = layer;
+    return go;
+  }
+  SphereCollider* Sphere(const std::string& name, Vec3 pos, float r, int layer = 0) {
+    auto* c = Obj(name, pos, layer)->AddComponent<SphereCollider>();
+    c->SetRadius(r);
+    return c;
+  }
+  BoxCollider* Box(const std::string& name, Vec3 pos, Vec3 size, float yaw = 0, int layer = 0) {
+    GameObject* go = Obj(name, pos, layer);
+    go->transform()->SetEulerAngles({0, yaw, 0});
+    auto* c = go->AddComponent<BoxCollider>();
+    c->SetSize(size);
+    return c;
+  }
+  CapsuleCollider* Capsule(const std::string& name, Vec3 pos, float r, float h, int layer = 0) {
+    auto* c = Obj(name, pos, layer)->AddComponent<CapsuleCollider>();
+    c->SetRadius(r);
+    c->SetHeight(h);
+    return c;
+  }
+  Rigidbody* Body(Collider* c, bool kinematic = false, bool gravity = false) {
+    auto* rb = c->gameObject()->AddComponent<Rigidbody>();
+    rb->isKinematic = kinematic;
+    rb->useGravity = gravity;
+    return rb;
+  }
+  void Record(Collider* c) { c->gameObject()->AddComponent<ContactRecorder>(); }
+  PhysicsSystem& physics() { return world->GetSystem<PhysicsSystem>(); }
+  // Fixed steps only, no frame around them.
+  void Steps(int n) {
+    for (int i = 0; i < n; ++i) physics().Simulate(Time::kFixedDeltaTime);
+  }
+
+  std::vector<std::string> trace;
+};
+
+// ----- queries ---------------------------------------------------------------
+
+enum class Kind { Sphere, Box, Capsule };
+
+struct OverlapCase {
+  const char* name;
+  Kind kind;
+  Vec3 point;
+  float radius;
+  bool hit;
+};
+
+class QueryTest : public PhysicsTest {
+ public:
+  // A sphere (r 0.5), a box (2 x 1 x 2) turned 45 degrees, an upright capsule
+  // (r 0.3, height 2), each at the origin on layer 9.
+  Collider* Target(Kind k) {
+    switch (k) {
+      case Kind::Sphere:
+        return Sphere("sphere", {}, 0.5f, 9);
+      case Kind::Box:
+        return Box("box", {}, {2, 1, 2}, 45, 9);
+      case Kind::Capsule:
+        return Capsule("capsule", {}, 0.3f, 2, 9);
+    }
+    return nullptr;
+  }
+};
+
+TEST_F(QueryTest, SphereOverlapHitsAndMissesEachColliderKind) {
+  const OverlapCase cases[] = {
+      {"sphere touched", Kind::Sphere, {0.7f, 0, 0}, 0.25f, true},
+      {"sphere missed", Kind::Sphere, {0.8f, 0, 0}, 0.25f, false},
+      {"query inside sphere", Kind::Sphere, {0.1f, 0, 0}, 0.01f, true},
+      // The box is turned: its corner reaches x = 1.41, its faces stop at 1 along the diagonals.
+      {"turned box corner", Kind::Box, {1.35f, 0, 0}, 0.05f, true},
+      {"turned box face", Kind::Box, {0.8f, 0, 0.8f}, 0.05f, false},
+      {"inside turned box", Kind::Box, {0.3f, 0.2f, 0}, 0.01f, true},
+      {"above the box", Kind::Box, {0, 0.7f, 0}, 0.1f, false},
+      {"capsule side", Kind::Capsule, {0.45f, 0.5f, 0}, 0.2f, true},
+      {"capsule cap", Kind::Capsule, {0, 1.15f, 0}, 0.2f, true},
+      {"past the cap", Kind::Capsule, {0, 1.25f, 0}, 0.2f, false},
+      {"beside the cap corner", Kind::Capsule, {0.3f, 1.0f, 0}, 0.05f, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Collider* target = Target(c.kind);
+    EXPECT_EQ(Physics::CheckSphere(c.point, c.radius, 1u << 9), c.hit);
+    // The same query through a mask without layer 9 sees nothing.
+    EXPECT_FALSE(Physics::CheckSphere(c.point, c.radius, 1u << 0));
+    Destroy(target->gameObject());
+    Step();
+  }
+}
+
+struct RayCase {
+  const char* name;
+  Kind kind;
+  Vec3 origin;
+  Vec3 dir;
+  float maxDistance;
+  bool hit;
+  float distance;
+  Vec3 normal;
+};
+
+TEST_F(QueryTest, RayCastHitsAndMissesEachColliderKind) {
+  const float kDiag = std::sqrt(2.0f);  // the turned box's corner along x
+  const RayCase cases[] = {
+      {"sphere front", Kind::Sphere, {0, 0, -5}, {0, 0, 1}, 100, true, 4.5f, {0, 0, -1}},
+      {"sphere too far", Kind::Sphere, {0, 0, -5}, {0, 0, 1}, 4.4f, false, 0, {}},
+      {"sphere passed by", Kind::Sphere, {0.6f, 0, -5}, {0, 0, 1}, 100, false, 0, {}},
+      {"from inside the sphere", Kind::Sphere, {0, 0, 0}, {0, 0, 1}, 100, false, 0, {}},
+      {"box top", Kind::Box, {0, 5, 0}, {0, -1, 0}, 100, true, 4.5f, {0, 1, 0}},
+      {"turned box face", Kind::Box, {-5, 0, 0.2f}, {1, 0, 0}, 100, true, 5 - (kDiag - 0.2f), {-0.7071f, 0, 0.7071f}},
+      {"beside the turned box", Kind::Box, {-5, 0, 1.5f}, {1, 0, 0}, 100, false, 0, {}},
+      {"from inside the box", Kind::Box, {0, 0, 0}, {1, 0, 0}, 100, false, 0, {}},
+      {"capsule side", Kind::Capsule, {-5, 0.5f, 0}, {1, 0, 0}, 100, true, 4.7f, {-1, 0, 0}},
+      {"capsule cap", Kind::Capsule, {0, 5, 0}, {0, -1, 0}, 100, true, 4.0f, {0, 1, 0}},
+      {"over the capsule", Kind::Capsule, {-5, 1.1f, 0}, {1, 0, 0}, 100, false, 0, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Collider* target = Target(c.kind);
+    RaycastHit hit;
+    Ray ray{c.origin, c.dir};
+    ASSERT_EQ(Physics::Raycast(ray, hit, c.maxDistance, 1u << 9), c.hit);
+    if (c.hit) {
+      EXPECT_EQ(hit.collider.get(), target);
+      EXPECT_NEAR(hit.distance, c.distance, 1e-3f);
+      EXPECT_TRUE(ApproxEqual(hit.normal, c.normal, 2e-3f));
+      EXPECT_TRUE(ApproxEqual(hit.point, c.origin + c.dir * c.distance, 1e-3f));
+      EXPECT_FALSE(Physics::Raycast(ray, c.maxDistance, Physics::kAllLayers & ~(1u << 9)));
+    }
+    Destroy(target->gameObject());
+    Step();
+  }
+}
+
+TEST_F(PhysicsTest, OneHitBufferKeepsTheClosestHitWhateverTheRegistrationOrder) {
+  Sphere("far", {0, 0, 9}, 0.5f);
+  Sphere("middle", {0, 0, 6}, 0.5f);
+  Sphere("near", {0, 0, 3}, 0.5f);
+  RaycastHit one[1];
+  ASSERT_EQ(Physics::RaycastNonAlloc({{0, 0, 0}, {0, 0, 1}}, one), 1);
+  EXPECT_EQ(one[0].gameObject()->name, "near");
+  RaycastHit three[3];
+  ASSERT_EQ(Physics::RaycastNonAlloc({{0, 0, 0}, {0, 0, 1}}, three), 3);
+  EXPECT_EQ(three[1].gameObject()->name, "middle");
+  EXPECT_EQ(three[2].gameObject()->name, "far");
+}
+
+TEST_F(PhysicsTest, TriggersAnswerQueriesUnlessTheCallOrTheSettingIgnoresThem) {
+  Sphere("zone", {}, 1, 0)->isTrigger = true;
+  EXPECT_TRUE(Physics::CheckSphere({}, 0.1f));
+  EXPECT_FALSE(Physics::CheckSphere({}, 0.1f, Physics::kAllLayers, QueryTriggers::Ignore));
+  Physics::SetQueriesHitTriggers(false);
+  EXPECT_FALSE(Physics::Raycast({{0, 0, -5}, {0, 0, 1}}));
+  EXPECT_TRUE(Physics::Raycast({{0, 0, -5}, {0, 0, 1}}, 100, Physics::kAllLayers, QueryTriggers::Collide));
+}
+
+TEST_F(PhysicsTest, ScreenPointRayWithALayerMaskPicksTheSoldierOrTheFloorBehindIt) {
+  Layers::SetName(8, "SoldierRaycastArena");
+  Box("floor", {0, -0.5f, 0}, {20, 1, 20}, 0, 9);
+  Sphere("soldier", {1, 0.5f, 1}, 0.4f, 8);
+  GameObject* camGo = Obj("cam", {0, 10, -8});
+  camGo->transform()->LookAt({0, 0, 0});
+  auto* cam = camGo->AddComponent<Camera>();
+  Vec3 screen = cam->WorldToScreenPoint({1, 0.5f, 1});
+  Ray ray = cam->ScreenPointToRay({screen.x, screen.y});
+
+  RaycastHit hit;
+  ASSERT_TRUE(Physics::Raycast(ray, hit, Physics::kInfinity, Layers::GetMask({"SoldierRaycastArena"})));
+  EXPECT_EQ(hit.gameObject()->name, "soldier");
+  ASSERT_TRUE(Physics::Raycast(ray, hit, Physics::kInfinity, 1u << 9));
+  EXPECT_EQ(hit.gameObject()->name, "floor");
+  EXPECT_NEAR(hit.point.y, 0, 1e-3f);
+  // The floor point lies on the line from the camera through the soldier's centre.
+  Vec3 toSoldier = (Vec3{1, 0.5f, 1} - camGo->transform()->position()).Normalized();
+  Vec3 toFloor = (hit.point - camGo->transform()->position()).Normalized();
+  EXPECT_TRUE(ApproxEqual(toSoldier, toFloor, 1e-3f));
+}
+
+TEST_F(PhysicsTest, QueriesSeeTheSceneAsItIsNowNotAsOfTheLastStep) {
+  Step();
+  SphereCollider* s = Sphere("fresh", {5, 0, 5}, 0.5f);
+  EXPECT_EQ(Physics::OverlapSphere({5, 0, 5}, 0.1f).size(), 1u);  // created this frame
+  s->transform()->SetPosition({-30, 0, 40});                      // moved, no step between
+  EXPECT_TRUE(Physics::OverlapSphere({5, 0, 5}, 0.1f).empty());
+  EXPECT_EQ(Physics::OverlapSphere({-30, 0, 40}, 0.1f).size(), 1u);
+  s->SetRadius(3);  // a bigger shape reaches farther at once
+  EXPECT_EQ(Physics::OverlapSphere({-27.5f, 0, 40}, 0.1f).size(), 1u);
+  s->gameObject()->SetActive(false);
+  EXPECT_TRUE(Physics::OverlapSphere({-30, 0, 40}, 0.1f).empty());
+  s->gameObject()->SetActive(true);
+  s->SetEnabled(false);
+  EXPECT_TRUE(Physics::OverlapSphere({-30, 0, 40}, 0.1f).empty());
+  s->SetEnabled(true);
+  EXPECT_EQ(Physics::OverlapSphere({-30, 0, 40}, 0.1f).size(), 1u);
+  Destroy(s->gameObject());
+  Step();
+  EXPECT_TRUE(Physics::OverlapSphere({-30, 0, 40}, 0.1f).empty());
+}
+
+TEST_F(PhysicsTest, OverlapReturnsEveryColliderInRegistrationOrder) {
+  Sphere("a", {0.5f, 0, 0}, 0.3f);
+  Box("road", {0, -0.5f, 0}, {6, 1, 400});  // far wider than a grid cell
+  Capsule("b", {-0.5f, 0, 0}, 0.3f, 1);
+  Sphere("away", {5, 0, 0}, 0.3f);
+  auto found = Physics::OverlapSphere({}, 1);
+  std::vector<std::string> names;
+  for (Collider* c : found) names.push_back(c->gameObject()->name);
+  EXPECT_EQ(names, (std::vector<std::string>{"a", "road", "b"}));
+  Collider* two[2];
+  EXPECT_EQ(Physics::OverlapSphereNonAlloc({}, 1, two), 2);
+  EXPECT_EQ(two[1]->gameObject()->name, "road");
+}
+
+// The grid must answer exactly what testing every collider would answer.
+TEST_F(PhysicsTest, GridQueriesAgreeWithTestingEveryCollider) {
+  Random::InitState(7);
+  std::vector<Collider*> all;
+  for (int i = 0; i < 300; ++i) {
+    Vec3 p{Random::Range(-40.0f, 40.0f), Random::Range(-2.0f, 2.0f), Random::Range(-40.0f, 40.0f)};
+    float yaw = Random::Range(0.0f, 360.0f);
+    switch (i % 4) {
+      case 0:
+        all.push_back(Sphere("s", p, Random::Range(0.1f, 1.5f)));
+        break;
+      case 1:
+        all.push_back(Box("b", p, {Random::Range(0.2f, 3.0f), 1, Random::Range(0.2f, 3.0f)}, yaw));
+        break;
+      case 2:
+        all.push_back(Capsule("c", p, Random::Range(0.1f, 0.6f), Random::Range(0.5f, 3.0f)));
+        break;
+      default:
+        all.push_back(Box("long", p, {1, 1, Random::Range(20.0f, 200.0f)}, yaw));
+        break;
+    }
+  }
+  for (float cell : {2.0f, 0.7f, 9.0f}) {
+    physics().SetCellSize(cell);
+    for (int q = 0; q < 200; ++q) {
+      Vec3 c{Random::Range(-45.0f, 45.0f), Random::Range(-3.0f, 3.0f), Random::Range(-45.0f, 45.0f)};
+      float r = Random::Range(0.05f, 4.0f);
+      std::vector<Collider*> expect;
+      WorldShape ball = geom::MakeSphere(c, r);
+      for (Collider* col : all)
+        if (geom::Overlap(ball, col->ComputeWorldShape(), nullptr)) expect.push_back(col);
+      ASSERT_EQ(Physics::OverlapSphere(c, r), expect) << "cell " << cell << " query " << q;
+
+      Vec3 o{Random::Range(-60.0f, 60.0f), Random::Range(-5.0f, 5.0f), Random::Range(-60.0f, 60.0f)};
+      Vec3 d = Vec3{Random::Range(-1.0f, 1.0f), Random::Range(-0.3f, 0.3f), Random::Range(-1.0f, 1.0f)}.Normalized();
+      float best = Physics::kInfinity;
+      for (Collider* col : all) {
+        float dist;
+        Vec3 n;
+        if (geom::RayCast({o, d}, col->ComputeWorldShape(), 1e30f, dist, n)) best = std::min(best, dist);
+      }
+      RaycastHit hit;
+      bool got = Physics::Raycast({o, d}, hit);
+      ASSERT_EQ(got, std::isfinite(best)) << "cell " << cell << " ray " << q;
+      if (got) {
+        ASSERT_NEAR(hit.distance, best, 1e-4f);
+      }
+    }
+  }
+}
+
+TEST_F(PhysicsTest, BadQueriesAndSizesLogAndFallBack) {
+  SphereCollider* s = Sphere("s", {}, 0.5f);
+  s->SetRadius(-1);
+  EXPECT_FLOAT_EQ(s->radius(), 0.5f);
+  EXPECT_TRUE(Log::Contains(LogLevel::Error, "SphereCollider.radius"));
+  CapsuleCollider* c = Capsule("c", {3, 0, 0}, 0.2f, 1);
+  c->SetDirection(3);
+  EXPECT_EQ(c->direction(), 1);
+  EXPECT_FALSE(Physics::Raycast({{0, 0, -5}, {0, 0, 0}}));
+  EXPECT_TRUE(Log::Contains(LogLevel::Error, "Physics.Raycast"));
+  EXPECT_TRUE(Physics::OverlapSphere({NAN, 0, 0}, 1).empty());
+  EXPECT_TRUE(Log::Contains(LogLevel::Error, "Physics.OverlapSphere"));
+  // A collider whose transform went non-finite is simply never found.
+  s->transform()->SetPosition({NAN, 0, 0});
+  EXPECT_TRUE(Physics::OverlapSphere({}, 1).empty());
+}
+
+// ----- contacts --------------------------------------------------------------
+
+struct PairRule {
+  const char* name;
+  int moverBody;  // 0 none, 1 dynamic, 2 kinematic
+  int otherBody;
+  bool moverTrigger;
+  bool otherTrigger;
+  const char* expect;  // first event the mover hears, or "" for none
+};
+
+TEST_F(PhysicsTest, WhichPairsReport) {
+  const PairRule rules[] = {
+      {"static trigger, static solid", 0, 0, true, false, ""},
+      {"dynamic into static trigger", 1, 0, false, true, "mover:trigger-enter:other"},
+      {"kinematic into static trigger", 2, 0, false, true, "mover:trigger-enter:other"},
+      {"dynamic trigger into static solid", 1, 0, true, false, "mover:trigger-enter:other"},
+      {"dynamic into static solid", 1, 0, false, false, "mover:collision-enter:other"},
+      {"kinematic into static solid", 2, 0, false, false, ""},
+      {"kinematic into kinematic", 2, 2, false, false, ""},
+      {"kinematic into dynamic", 2, 1, false, false, "mover:collision-enter:other"},
+      {"dynamic into dynamic", 1, 1, false, false, "mover:collision-enter:other"},
+  };
+  for (const auto& r : rules) {
+    SCOPED_TRACE(r.name);
+    trace.clear();
+    SphereCollider* mover = Sphere("mover", {-3, 0, 0}, 0.5f);
+    SphereCollider* other = Sphere("other", {0, 0, 0}, 0.5f);
+    mover->isTrigger = r.moverTrigger;
+    other->isTrigger = r.otherTrigger;
+    if (r.moverBody) Body(mover, r.moverBody == 2);
+    if (r.otherBody) Body(other, r.otherBody == 2);
+    Record(mover);
+    Steps(1);
+    mover->transform()->SetPosition({-0.8f, 0, 0});
+    Steps(1);
+    if (*r.expect) {
+      ASSERT_FALSE(trace.empty());
+      EXPECT_EQ(trace.front(), r.expect);
+    } else {
+      EXPECT_TRUE(trace.empty()) << trace.front();
+    }
+    Destroy(mover->gameObject());
+    Destroy(other->gameObject());
+    Step();
+  }
+}
+
+TEST_F(PhysicsTest, TriggerEnterFiresOncePerEntry) {
+  BoxCollider* gate = Box("gate", {0, 0, 0}, {4, 2, 0.5f});
+  gate->isTrigger = true;
+  CapsuleCollider* soldier = Capsule("soldier", {0, 0, -2}, 0.25f, 1);
+  Body(soldier, true);
+  Record(soldier);
+  Record(gate);
+  std::vector<std::string> entries;
+  auto walkTo = [&](float z) {
+    soldier->transform()->SetPosition({0, 0, z});
+    Steps(3);
+  };
+  walkTo(-0.3f);  // inside
+  walkTo(0.1f);   // still inside
+  walkTo(2);      // out
+  walkTo(0);      // in again
+  EXPECT_EQ(trace, (std::vector<std::string>{"soldier:trigger-enter:gate", "gate:trigger-enter:soldier",  //
+                                             "soldier:trigger-exit:gate", "gate:trigger-exit:soldier",    //
+                                             "soldier:trigger-enter:gate", "gate:trigger-enter:soldier"}));
+}
+
+TEST_F(PhysicsTest, ABodyEnteringASoldierRaisesCollisionEnterThenStayThenExit) {
+  CapsuleCollider* soldier = Capsule("soldier", {0, 0.5f, 0}, 0.3f, 1.2f);
+  Body(soldier)->constraints = RigidbodyConstraints::FreezeAll;
+  soldier->gameObject()->tag = "Soldier";
+  Record(soldier);
+  SphereCollider* runner = Sphere("runner", {-2, 0.5f, 0}, 0.3f);
+  Rigidbody* rb = Body(runner);
+  Record(runner);
+  for (int i = 0; i < 15; ++i) {  // 1.5 units: reaches the soldier and keeps pressing on it
+    rb->velocity = {5, 0, 0};
+    Steps(1);
+  }
+  ASSERT_GE(trace.size(), 2u);
+  // The soldier registered first, so its side hears first.
+  EXPECT_EQ(trace[0], "soldier:collision-enter:runner");
+  EXPECT_EQ(trace[1], "runner:collision-enter:soldier");
+  EXPECT_EQ(std::count(trace.begin(), trace.end(), "runner:collision-enter:soldier"), 1);
+  EXPECT_GT(std::count(trace.begin(), trace.end(), "soldier:collision-stay:runner"), 0);
+  // The frozen soldier does not give way; the runner is held outside it.
+  EXPECT_TRUE(ApproxEqual(soldier->transform()->position(), {0, 0.5f, 0}, 1e-5f));
+  EXPECT_NEAR(runner->transform()->position().x, -0.6f, 1e-4f);
+  trace.clear();
+  rb->velocity = {-5, 0, 0};
+  Steps(3);
+  EXPECT_EQ(std::count(trace.begin(), trace.end(), "soldier:collision-exit:runner"), 1);
+}
+
+TEST_F(PhysicsTest, CollisionTellsTheReceiverAboutTheOtherSide) {
+  struct Probe : Component {
+    Collision last;
+    int n = 0;
+    void OnCollisionEnter(const Collision& c) override {
+      last = c;
+      ++n;
+    }
+  };
+  Box("ground", {0, -0.5f, 0}, {10, 1, 10});
+  SphereCollider* ball = Sphere("ball", {0, 0.45f, 0}, 0.5f);
+  Rigidbody* rb = Body(ball);
+  rb->velocity = {0, -2, 0};
+  auto* probe = ball->gameObject()->AddComponent<Probe>();
+  Steps(1);
+  ASSERT_EQ(probe->n, 1);
+  EXPECT_EQ(probe->last.gameObject()->name, "ground");
+  EXPECT_EQ(probe->last.rigidbody, nullptr);
+  EXPECT_TRUE(ApproxEqual(probe->last.normal, {0, 1, 0}, 1e-4f));
+  EXPECT_LT(probe->last.separation, 0);
+  EXPECT_NEAR(probe->last.relativeVelocity.y, -2, 1e-4f);  // as it came in, before the push-out
+}
+
+TEST_F(PhysicsTest, EventsReachTheColliderObjectAndItsBodyObject) {
+  GameObject* unit = Obj("unit", {0, 0, 0});
+  unit->AddComponent<Rigidbody>()->useGravity = false;
+  unit->AddComponent<ContactRecorder>();
+  GameObject* hitbox = GameObject::Create("hitbox", unit->transform());
+  hitbox->AddComponent<SphereCollider>()->SetRadius(0.5f);
+  hitbox->AddComponent<ContactRecorder>();
+  auto* muted = hitbox->AddComponent<ContactRecorder>();
+  muted->SetEnabled(false);  // not live: hears nothing
+  BoxCollider* trap = Box("trap", {0, 0, 0}, {1, 1, 1});
+  trap->isTrigger = true;
+  Steps(1);
+  EXPECT_EQ(trace, (std::vector<std::string>{"hitbox:trigger-enter:trap", "unit:trigger-enter:trap"}));
+  EXPECT_EQ(hitbox->GetComponent<SphereCollider>()->attachedRigidbody(), unit->GetComponent<Rigidbody>());
+}
+
+TEST_F(PhysicsTest, ContactEventsGoOutInPhasesAndRegistrationOrder) {
+  SphereCollider* z2 = Sphere("zone2", {0, 0, 0}, 1);
+  z2->isTrigger = true;
+  Sphere("wall", {0, 0, 0}, 1);
+  SphereCollider* z1 = Sphere("zone1", {0, 0, 0}, 1);
+  z1->isTrigger = true;
+  SphereCollider* b = Sphere("b", {0, 0, 0}, 0.2f);
+  Body(b)->constraints = RigidbodyConstraints::FreezeAll;
+  SphereCollider* a = Sphere("a", {0, 0, 0}, 0.2f);
+  Body(a)->constraints = RigidbodyConstraints::FreezeAll;
+  Record(a);
+  Record(b);
+  Steps(1);
+  // Trigger enters first (body b registered before a; zones by registration), then collisions;
+  // a and b also touch each other: b (registered first) owns that pair.
+  EXPECT_EQ(trace, (std::vector<std::string>{"b:trigger-enter:zone2", "b:trigger-enter:zone1",  //
+                                             "a:trigger-enter:zone2", "a:trigger-enter:zone1",  //
+                                             "b:collision-enter:wall", "b:collision-enter:a", "a:collision-enter:b",
+                                             "a:collision-enter:wall"}));
+}
+
+TEST_F(PhysicsTest, AGateSwitchedOffByTheFirstSoldierIgnoresTheSecondOfTheSameStep) {
+  BoxCollider* gate = Box("gate", {0, 0, 0}, {4, 2, 0.5f});
+  gate->isTrigger = true;
+  std::vector<OffOnFirstEntry*> soldiers;
+  for (float x : {-1.0f, 1.0f}) {
+    SphereCollider* s = Sphere("soldier", {x, 0, -1}, 0.3f);
+    Body(s, true);
+    auto* h = s->gameObject()->AddComponent<OffOnFirstEntry>();
+    h->gate = gate;
+    soldiers.push_back(h);
+  }
+  Steps(1);
+  for (auto* s : soldiers) s->transform()->SetPosition(s->transform()->position() + Vec3{0, 0, 1});
+  Steps(1);
+  EXPECT_EQ(soldiers[0]->entries + soldiers[1]->entries, 1);
+  // Off, it stays silent; back on with a soldier inside, that soldier enters again.
+  Steps(2);
+  EXPECT_EQ(soldiers[0]->entries + soldiers[1]->entries, 1);
+  gate->SetEnabled(true);
+  Steps(1);
+  EXPECT_EQ(soldiers[0]->entries, 2);
+}
+
+TEST_F(PhysicsTest, SwitchingToTriggerWhileTouchingEndsTheCollisionAndEntersTheTrigger) {
+  Box("road", {0, -0.5f, 0}, {4, 1, 4});
+  SphereCollider* s = Sphere("soldier", {0, 0.45f, 0}, 0.5f);
+  Body(s)->constraints = RigidbodyConstraints::FreezeAll;
+  Record(s);
+  Steps(2);
+  trace.clear();
+  s->isTrigger = true;
+  Steps(2);
+  EXPECT_EQ(trace, (std::vector<std::string>{"soldier:trigger-enter:road", "soldier:collision-exit:road"}));
+}
+
+// ----- bodies ----------------------------------------------------------------
+
+TEST_F(PhysicsTest, AFreedBodyWithADownwardVelocityChangeFallsThroughATriggerFloor) {
+  for (bool trigger : {true, false}) {
+    SCOPED_TRACE(trigger ? "trigger floor" : "solid floor");
+    BoxCollider* road = Box("road", {0, -1.5f, 0}, {4, 3, 4});
+    CapsuleCollider* c = Capsule("soldier", {0, 0.5f, 0}, 0.25f, 1);
+    Rigidbody* rb = Body(c, false, true);
+    rb->drag = 3;
+    rb->constraints = RigidbodyConstraints::FreezeAll;
+    Steps(5);
+    EXPECT_NEAR(c->transform()->position().y, 0.5f, 1e-5f);  // held by its constraints
+    rb->constraints = RigidbodyConstraints::None;
+    rb->AddForce({0, -50, 0}, ForceMode::VelocityChange);
+    rb->drag = 0;
+    c->isTrigger = trigger;
+    Steps(10);
+    if (trigger)
+      EXPECT_LT(c->transform()->position().y, -5);
+    else
+      EXPECT_NEAR(c->transform()->position().y, 0.5f, 0.02f);  // pushed back out, never sunk
+    Destroy(road->gameObject());
+    Destroy(c->gameObject());
+    Step();
+  }
+}
+
+TEST_F(PhysicsTest, ABodyDroppedOnTheRoadComesToRestOnTopAcrossTwoSegments) {
+  Box("road1", {-1, -0.5f, 0}, {2, 1, 2});
+  Box("road2", {1, -0.5f, 0}, {2, 1, 2});
+  SphereCollider* s = Sphere("ball", {0, 2, 0}, 0.5f);  // right over the seam
+  Rigidbody* rb = Body(s, false, true);
+  Record(s);
+  StepSeconds(2);
+  EXPECT_NEAR(s->transform()->position().y, 0.5f, 0.02f);
+  EXPECT_NEAR(rb->velocity.y, 0, 0.25f);
+  EXPECT_GT(std::count(trace.begin(), trace.end(), "ball:collision-stay:road2"), 10);
+}
+
+struct MotionCase {
+  const char* name;
+  bool kinematic;
+  bool gravity;
+  float drag;
+  RigidbodyConstraints constraints;
+  Vec3 velocityChange;
+  Vec3 expectAfterOneSecond;
+};
+
+TEST_F(PhysicsTest, BodiesMoveByGravityVelocityDragAndConstraints) {
+  const float g = 9.81f;
+  // Gravity after 50 steps of 0.02 s (semi-implicit Euler): y = -g * 0.02^2 * (50 * 51 / 2).
+  const float fallen = -g * 0.0004f * 1275.0f;
+  const MotionCase cases[] = {
+      {"falls", false, true, 0, RigidbodyConstraints::None, {}, {0, fallen, 0}},
+      {"frozen y does not fall", false, true, 0, RigidbodyConstraints::FreezePositionY, {}, {0, 0, 0}},
+      {"slides", false, false, 0, RigidbodyConstraints::None, {2, 0, 0}, {2, 0, 0}},
+      {"slides on x only", false, false, 0, RigidbodyConstraints::FreezePositionX, {2, 0, 3}, {0, 0, 3}},
+      {"drag slows",
+       false,
+       false,
+       1,
+       RigidbodyConstraints::None,
+       {2, 0, 0},
+       {2 * 0.02f * (0.98f * (1 - std::pow(0.98f, 50.0f)) / 0.02f), 0, 0}},
+      {"kinematic ignores all", true, true, 0, RigidbodyConstraints::None, {5, 5, 5}, {0, 0, 0}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    SphereCollider* s = Sphere("b", {}, 0.2f);
+    Rigidbody* rb = Body(s, c.kinematic, c.gravity);
+    rb->drag = c.drag;
+    rb->constraints = c.constraints;
+    rb->AddForce(c.velocityChange, ForceMode::VelocityChange);
+    Steps(50);
+    EXPECT_TRUE(ApproxEqual(s->transform()->position(), c.expectAfterOneSecond, 2e-3f))
+        << s->transform()->position().x << " " << s->transform()->position().y << " " << s->transform()->position().z;
+    Destroy(s->gameObject());
+    Step();
+  }
+}
+
+TEST_F(PhysicsTest, TwoDynamicBodiesShareThePushByMass) {
+  SphereCollider* light = Sphere("light", {-0.4f, 0, 0}, 0.5f);
+  SphereCollider* heavy = Sphere("heavy", {0.4f, 0, 0}, 0.5f);
+  Body(light)->mass = 1;
+  Body(heavy)->mass = 3;
+  Steps(1);
+  // 0.2 of overlap: the light one moves three quarters of it.
+  EXPECT_NEAR(light->transform()->position().x, -0.55f, 1e-4f);
+  EXPECT_NEAR(heavy->transform()->position().x, 0.45f, 1e-4f);
+}
+
+TEST_F(PhysicsTest, PhysicsStepsInTheFixedStepOfTheFrame) {
+  SphereCollider* s = Sphere("b", {}, 0.2f);
+  Rigidbody* rb = Body(s);
+  rb->velocity = {1, 0, 0};
+  world->Step(0.02);  // exactly one fixed step
+  EXPECT_NEAR(s->transform()->position().x, 0.02f, 1e-5f);
+  Time::SetTimeScale(0);
+  StepSeconds(1);
+  EXPECT_NEAR(s->transform()->position().x, 0.02f, 1e-5f);  // game time stopped: no steps
+}
+
+// Crowd soldiers are bodies below a container that the path motion turns and moves.
+TEST_F(PhysicsTest, ABodyUnderATurnedScaledParentMovesInWorldAxesAndFollowsTheParent) {
+  GameObject* army = Obj("containerArmy", {5, 0, 0});
+  army->transform()->SetEulerAngles({0, 90, 0});
+  army->transform()->SetLocalScale({2, 2, 2});
+  GameObject* soldier = GameObject::Create("soldier", army->transform());
+  soldier->transform()->SetLocalPosition({0, 1, 0});
+  soldier->AddComponent<SphereCollider>()->SetRadius(0.1f);
+  Rigidbody* rb = soldier->AddComponent<Rigidbody>();
+  rb->useGravity = false;
+  rb->velocity = {1, 0, 0};
+  Steps(50);
+  EXPECT_TRUE(ApproxEqual(soldier->transform()->position(), {6, 2, 0}, 1e-3f));
+  // The container carries it on into a gate standing ahead.
+  BoxCollider* gate = Box("gate", {6, 2, 10}, {4, 4, 0.5f});
+  gate->isTrigger = true;
+  Record(gate);
+  army->transform()->SetPosition({5, 0, 10});
+  Steps(1);
+  EXPECT_EQ(trace, (std::vector<std::string>{"gate:trigger-enter:soldier"}));
+}
+
+TEST_F(PhysicsTest, AngularVelocityTurnsTheBodyUnlessItsRotationIsFrozen) {
+  struct Case {
+    RigidbodyConstraints constraints;
+    float yaw;
+  };
+  for (Case c : {Case{RigidbodyConstraints::None, 90}, Case{RigidbodyConstraints::FreezeRotationY, 0},
+                 Case{RigidbodyConstraints::FreezeRotationX, 90}}) {
+    SphereCollider* s = Sphere("spinner", {}, 0.2f);
+    Rigidbody* rb = Body(s);
+    rb->angularDrag = 0;
+    rb->constraints = c.constraints;
+    rb->angularVelocity = {0, 90, 0};
+    Steps(50);
+    EXPECT_NEAR(DeltaAngle(s->transform()->eulerAngles().y, c.yaw), 0, 0.05f);
+    Destroy(s->gameObject());
+    Step();
+  }
+}
+
+}  // namespace
+}  // namespace cf
