@@ -1,5 +1,7 @@
 #include "core/content_report.h"
 
+#include <cstdlib>
+
 #include "platform/log.h"
 
 namespace cf {
@@ -41,7 +43,11 @@ Json ReadContentJson(const std::string& path, ContentReport& report) {
   return *j;
 }
 
-std::string ContentPath(const std::string& fileName) { return std::string(CF_CONTENT_DIR) + "/" + fileName; }
+std::string ContentPath(const std::string& fileName) {
+  // CROWDFORGE_CONTENT points an installed or test build at another content folder.
+  const char* dir = std::getenv("CROWDFORGE_CONTENT");
+  return std::string(dir && *dir ? dir : CF_CONTENT_DIR) + "/" + fileName;
+}
 
 bool ReadInt(const Json& obj, const char* key, const std::string& path, ContentReport& r, int& out) {
   const Json* v = Member(obj, key, path, r);

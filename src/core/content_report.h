@@ -26,7 +26,8 @@ struct ContentReport {
 
 // Reads a whole JSON file; on failure records why and returns null.
 Json ReadContentJson(const std::string& path, ContentReport& report);
-// The content folder the build was configured with, joined with `fileName`.
+// The content folder ($CROWDFORGE_CONTENT, else the one the build was configured
+// with), joined with `fileName`.
 std::string ContentPath(const std::string& fileName);
 
 // Typed member readers: each records a failure under `path.key` and returns false.
