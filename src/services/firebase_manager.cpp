@@ -188,7 +188,7 @@ void FirebaseManager::ADS_RevenuePain(const ImpressionData& data) {
                {"ad_unit_name", data.AdUnitIdentifier},
                {"ad_format", data.AdFormat},
                {"placement", data.Placement},
-               {"value", std::to_string(data.Revenue)},
+               {"value", DumpCompact(Json(data.Revenue))},  // the shortest text that reads back the same
                {"currency", "USD"}};
     Attribution::Get().LogAdRevenue(r);
   } catch (const std::exception& e) {
