@@ -158,13 +158,17 @@ void DataManager::ChangeCurrency(Currency currency, int amount, const std::strin
       gameSave->gold += amount;
       Notify(currency, gameSave->gold, isReloadTextGold);
       break;
-    default: Log::Error("ChangeCurrency: Lỗi loại Currency"); break;
+    default:
+      Log::Error("ChangeCurrency: Lỗi loại Currency");
+      break;
   }
   if (isFirebase) {
     if (FirebaseManager* fm = FirebaseManager::ins()) {
       std::string name(CurrencyName(currency));
-      if (amount > 0) fm->earn_virtual_currency(name, amount, nameEvent);
-      else fm->spend_virtual_currency(name, -int64_t(amount), nameEvent);
+      if (amount > 0)
+        fm->earn_virtual_currency(name, amount, nameEvent);
+      else
+        fm->spend_virtual_currency(name, -int64_t(amount), nameEvent);
     }
   }
   SaveData();
@@ -178,8 +182,10 @@ int DataManager::GetSoldierPrice(SoldierType type) const {
     return int(std::clamp<int64_t>(p, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
   };
   switch (type) {
-    case SoldierType::Melee: return price(s.countBuyMeleeGold);
-    case SoldierType::Range: return price(s.countBuyRangerGold);
+    case SoldierType::Melee:
+      return price(s.countBuyMeleeGold);
+    case SoldierType::Range:
+      return price(s.countBuyRangerGold);
   }
   Log::Error("Khong ton tai SoldierType nay");
   return 0;

@@ -28,9 +28,7 @@ std::vector<ContentCheck> ContentChecks() {
 
 }  // namespace
 
-void RegisterGame() {
-  RegisterBootScenes();
-}
+void RegisterGame() { RegisterBootScenes(); }
 
 int RunContentChecks(std::ostream& out, std::ostream& err) {
   const bool echo = Log::echo();

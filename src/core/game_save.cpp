@@ -119,8 +119,10 @@ struct Reader {
     if (it == in.end()) return;
     T value = field;
     std::string why = Read(*it, value, name);
-    if (why.empty()) field = std::move(value);
-    else if (warnings) warnings->push_back(std::string(name) + ": " + why + "; kept the fresh value");
+    if (why.empty())
+      field = std::move(value);
+    else if (warnings)
+      warnings->push_back(std::string(name) + ": " + why + "; kept the fresh value");
   }
 
  private:

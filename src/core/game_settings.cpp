@@ -73,8 +73,8 @@ bool IsAllowedAddress(const std::string& url) {
     std::string rest = url.substr(7);
     for (const char* h : {"127.0.0.1", "localhost", "[::1]"}) {
       std::string host(h);
-      if (rest.rfind(host, 0) == 0 && (rest.size() == host.size() || rest[host.size()] == ':' ||
-                                       rest[host.size()] == '/'))
+      if (rest.rfind(host, 0) == 0 &&
+          (rest.size() == host.size() || rest[host.size()] == ':' || rest[host.size()] == '/'))
         return true;
     }
   }
@@ -87,8 +87,7 @@ GameSettings ParseGameSettings(const Json& doc, ContentReport& r) {
     r.Fail("", "expected an object of settings, found " + KindName(doc));
     return s;
   }
-  RejectUnknown(doc, {"ads", "storePage", "privacyPolicyUrl", "geolocationUrl", "remoteConfigSource", "flags"}, "",
-                r);
+  RejectUnknown(doc, {"ads", "storePage", "privacyPolicyUrl", "geolocationUrl", "remoteConfigSource", "flags"}, "", r);
   if (const Json* ads = Section(doc, "ads", "", r)) {
     RejectUnknown(*ads,
                   {"sdkKey", "android", "ios", "mrec", "appOpenAndroid", "appOpenIos", "mediationPlatformName",

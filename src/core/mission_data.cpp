@@ -38,8 +38,8 @@ MissionData LoadMissionData(const std::string& path, ContentReport& report) {
     data.missions.push_back(std::move(m));
   }
   if (rows.size() < kFixedMissionRows)
-    report.Fail("missions", "needs at least 6 rows (the fixed missions of days 1 and 2), found " +
-                                std::to_string(rows.size()));
+    report.Fail("missions",
+                "needs at least 6 rows (the fixed missions of days 1 and 2), found " + std::to_string(rows.size()));
   return data;
 }
 

@@ -12,10 +12,10 @@
 namespace cf {
 
 struct Mission {
-  int id = 0;                // the mission event that counts it (1..6)
-  std::string missionDes;    // the description shown in the popup
-  int rewardBrick = 0;       // carried by the table; claims pay fixed amounts
-  int progressMission = 0;   // the target count
+  int id = 0;               // the mission event that counts it (1..6)
+  std::string missionDes;   // the description shown in the popup
+  int rewardBrick = 0;      // carried by the table; claims pay fixed amounts
+  int progressMission = 0;  // the target count
 };
 
 struct MissionData {

@@ -167,8 +167,10 @@ bool FolderStore::Save() {
   ++saves_;
   Json j = Json::object();
   for (const auto& [key, v] : values_) {
-    if (auto* s = std::get_if<std::string>(&v)) j[key] = *s;
-    else j[key] = std::get<int>(v);
+    if (auto* s = std::get_if<std::string>(&v))
+      j[key] = *s;
+    else
+      j[key] = std::get<int>(v);
   }
   std::string text = DumpCompact(j);
   if (text == durableText_) return true;

@@ -8,10 +8,10 @@ namespace cf {
 
 struct ImpressionData {
   std::string CountryCode;
-  std::string NetworkName;       // the ad network that served the ad
+  std::string NetworkName;  // the ad network that served the ad
   std::string AdUnitIdentifier;
   std::string Placement;
-  double Revenue = 0;            // US dollars
+  double Revenue = 0;  // US dollars
   std::string AdFormat;
 };
 

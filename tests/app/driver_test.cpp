@@ -1,11 +1,13 @@
+#include "app/driver.h"
+
 #include <gtest/gtest.h>
 #include <sys/wait.h>
+
 #include <array>
 #include <cstdio>
 #include <sstream>
 
 #include "app/app.h"
-#include "app/driver.h"
 #include "backends/headless/headless_backend.h"
 #include "platform/device.h"
 #include "platform/input.h"

@@ -44,7 +44,8 @@ class SaveCommandsTest : public ::testing::Test {
 };
 
 TEST_F(SaveCommandsTest, PrintersShowTheStoredRecordFieldsAndEvents) {
-  std::string out = Run("until scene=Main 5\nprint save\nprint field gold\nprint field saveMission\nprint events\nquit\n");
+  std::string out =
+      Run("until scene=Main 5\nprint save\nprint field gold\nprint field saveMission\nprint events\nquit\n");
   std::istringstream lines(out);
   std::string saveLine, gold, missions;
   std::getline(lines, saveLine);
@@ -70,7 +71,8 @@ TEST_F(SaveCommandsTest, BootRefusesAnUnusableDataFolderOrBadSettings) {
   };
   const Case cases[] = {
       {dir + "/file", "", "--data: data folder '" + dir + "/file' cannot be used"},
-      {"", dir + "/bad.json", "settings: content/settings.json (with " + dir + "/bad.json): flags.isCheat: expected true or false"},
+      {"", dir + "/bad.json",
+       "settings: content/settings.json (with " + dir + "/bad.json): flags.isCheat: expected true or false"},
       {"", dir + "/none.json", "settings: " + dir + "/none.json: (top): cannot open"},
   };
   for (const Case& c : cases) {

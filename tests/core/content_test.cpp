@@ -91,11 +91,13 @@ TEST_F(ContentTest, SettingsAreValidatedAndOverridable) {
   };
   const Case cases[] = {
       {R"({"flags":{"isCheat":true},"privacyPolicyUrl":"http://127.0.0.1:8080/p"})", ""},
-      {R"({"privacyPolicyUrl":"http://example.com/p"})", "patch.json): privacyPolicyUrl: 'http://example.com/p' is not an https"},
+      {R"({"privacyPolicyUrl":"http://example.com/p"})",
+       "patch.json): privacyPolicyUrl: 'http://example.com/p' is not an https"},
       {R"({"geolocationUrl":"ftp://x"})", "geolocationUrl: 'ftp://x' is not an https"},
       {R"({"ads":{"android":{"rewarded":"xyz"}}})", "ads.android.rewarded: an ad-unit id is 16 hexadecimal"},
       {R"({"ads":{"sdkKey":"short"}})", "ads.sdkKey: the SDK key is 86 characters, found 5"},
-      {R"({"ads":{"mediationPlatformName":"Local"}})", "ads.mediationPlatformName: analytics get the platform name in lower case"},
+      {R"({"ads":{"mediationPlatformName":"Local"}})",
+       "ads.mediationPlatformName: analytics get the platform name in lower case"},
       {R"({"flags":{"isIOS":"yes"}})", "flags.isIOS: expected true or false, found a string"},
       {R"({"flags":{"isCheet":true}})", "flags.isCheet: unknown setting"},
       {R"({"adUnit":"x"})", "adUnit: unknown setting"},
@@ -133,7 +135,8 @@ TEST_F(ContentTest, CheckContentExitsNonZeroListingTheErrors) {
   while (std::fgets(buf.data(), int(buf.size()), f)) output += buf.data();
   int status = pclose(f);
   EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 1) << output;
-  EXPECT_NE(output.find("content/missions.json: missions[0].id: 0 is not a mission event"), std::string::npos) << output;
+  EXPECT_NE(output.find("content/missions.json: missions[0].id: 0 is not a mission event"), std::string::npos)
+      << output;
   EXPECT_NE(output.find("content/missions.json: missions: needs at least 6 rows"), std::string::npos) << output;
 }
 

@@ -62,7 +62,8 @@ TEST_F(DataManagerTest, LaterStartsCountSessionsAndDays) {
 TEST_F(DataManagerTest, ChangeCurrencyChangesReportsAndSaves) {
   Start();
   std::vector<std::tuple<Currency, int, bool>> seen;
-  int id = DataManager::AddCurrencyListener([&](Currency c, int bal, bool reload) { seen.emplace_back(c, bal, reload); });
+  int id =
+      DataManager::AddCurrencyListener([&](Currency c, int bal, bool reload) { seen.emplace_back(c, bal, reload); });
   const int saves = store->saveCount();
 
   dm().ChangeCurrency(Currency::Gold, 0, "Nothing");
@@ -136,11 +137,8 @@ TEST_F(DataManagerTest, MissionsOfTheFirstDaysThenRandomDistinctOnes) {
     std::vector<int> targets;  // empty: three distinct random rows
   };
   const Case cases[] = {
-      {{}, {1, 2, 3}},
-      {{0}, {1, 2, 3}},
-      {{1}, {4, 5, 6}},
-      {{1, 1}, {}},
-      {{2}, {}},  // day 2 skipped: straight to random
+      {{}, {1, 2, 3}}, {{0}, {1, 2, 3}}, {{1}, {4, 5, 6}},
+      {{1, 1}, {}},    {{2}, {}},  // day 2 skipped: straight to random
   };
   for (const Case& c : cases) {
     store->DeleteAll();
@@ -263,7 +261,7 @@ TEST_F(DataManagerTest, UnreadableStoredTextRecovers) {
       store->DeleteAll();
       Log::ClearCapture();
       Restart();
-      Start();                                       // first start: gold 200
+      Start();                                        // first start: gold 200
       dm().ChangeCurrency(Currency::Gold, 300, "A");  // gold 500; the 200 text is the last good one
       dm().ChangeCurrency(Currency::Gold, 100, "B");  // gold 600; the 500 text is the last good one
       if (!withBackup) store->DeleteKey(DataManager::kBackupKey);

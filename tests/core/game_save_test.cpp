@@ -85,14 +85,18 @@ TEST(GameSaveTest, TolerantReading) {
       // Nested records follow the same rule member by member.
       {R"({"soldiersSaveMatrix":[{"x":3,"type":9,"level":"big"}]})",
        [](auto& s) {
-         return s.soldiersSaveMatrix.size() == 1 && s.soldiersSaveMatrix[0] == SoldiersaveMatrix(3, 0, SoldierType::Melee, 1);
+         return s.soldiersSaveMatrix.size() == 1 &&
+                s.soldiersSaveMatrix[0] == SoldiersaveMatrix(3, 0, SoldierType::Melee, 1);
        },
        "soldiersSaveMatrix[0].type: not a soldier type (0 Melee, 1 Range): 9; kept the default"},
       {R"({"saveMission":[{"idMission":2,"progressMission":"half"}]})",
-       [](auto& s) { return s.saveMission.size() == 1 && s.saveMission[0].idMission == 2 && s.saveMission[0].progressMission == 0; },
+       [](auto& s) {
+         return s.saveMission.size() == 1 && s.saveMission[0].idMission == 2 && s.saveMission[0].progressMission == 0;
+       },
        "saveMission[0].progressMission: expected a number"},
       {R"({"SaveStatues":[{"idStatue":3}]})",
-       [](auto& s) { return s.SaveStatues.size() == 1 && s.SaveStatues[0].idStatue == 3 && !s.SaveStatues[0].isDone; }, ""},
+       [](auto& s) { return s.SaveStatues.size() == 1 && s.SaveStatues[0].idStatue == 3 && !s.SaveStatues[0].isDone; },
+       ""},
   };
   for (const Case& c : cases) {
     std::string why;
