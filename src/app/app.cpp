@@ -72,10 +72,12 @@ bool App::Boot(std::string& error) {
     }
     InstallSettings(std::move(settings));
   }
-  // Headless runs keep their events in memory only (the recorder behind `print events`).
+  // Headless runs keep their events in memory only (the recorder behind `print events`);
+  // a windowed run also appends them to JSON-lines files in the state folder.
   EventRecorder::Clear();
-  Analytics::Set(std::make_unique<LocalAnalyticsClient>());
-  Attribution::Set(std::make_unique<LocalAttributionClient>());
+  const std::string lines = headless() ? "" : ServiceStateDir() + "/";
+  Analytics::Set(std::make_unique<LocalAnalyticsClient>(lines.empty() ? "" : lines + "analytics.jsonl"));
+  Attribution::Set(std::make_unique<LocalAttributionClient>(lines.empty() ? "" : lines + "attribution.jsonl"));
   for (auto& hook : Hooks())
     if (!hook(*this, error)) return false;
   RegisterGame();

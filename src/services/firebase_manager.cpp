@@ -36,9 +36,6 @@ std::vector<AnalyticsParameter> ImpressionParameters(const ImpressionData& d) {
           Str("ad_format", d.AdFormat)};
 }
 
-// The ad-revenue module starts once per run, however often the manager is recreated.
-bool g_adRevenueStarted = false;
-
 }  // namespace
 
 bool FirebaseManager::IsReleaseBuild() { return !isDebugBuild && !Device::isDevelopment; }
@@ -53,9 +50,9 @@ void FirebaseManager::Send(const char* name, const std::vector<AnalyticsParamete
 }
 
 void FirebaseManager::Start() {
-  if (g_adRevenueStarted && Attribution::Get().adRevenueStarted()) return;
+  // Once per client: a later copy of the manager (a duplicate on its way out) starts nothing.
+  if (Attribution::Get().adRevenueStarted()) return;
   Attribution::Get().StartAdRevenue();
-  g_adRevenueStarted = true;
 }
 
 void FirebaseManager::session_start() {

@@ -9,6 +9,7 @@
 #include "backends/headless/headless_backend.h"
 #include "core/game_save.h"
 #include "platform/log.h"
+#include "services/appsflyer_event_register.h"
 
 namespace cf {
 namespace {
@@ -25,7 +26,8 @@ class SaveCommandsTest : public ::testing::Test {
   void TearDown() override { fs::remove_all(dir); }
 
   // One app run on the data folder: boots, plays `script`, returns what it printed.
-  std::string Run(const std::string& script, const char* clock = "2026-12-23T10:00:00") {
+  std::string Run(const std::string& script, const char* clock = "2026-12-23T10:00:00",
+                  const std::function<void()>& afterBoot = {}) {
     AppOptions o;
     o.headless = true;
     o.seed = 1;
@@ -34,6 +36,7 @@ class SaveCommandsTest : public ::testing::Test {
     App app(o, std::make_unique<HeadlessBackend>());
     std::string error;
     EXPECT_TRUE(app.Boot(error)) << error;
+    if (afterBoot) afterBoot();
     std::ostringstream out, err;
     Driver d(app, out, err);
     std::istringstream in(script);
@@ -61,6 +64,14 @@ TEST_F(SaveCommandsTest, PrintersShowTheStoredRecordFieldsAndEvents) {
   // The next start on the next day finds the record the quit saved.
   out = Run("wait 0.1\nprint field totalSession\nprint field daysPlayed\nprint field offLine\n", "2026-12-24T09:00:00");
   EXPECT_EQ(out, "1\n2\ntrue\n");
+}
+
+TEST_F(SaveCommandsTest, PrintEventsShowsTheLinesSinceTheLastPrint) {
+  std::string out = Run("print events\nprint events\n", "2026-12-23T10:00:00",
+                        [] { AppsflyerEventRegister::af_inters_displayed(2); });
+  EXPECT_EQ(out,
+            "{\"service\":\"attribution\",\"event\":\"af_inters_displayed\",\"values\":{}}\n"
+            "{\"service\":\"attribution\",\"event\":\"inter_ad_displayed_2\",\"values\":{}}\n");
 }
 
 TEST_F(SaveCommandsTest, BootRefusesAnUnusableDataFolderOrBadSettings) {

@@ -38,7 +38,7 @@ enum Sent { kReleaseOnly, kUnlessDevelopment, kAlways };
 
 // Each operation with the lines it writes in a release build, and which modes still send it.
 TEST_F(AnalyticsEventsTest, OperationsSendTheirEventsUnderTheirGuards) {
-  ImpressionData imp{"VN", "LocalNet", "e0f1a2b3c4d5e6fa", "scene_main", 0.0125, "REWARDED"};
+  ImpressionData imp{"VN", "LocalNet", "unit-under-test", "scene_main", 0.0125, "REWARDED"};
   const std::string platform = Settings().mediationPlatformName;
   const std::string display = Settings().mediationPlatformDisplayName;
   struct Case {
@@ -55,7 +55,7 @@ TEST_F(AnalyticsEventsTest, OperationsSendTheirEventsUnderTheirGuards) {
   };
   const std::string impParams =
       R"({"ad_platform":")" + platform +
-      R"(","ad_source":"LocalNet","ad_unit_name":"e0f1a2b3c4d5e6fa","currency":"USD",)"
+      R"(","ad_source":"LocalNet","ad_unit_name":"unit-under-test","currency":"USD",)"
       R"("value":0.0125,"placement":"scene_main","country_code":"VN","ad_format":"REWARDED"})";
   const Case cases[] = {
       {"earn",
@@ -122,7 +122,7 @@ TEST_F(AnalyticsEventsTest, OperationsSendTheirEventsUnderTheirGuards) {
        {A("ad_impression", impParams), A("ad_impression_zef", impParams),
         R"({"service":"attribution","adRevenue":{"network":"LocalNet","mediation":")" + display +
             R"(","amount":0.0125,"currency":"USD","extra":{"ad_platform":")" + display +
-            R"(","ad_source":"LocalNet","ad_unit_name":"e0f1a2b3c4d5e6fa","ad_format":"REWARDED",)"
+            R"(","ad_source":"LocalNet","ad_unit_name":"unit-under-test","ad_format":"REWARDED",)"
             R"("placement":"scene_main","value":"0.0125","currency":"USD"}}})"}},
       {"af level",
        [](auto&) { AF::af_Level_Achived(6, 0, 33, 2); },
