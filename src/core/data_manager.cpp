@@ -24,6 +24,12 @@ Listeners& L() {
   return l;
 }
 
+// Counters and balances come from a stored text the player's device may have
+// damaged; arithmetic on them saturates instead of overflowing.
+int32_t Clamp32(int64_t v) {
+  return int32_t(std::clamp<int64_t>(v, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
+}
+
 void Notify(Currency c, int balance, bool reloadText) {
   auto copy = L().list;  // a listener may remove itself
   for (auto& [id, fn] : copy) fn(c, balance, reloadText);
@@ -101,13 +107,13 @@ void DataManager::LoadData() {
       spinResetTimestamp = Clock::Now();
     } else {
       GameSave& s = *gameSave;
-      s.totalSession += 1;
-      const int today = DayNumber();
+      s.totalSession = Clamp32(int64_t(s.totalSession) + 1);
+      const int64_t today = DayNumber();
       if (today - s.timeLastOpen >= 1) {
-        s.daysPlayed += 1;
-        s.totalDays = today - s.timeInstall;
+        s.daysPlayed = Clamp32(int64_t(s.daysPlayed) + 1);
+        s.totalDays = Clamp32(today - s.timeInstall);
       }
-      s.timeLastOpen = today;
+      s.timeLastOpen = int32_t(today);
       spinResetTimestamp = OriginalTimePlus(s.spinResetTime);
     }
   } catch (const std::exception& e) {
@@ -151,11 +157,11 @@ void DataManager::ChangeCurrency(Currency currency, int amount, const std::strin
   if (!gameSave) return;
   switch (currency) {
     case Currency::Brick:
-      gameSave->bricks += amount;
+      gameSave->bricks = Clamp32(int64_t(gameSave->bricks) + amount);
       Notify(currency, gameSave->bricks, isReloadTextGold);
       break;
     case Currency::Gold:
-      gameSave->gold += amount;
+      gameSave->gold = Clamp32(int64_t(gameSave->gold) + amount);
       Notify(currency, gameSave->gold, isReloadTextGold);
       break;
     default:
@@ -194,7 +200,7 @@ int DataManager::GetSoldierPrice(SoldierType type) const {
 void DataManager::Load_SaveMission(const MissionData& missionsData) {
   if (!gameSave) return;
   GameSave& s = *gameSave;
-  const int today = DayNumber();
+  const int64_t today = DayNumber();
   if (today - s.daysMissionCurrent <= 0) return;
   const auto& rows = missionsData.missions;
   auto add = [&](const Mission& m) { s.saveMission.emplace_back(m.id, m.progressMission, false); };
@@ -225,7 +231,7 @@ void DataManager::Load_SaveMission(const MissionData& missionsData) {
     }
   }
   s.isClaimMissionCompleteReward = false;
-  s.daysMissionCurrent = today;
+  s.daysMissionCurrent = int32_t(today);
 }
 
 void DataManager::OnApplicationPause(bool /*paused*/) { SaveData(); }

@@ -298,6 +298,22 @@ TEST_F(DataManagerTest, UnreadableBackupToo) {
   EXPECT_EQ(store->GetString(DataManager::kUnreadableKey), "{oops");
 }
 
+TEST_F(DataManagerTest, ExtremeStoredNumbersSaturateInsteadOfOverflowing) {
+  store->SetString("GameSave", R"({"isNew":false,"gold":2147483600,"totalSession":2147483647,)"
+                               R"("daysPlayed":2147483647,"timeLastOpen":-2147483648,"timeInstall":-2147483648,)"
+                               R"("daysMissionCurrent":-2147483648,"daysMissionFirst":-2147483648})");
+  Start();
+  EXPECT_EQ(save().totalSession, 2147483647);
+  EXPECT_EQ(save().daysPlayed, 2147483647);
+  EXPECT_EQ(save().totalDays, 2147483647);
+  dm().ChangeCurrency(Currency::Gold, 1000, "Big", false);
+  EXPECT_EQ(save().gold, 2147483647);
+  dm().Load_SaveMission(SixPlusTwo());
+  EXPECT_EQ(save().saveMission.size(), 3u);
+  std::string why;
+  EXPECT_TRUE(ReadGameSave(stored(), GameSave(), why)) << why;
+}
+
 TEST_F(DataManagerTest, WrongTypedFieldKeepsItsFreshValueWithAWarning) {
   Start();
   std::string text = stored();
