@@ -51,9 +51,12 @@ bool App::Boot(std::string& error) {
     Clock::Inject(*t);
   }
   if (options_.dev) Device::isDevelopment = true;
-  if (!options_.dataDir.empty()) {
+  // The save folder: --data, else the desktop's data folder for a windowed run; a
+  // headless run without --data keeps its store in memory.
+  const std::string dataDir = !options_.dataDir.empty() ? options_.dataDir : headless() ? "" : DesktopDataDir();
+  if (!dataDir.empty()) {
     std::string why;
-    auto store = FolderStore::Open(options_.dataDir, why);
+    auto store = FolderStore::Open(dataDir, why);
     if (!store) {
       error = "--data: " + why;
       return false;

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <limits>
@@ -178,6 +179,12 @@ bool FolderStore::Save() {
   if (!WriteAtomically(mainPath(), text)) return false;
   durableText_ = std::move(text);
   return true;
+}
+
+std::string DesktopDataDir() {
+  if (const char* x = std::getenv("XDG_DATA_HOME"); x && *x) return std::string(x) + "/crowdforge";
+  if (const char* h = std::getenv("HOME"); h && *h) return std::string(h) + "/.local/share/crowdforge";
+  return "./crowdforge-data";
 }
 
 }  // namespace cf

@@ -48,4 +48,7 @@ class FolderStore : public MemoryStore {
   std::string keptAside_;
 };
 
+// $XDG_DATA_HOME/crowdforge (else ~/.local/share/crowdforge): the desktop's save folder.
+std::string DesktopDataDir();
+
 }  // namespace cf

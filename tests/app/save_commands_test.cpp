@@ -66,6 +66,14 @@ TEST_F(SaveCommandsTest, PrintersShowTheStoredRecordFieldsAndEvents) {
   EXPECT_EQ(out, "1\n2\ntrue\n");
 }
 
+TEST_F(SaveCommandsTest, ADamagedStoreFileIsKeptAsideAndTheBackupRead) {
+  Run("until scene=Main 5\nquit\n");  // the quit save leaves the first start's file as the backup
+  std::ofstream(dir + "/store.json", std::ios::trunc) << "{\"GameSave\":\"{\\\"isNew\\\":fal";
+  EXPECT_EQ(Run("wait 0.1\nprint field totalSession\nprint field offLine\n"), "1\nfalse\n");
+  EXPECT_TRUE(fs::exists(dir + "/store.json.unreadable-1"));
+  EXPECT_TRUE(Log::Contains(LogLevel::Error, "is unreadable"));
+}
+
 TEST_F(SaveCommandsTest, PrintEventsShowsTheLinesSinceTheLastPrint) {
   std::string out = Run("print events\nprint events\n", "2026-12-23T10:00:00",
                         [] { AppsflyerEventRegister::af_inters_displayed(2); });
