@@ -34,7 +34,16 @@ std::unique_ptr<AttributionClient>& CurrentAttribution() {
 
 }  // namespace
 
-void EventRecorder::Record(OrderedJson line) { Rec().lines.push_back(std::move(line)); }
+void EventRecorder::Record(OrderedJson line) {
+  auto& r = Rec();
+  r.lines.push_back(std::move(line));
+  if (r.lines.size() > kCaptureLimit) {
+    // Drop the oldest quarter at once so recording stays cheap on a long run.
+    const std::size_t drop = kCaptureLimit / 4;
+    r.lines.erase(r.lines.begin(), r.lines.begin() + std::ptrdiff_t(drop));
+    r.mark = r.mark > drop ? r.mark - drop : 0;
+  }
+}
 const std::vector<OrderedJson>& EventRecorder::All() { return Rec().lines; }
 std::vector<OrderedJson> EventRecorder::TakeSinceMark() {
   auto& r = Rec();

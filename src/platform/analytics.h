@@ -66,7 +66,7 @@ class AttributionClient {
   virtual void LogAdRevenue(const AdRevenueRecord& record) = 0;
 };
 
-// Every line the local clients wrote, oldest first.
+// The lines the local clients wrote, oldest first (bounded like the log capture).
 class EventRecorder {
  public:
   static void Record(OrderedJson line);
@@ -76,6 +76,8 @@ class EventRecorder {
   static void Clear();
   // Recorded analytics / attribution events with this name.
   static std::vector<OrderedJson> Events(std::string_view service, std::string_view name);
+  // The oldest lines are dropped beyond this many, so a soak run stays bounded.
+  static constexpr std::size_t kCaptureLimit = 20000;
 };
 
 // Writes JSON lines to `file` (if not empty) and to the recorder.
