@@ -58,7 +58,7 @@ bool App::Boot(std::string& error) {
     std::string why;
     auto store = FolderStore::Open(dataDir, why);
     if (!store) {
-      error = "--data: " + why;
+      error = (options_.dataDir.empty() ? "save folder: " : "--data: ") + why;
       return false;
     }
     Store::Set(std::move(store));
