@@ -1,12 +1,17 @@
 #include "app/app.h"
 
 #include "backends/headless/headless_backend.h"
+#include "core/content_report.h"
 #include "core/game.h"
+#include "core/game_settings.h"
+#include "platform/analytics.h"
 #include "platform/application.h"
 #include "platform/device.h"
+#include "platform/file_store.h"
 #include "platform/input.h"
 #include "platform/log.h"
 #include "platform/random.h"
+#include "platform/store.h"
 
 namespace cf {
 namespace {
@@ -46,6 +51,36 @@ bool App::Boot(std::string& error) {
     Clock::Inject(*t);
   }
   if (options_.dev) Device::isDevelopment = true;
+  // The save folder: --data, else the desktop's data folder for a windowed run; a
+  // headless run without --data keeps its store in memory.
+  const std::string dataDir = !options_.dataDir.empty() ? options_.dataDir : headless() ? "" : DesktopDataDir();
+  if (!dataDir.empty()) {
+    std::string why;
+    auto store = FolderStore::Open(dataDir, why);
+    if (!store) {
+      error = (options_.dataDir.empty() ? "save folder: " : "--data: ") + why;
+      return false;
+    }
+    Store::Set(std::move(store));
+  } else {
+    // Without a folder every boot is a first start, whatever an earlier app in this process stored.
+    Store::Set(std::make_unique<MemoryStore>());
+  }
+  {
+    ContentReport report{"content/settings.json", {}};
+    GameSettings settings = LoadGameSettings(ContentPath("settings.json"), options_.settingsFile, report);
+    if (!report.ok()) {
+      error = "settings: " + report.errors.front();
+      return false;
+    }
+    InstallSettings(std::move(settings));
+  }
+  // Headless runs keep their events in memory only (the recorder behind `print events`);
+  // a windowed run also appends them to JSON-lines files in the state folder.
+  EventRecorder::Clear();
+  const std::string lines = headless() ? "" : ServiceStateDir() + "/";
+  Analytics::Set(std::make_unique<LocalAnalyticsClient>(lines.empty() ? "" : lines + "analytics.jsonl"));
+  Attribution::Set(std::make_unique<LocalAttributionClient>(lines.empty() ? "" : lines + "attribution.jsonl"));
   for (auto& hook : Hooks())
     if (!hook(*this, error)) return false;
   RegisterGame();

@@ -1,12 +1,14 @@
 #include "app/driver_extensions.h"
 
 #include "app/driver_ui.h"
+#include "app/save_commands.h"
 
 namespace cf {
 
 void RegisterDriverExtensions() {
   // One line per layer.
   RegisterUiDriverCommands();
+  RegisterSaveDriverCommands();
 }
 
 }  // namespace cf

@@ -1,5 +1,8 @@
 #include "core/boot_scenes.h"
 
+#include "core/data_manager.h"
+#include "core/mission_data.h"
+#include "core/persistent_managers.h"
 #include "platform/coroutine.h"
 #include "platform/log.h"
 #include "platform/scene.h"
@@ -10,7 +13,14 @@ namespace {
 class BootSequence : public Component {
  public:
   float delay = 1.0f;
-  void Start() override { StartCoroutine(IEBoot()); }
+  void Start() override {
+    // The record is read before anything else looks at it, then the day's missions.
+    if (DataManager* dm = DataManager::ins()) {
+      dm->LoadData();
+      dm->Load_SaveMission(GameMissionData());
+    }
+    StartCoroutine(IEBoot());
+  }
 
  private:
   Coroutine IEBoot() {
@@ -26,6 +36,7 @@ class MainMarker : public Component {};
 
 void RegisterBootScenes() {
   SceneManager::Register("Loading", [] {
+    CreatePersistentManagers();
     GameObject* go = GameObject::Create("BootSequence");
     go->AddComponent<BootSequence>();
   });

@@ -1,17 +1,52 @@
 #include "core/game.h"
 
+#include <functional>
 #include <ostream>
+#include <vector>
 
 #include "core/boot_scenes.h"
+#include "core/content_report.h"
+#include "core/game_settings.h"
+#include "core/mission_data.h"
+#include "platform/log.h"
 
 namespace cf {
+namespace {
 
-void RegisterGame() {
-  RegisterBootScenes();
+struct ContentCheck {
+  const char* file;
+  std::function<void(ContentReport&)> load;
+};
+
+// Every content table, one loader each; later tables add a line here.
+std::vector<ContentCheck> ContentChecks() {
+  return {
+      {"settings.json", [](ContentReport& r) { LoadGameSettings(ContentPath("settings.json"), "", r); }},
+      {"missions.json", [](ContentReport& r) { LoadMissionData(ContentPath("missions.json"), r); }},
+  };
 }
 
-int RunContentChecks(std::ostream& out, std::ostream& /*err*/) {
-  out << "content: no tables are registered yet\n";
+}  // namespace
+
+void RegisterGame() { RegisterBootScenes(); }
+
+int RunContentChecks(std::ostream& out, std::ostream& err) {
+  const bool echo = Log::echo();
+  Log::SetEcho(false);  // the problems are printed below, once
+  std::size_t problems = 0, tables = 0;
+  for (const auto& c : ContentChecks()) {
+    ContentReport r{std::string("content/") + c.file, {}};
+    c.load(r);
+    ++tables;
+    for (const auto& e : r.errors) err << e << "\n";
+    problems += r.errors.size();
+  }
+  Log::SetEcho(echo);
+  if (problems > 0) {
+    err << "content: " << problems << " problem(s) in " << tables << " table(s)\n";
+    return 1;
+  }
+  out << "content: " << tables << " table(s) checked, no problems\n";
   return 0;
 }
 

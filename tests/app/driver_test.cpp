@@ -1,11 +1,13 @@
+#include "app/driver.h"
+
 #include <gtest/gtest.h>
 #include <sys/wait.h>
+
 #include <array>
 #include <cstdio>
 #include <sstream>
 
 #include "app/app.h"
-#include "app/driver.h"
 #include "backends/headless/headless_backend.h"
 #include "platform/device.h"
 #include "platform/input.h"
@@ -48,11 +50,13 @@ TEST_F(DriverTest, ErrorsNameTheLineAndWhy) {
     std::string expect;
   };
   const Case cases[] = {
+      // Before the first frame nothing has been loaded or stored yet.
+      {"print save\n", "t.txt:1: print save: no \"GameSave\" record is stored yet"},
       {"# comment\n\nfrobnicate 3\n", "t.txt:3: frobnicate 3: unknown command 'frobnicate'"},
       {"wait soon\n", "t.txt:1: wait soon: 'soon' is not a number of seconds"},
       {"until scene=Nowhere 0.5\n", "t.txt:1: until scene=Nowhere 0.5: timed out after 0.5 s (scene is"},
       {"tap Btn_Start\n", "t.txt:1: tap Btn_Start: no active UI object or handler named 'Btn_Start'"},
-      {"print save\n", "t.txt:1: print save: 'print save' is not available in this build yet"},
+      {"print field nosuch\n", "t.txt:1: print field nosuch: GameSave has no field 'nosuch'"},
       {"until popup=PopupEndLevel\n", "'popup' conditions are not available in this build yet"},
       {"clock tomorrow\n", "t.txt:1: clock tomorrow: 'tomorrow' is not a local date-time"},
       {"net maybe\n", "usage: net on|off"},

@@ -1,0 +1,163 @@
+#include "core/game_settings.h"
+
+#include <cctype>
+#include <optional>
+#include <set>
+
+namespace cf {
+namespace {
+
+bool IsHex16(const std::string& s) {
+  if (s.size() != 16) return false;
+  for (char c : s)
+    if (!std::isxdigit(static_cast<unsigned char>(c))) return false;
+  return true;
+}
+
+// Fails for members of `obj` that are not in `known`.
+void RejectUnknown(const Json& obj, const std::set<std::string>& known, const std::string& path, ContentReport& r) {
+  if (!obj.is_object()) return;
+  for (auto& [k, v] : obj.items())
+    if (!known.count(k)) r.Fail(path.empty() ? k : path + "." + k, "unknown setting");
+}
+
+const Json* Section(const Json& doc, const char* key, const std::string& path, ContentReport& r) {
+  const std::string at = path.empty() ? key : path + "." + key;
+  auto it = doc.find(key);
+  if (it == doc.end()) {
+    r.Fail(at, "missing");
+    return nullptr;
+  }
+  if (!it->is_object()) {
+    r.Fail(at, "expected an object, found " + KindName(*it));
+    return nullptr;
+  }
+  return &*it;
+}
+
+void ReadUnitId(const Json& obj, const char* key, const std::string& path, ContentReport& r, std::string& out) {
+  if (ReadString(obj, key, path, r, out) && !IsHex16(out))
+    r.Fail(path + "." + key, "an ad-unit id is 16 hexadecimal characters, found '" + out + "'");
+}
+
+void ReadUnits(const Json& ads, const char* key, ContentReport& r, AdUnitIds& out) {
+  const std::string path = std::string("ads.") + key;
+  const Json* s = Section(ads, key, "ads", r);
+  if (!s) return;
+  RejectUnknown(*s, {"interstitial", "rewarded", "banner"}, path, r);
+  ReadUnitId(*s, "interstitial", path, r, out.interstitial);
+  ReadUnitId(*s, "rewarded", path, r, out.rewarded);
+  ReadUnitId(*s, "banner", path, r, out.banner);
+}
+
+void ReadAddress(const Json& obj, const char* key, const std::string& path, ContentReport& r, std::string& out) {
+  if (ReadString(obj, key, path, r, out) && !IsAllowedAddress(out))
+    r.Fail(path.empty() ? key : path + "." + key,
+           "'" + out + "' is not an https address (plain http is allowed only to loopback hosts)");
+}
+
+struct SettingsState {
+  std::optional<GameSettings> current;
+};
+SettingsState& S() {
+  static SettingsState s;
+  return s;
+}
+
+}  // namespace
+
+bool IsAllowedAddress(const std::string& url) {
+  auto hostOk = [](const std::string& rest) { return !rest.empty() && rest[0] != '/'; };
+  if (url.rfind("https://", 0) == 0) return hostOk(url.substr(8));
+  if (url.rfind("http://", 0) == 0) {
+    std::string rest = url.substr(7);
+    for (const char* h : {"127.0.0.1", "localhost", "[::1]"}) {
+      std::string host(h);
+      if (rest.rfind(host, 0) == 0 &&
+          (rest.size() == host.size() || rest[host.size()] == ':' || rest[host.size()] == '/'))
+        return true;
+    }
+  }
+  return false;
+}
+
+GameSettings ParseGameSettings(const Json& doc, ContentReport& r) {
+  GameSettings s;
+  if (!doc.is_object()) {
+    r.Fail("", "expected an object of settings, found " + KindName(doc));
+    return s;
+  }
+  RejectUnknown(doc, {"ads", "storePage", "privacyPolicyUrl", "geolocationUrl", "remoteConfigSource", "flags"}, "", r);
+  if (const Json* ads = Section(doc, "ads", "", r)) {
+    RejectUnknown(*ads,
+                  {"sdkKey", "android", "ios", "mrec", "appOpenAndroid", "appOpenIos", "mediationPlatformName",
+                   "mediationPlatformDisplayName"},
+                  "ads", r);
+    if (ReadString(*ads, "sdkKey", "ads", r, s.sdkKey) && s.sdkKey.size() != 86)
+      r.Fail("ads.sdkKey", "the SDK key is 86 characters, found " + std::to_string(s.sdkKey.size()));
+    ReadUnits(*ads, "android", r, s.android);
+    ReadUnits(*ads, "ios", r, s.ios);
+    ReadUnitId(*ads, "mrec", "ads", r, s.mrec);
+    ReadString(*ads, "appOpenAndroid", "ads", r, s.appOpenAndroid);
+    ReadString(*ads, "appOpenIos", "ads", r, s.appOpenIos);
+    if (ReadString(*ads, "mediationPlatformName", "ads", r, s.mediationPlatformName)) {
+      for (char c : s.mediationPlatformName)
+        if (std::isupper(static_cast<unsigned char>(c))) {
+          r.Fail("ads.mediationPlatformName", "analytics get the platform name in lower case");
+          break;
+        }
+    }
+    ReadString(*ads, "mediationPlatformDisplayName", "ads", r, s.mediationPlatformDisplayName);
+  }
+  if (const Json* st = Section(doc, "storePage", "", r)) {
+    RejectUnknown(*st, {"androidPackageId", "iosAppId", "androidStorePage", "iosStorePage"}, "storePage", r);
+    ReadString(*st, "androidPackageId", "storePage", r, s.androidPackageId);
+    ReadString(*st, "iosAppId", "storePage", r, s.iosAppId);
+    ReadAddress(*st, "androidStorePage", "storePage", r, s.androidStorePage);
+    ReadAddress(*st, "iosStorePage", "storePage", r, s.iosStorePage);
+  }
+  ReadAddress(doc, "privacyPolicyUrl", "", r, s.privacyPolicyUrl);
+  ReadAddress(doc, "geolocationUrl", "", r, s.geolocationUrl);
+  if (ReadString(doc, "remoteConfigSource", "", r, s.remoteConfigSource)) {
+    const std::string& src = s.remoteConfigSource;
+    bool isFile = src.rfind("file:", 0) == 0 && src.size() > 5;
+    if (!isFile && !IsAllowedAddress(src))
+      r.Fail("remoteConfigSource", "'" + src + "' is neither an https address nor file:PATH");
+  }
+  if (const Json* f = Section(doc, "flags", "", r)) {
+    RejectUnknown(*f, {"isCDPR_CCPA", "isCheat", "IS_REMOVE_ADS", "isIOS"}, "flags", r);
+    ReadBool(*f, "isCDPR_CCPA", "flags", r, s.isCDPR_CCPA);
+    ReadBool(*f, "isCheat", "flags", r, s.isCheat);
+    ReadBool(*f, "IS_REMOVE_ADS", "flags", r, s.IS_REMOVE_ADS);
+    ReadBool(*f, "isIOS", "flags", r, s.isIOS);
+  }
+  return s;
+}
+
+GameSettings LoadGameSettings(const std::string& path, const std::string& overridePath, ContentReport& r) {
+  Json doc = ReadContentJson(path, r);
+  if (doc.is_null()) return GameSettings{};
+  if (!overridePath.empty()) {
+    ContentReport o{overridePath, {}};
+    Json patch = ReadContentJson(overridePath, o);
+    if (!patch.is_null() && !patch.is_object()) o.Fail("", "expected an object of settings, found " + KindName(patch));
+    for (auto& e : o.errors) r.errors.push_back(e);
+    if (!o.ok()) return ParseGameSettings(doc, r);
+    doc.merge_patch(patch);
+    r.file += " (with " + overridePath + ")";
+  }
+  return ParseGameSettings(doc, r);
+}
+
+const GameSettings& Settings() {
+  auto& s = S();
+  if (!s.current) {
+    ContentReport r{"content/settings.json", {}};
+    s.current = LoadGameSettings(ContentPath("settings.json"), "", r);
+  }
+  return *s.current;
+}
+
+void InstallSettings(GameSettings settings) { S().current = std::move(settings); }
+
+}  // namespace cf

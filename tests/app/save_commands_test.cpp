@@ -1,0 +1,110 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "app/app.h"
+#include "app/driver.h"
+#include "backends/headless/headless_backend.h"
+#include "core/game_save.h"
+#include "platform/log.h"
+#include "services/appsflyer_event_register.h"
+
+namespace cf {
+namespace {
+namespace fs = std::filesystem;
+
+class SaveCommandsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Log::SetEcho(false);
+    char tmpl[] = "/tmp/cf_data_XXXXXX";
+    ASSERT_NE(::mkdtemp(tmpl), nullptr);
+    dir = tmpl;
+  }
+  void TearDown() override { fs::remove_all(dir); }
+
+  // One app run on the data folder: boots, plays `script`, returns what it printed.
+  std::string Run(const std::string& script, const char* clock = "2026-12-23T10:00:00",
+                  const std::function<void()>& afterBoot = {}) {
+    AppOptions o;
+    o.headless = true;
+    o.seed = 1;
+    o.clockIso = clock;
+    o.dataDir = dir;
+    App app(o, std::make_unique<HeadlessBackend>());
+    std::string error;
+    EXPECT_TRUE(app.Boot(error)) << error;
+    if (afterBoot) afterBoot();
+    std::ostringstream out, err;
+    Driver d(app, out, err);
+    std::istringstream in(script);
+    EXPECT_EQ(d.Run(in, "s.txt"), 0) << err.str();
+    return out.str();
+  }
+  std::string dir;
+};
+
+TEST_F(SaveCommandsTest, PrintersShowTheStoredRecordFieldsAndEvents) {
+  std::string out =
+      Run("until scene=Main 5\nprint save\nprint field gold\nprint field saveMission\nprint events\nquit\n");
+  std::istringstream lines(out);
+  std::string saveLine, gold, missions;
+  std::getline(lines, saveLine);
+  std::getline(lines, gold);
+  std::getline(lines, missions);
+  std::string why;
+  auto rec = ReadGameSave(saveLine, GameSave(), why);
+  ASSERT_TRUE(rec) << why << ": " << saveLine;
+  EXPECT_FALSE(rec->isNew);
+  EXPECT_EQ(gold, "200");
+  EXPECT_EQ(missions.rfind("[{\"idMission\":", 0), 0u) << missions;
+
+  // The next start on the next day finds the record the quit saved.
+  out = Run("wait 0.1\nprint field totalSession\nprint field daysPlayed\nprint field offLine\n", "2026-12-24T09:00:00");
+  EXPECT_EQ(out, "1\n2\ntrue\n");
+}
+
+TEST_F(SaveCommandsTest, ADamagedStoreFileIsKeptAsideAndTheBackupRead) {
+  Run("until scene=Main 5\nquit\n");  // the quit save leaves the first start's file as the backup
+  std::ofstream(dir + "/store.json", std::ios::trunc) << "{\"GameSave\":\"{\\\"isNew\\\":fal";
+  EXPECT_EQ(Run("wait 0.1\nprint field totalSession\nprint field offLine\n"), "1\nfalse\n");
+  EXPECT_TRUE(fs::exists(dir + "/store.json.unreadable-1"));
+  EXPECT_TRUE(Log::Contains(LogLevel::Error, "is unreadable"));
+}
+
+TEST_F(SaveCommandsTest, PrintEventsShowsTheLinesSinceTheLastPrint) {
+  std::string out = Run("print events\nprint events\n", "2026-12-23T10:00:00",
+                        [] { AppsflyerEventRegister::af_inters_displayed(2); });
+  EXPECT_EQ(out,
+            "{\"service\":\"attribution\",\"event\":\"af_inters_displayed\",\"values\":{}}\n"
+            "{\"service\":\"attribution\",\"event\":\"inter_ad_displayed_2\",\"values\":{}}\n");
+}
+
+TEST_F(SaveCommandsTest, BootRefusesAnUnusableDataFolderOrBadSettings) {
+  std::ofstream(dir + "/file") << "x";
+  std::ofstream(dir + "/bad.json") << R"({"flags":{"isCheat":"on"}})";
+  struct Case {
+    std::string data, settings, error;
+  };
+  const Case cases[] = {
+      {dir + "/file", "", "--data: data folder '" + dir + "/file' cannot be used"},
+      {"", dir + "/bad.json",
+       "settings: content/settings.json (with " + dir + "/bad.json): flags.isCheat: expected true or false"},
+      {"", dir + "/none.json", "settings: " + dir + "/none.json: (top): cannot open"},
+  };
+  for (const Case& c : cases) {
+    AppOptions o;
+    o.headless = true;
+    o.dataDir = c.data;
+    o.settingsFile = c.settings;
+    App app(o, std::make_unique<HeadlessBackend>());
+    std::string error;
+    EXPECT_FALSE(app.Boot(error));
+    EXPECT_NE(error.find(c.error), std::string::npos) << error;
+  }
+}
+
+}  // namespace
+}  // namespace cf

@@ -1,0 +1,332 @@
+#include "core/data_manager.h"
+
+#include <set>
+
+#include "core/day_time.h"
+#include "core/save_fixture.h"
+
+namespace cf {
+namespace {
+
+using test::SaveTest;
+
+class DataManagerTest : public SaveTest {};
+
+TEST_F(DataManagerTest, FirstStartStoresAFreshRecordAtOnce) {
+  ASSERT_FALSE(store->HasKey("GameSave"));
+  Start();
+  EXPECT_TRUE(dm().isLoaded);
+  EXPECT_FALSE(save().isNew);
+  EXPECT_EQ(save().gold, 200);
+  EXPECT_EQ(save().level, 1);
+  EXPECT_EQ(save().totalSession, 0);
+  EXPECT_EQ(save().daysPlayed, 1);
+  EXPECT_EQ(store->saveCount(), 1);
+  std::string why;
+  auto rec = ReadGameSave(stored(), GameSave(), why);
+  ASSERT_TRUE(rec) << why;
+  EXPECT_FALSE(rec->isNew);
+  EXPECT_EQ(*rec, save());
+  // A second LoadData in the same run changes nothing.
+  Start();
+  EXPECT_EQ(store->saveCount(), 1);
+}
+
+TEST_F(DataManagerTest, LaterStartsCountSessionsAndDays) {
+  struct Case {
+    std::vector<int> dayGaps;  // days between consecutive starts after the first
+    int totalSession, daysPlayed, totalDays;
+  };
+  const Case cases[] = {
+      {{0}, 1, 1, 0},           // same day
+      {{1}, 1, 2, 1},           // next day
+      {{5}, 1, 2, 5},           // a later day
+      {{0, 2, 0, 1}, 4, 3, 3},  // mixed
+  };
+  for (const Case& c : cases) {
+    store->DeleteAll();
+    SetClock("2026-12-23T10:00:00");
+    Restart();
+    Start();
+    for (int gap : c.dayGaps) {
+      AddDays(gap);
+      Restart();
+      Start();
+    }
+    EXPECT_EQ(save().totalSession, c.totalSession) << ::testing::PrintToString(c.dayGaps);
+    EXPECT_EQ(save().daysPlayed, c.daysPlayed) << ::testing::PrintToString(c.dayGaps);
+    EXPECT_EQ(save().totalDays, c.totalDays) << ::testing::PrintToString(c.dayGaps);
+  }
+}
+
+TEST_F(DataManagerTest, ChangeCurrencyChangesReportsAndSaves) {
+  Start();
+  std::vector<std::tuple<Currency, int, bool>> seen;
+  int id =
+      DataManager::AddCurrencyListener([&](Currency c, int bal, bool reload) { seen.emplace_back(c, bal, reload); });
+  const int saves = store->saveCount();
+
+  dm().ChangeCurrency(Currency::Gold, 0, "Nothing");
+  EXPECT_EQ(save().gold, 200);
+  EXPECT_EQ(store->saveCount(), saves);
+  EXPECT_TRUE(seen.empty());
+  EXPECT_TRUE(EventRecorder::All().empty());
+
+  dm().ChangeCurrency(Currency::Gold, -100, "BuyMelee", true, false);
+  EXPECT_EQ(save().gold, 100);
+  EXPECT_EQ(store->saveCount(), saves + 1);
+  EXPECT_NE(stored().find("\"gold\":100,"), std::string::npos);
+  ASSERT_EQ(seen.size(), 1u);
+  EXPECT_EQ(seen[0], std::make_tuple(Currency::Gold, 100, false));
+
+  dm().ChangeCurrency(Currency::Brick, 5, "Claim_Bricks_Mission");
+  EXPECT_EQ(save().bricks, 5);
+  EXPECT_EQ(seen.back(), std::make_tuple(Currency::Brick, 5, true));
+
+  // Not reported when the caller says so; still saved.
+  dm().ChangeCurrency(Currency::Brick, -2, "Quiet", false);
+  EXPECT_EQ(save().bricks, 3);
+  EXPECT_EQ(store->saveCount(), saves + 3);
+
+  ASSERT_EQ(EventRecorder::All().size(), 2u);
+  EXPECT_EQ(DumpCompact(EventRecorder::All()[0]),
+            R"({"service":"analytics","event":"spend_virtual_currency","params":)"
+            R"({"virtual_currency_name":"Gold","value":100,"item_name":"BuyMelee"}})");
+  EXPECT_EQ(DumpCompact(EventRecorder::All()[1]),
+            R"({"service":"analytics","event":"earn_virtual_currency","params":)"
+            R"({"virtual_currency_name":"Brick","value":5,"source":"Claim_Bricks_Mission"}})");
+  DataManager::RemoveCurrencyListener(id);
+}
+
+TEST_F(DataManagerTest, UnknownCurrencyChangesNoBalanceButStillSaves) {
+  Start();
+  const int saves = store->saveCount();
+  dm().ChangeCurrency(Currency::None, 50, "Odd", false);
+  EXPECT_TRUE(Log::Contains(LogLevel::Error, "ChangeCurrency: Lỗi loại Currency"));
+  EXPECT_EQ(save().gold, 200);
+  EXPECT_EQ(save().bricks, 0);
+  EXPECT_EQ(store->saveCount(), saves + 1);
+}
+
+TEST_F(DataManagerTest, SoldierPriceGrowsWithGoldPurchasesOfThatType) {
+  Start();
+  save().countBuyMeleeGold = 3;
+  save().countBuyRangerGold = 1;
+  EXPECT_EQ(dm().GetSoldierPrice(SoldierType::Melee), 100 + 3 * 305);
+  EXPECT_EQ(dm().GetSoldierPrice(SoldierType::Range), 100 + 305);
+  EXPECT_EQ(dm().GetSoldierPrice(static_cast<SoldierType>(7)), 0);
+  EXPECT_TRUE(Log::Contains(LogLevel::Error, "Khong ton tai SoldierType nay"));
+}
+
+MissionData SixPlusTwo() {
+  // Targets 1..8 tell the rows apart.
+  MissionData d;
+  for (int i = 0; i < 8; ++i) d.missions.push_back({1 + i % 6, "row " + std::to_string(i), 5, i + 1});
+  return d;
+}
+std::vector<int> Targets(const GameSave& s) {
+  std::vector<int> t;
+  for (const auto& m : s.saveMission) t.push_back(int(m.progressMission));
+  return t;
+}
+
+TEST_F(DataManagerTest, MissionsOfTheFirstDaysThenRandomDistinctOnes) {
+  const MissionData table = SixPlusTwo();
+  struct Case {
+    std::vector<int> dayGaps;  // days between starts after the first
+    std::vector<int> targets;  // empty: three distinct random rows
+  };
+  const Case cases[] = {
+      {{}, {1, 2, 3}}, {{0}, {1, 2, 3}}, {{1}, {4, 5, 6}},
+      {{1, 1}, {}},    {{2}, {}},  // day 2 skipped: straight to random
+  };
+  for (const Case& c : cases) {
+    store->DeleteAll();
+    SetClock("2026-12-23T10:00:00");
+    Restart();
+    Start();
+    dm().Load_SaveMission(table);
+    for (int gap : c.dayGaps) {
+      AddDays(gap);
+      Restart();
+      Start();
+      dm().Load_SaveMission(table);
+    }
+    const auto got = Targets(save());
+    const auto label = ::testing::PrintToString(c.dayGaps);
+    if (!c.targets.empty()) {
+      EXPECT_EQ(got, c.targets) << label;
+    } else {
+      ASSERT_EQ(got.size(), 3u) << label;
+      EXPECT_EQ(std::set<int>(got.begin(), got.end()).size(), 3u) << label;
+    }
+    EXPECT_EQ(save().daysMissionCurrent, DayNumber()) << label;
+    for (const auto& m : save().saveMission) EXPECT_FALSE(m.isGotReward) << label;
+  }
+}
+
+TEST_F(DataManagerTest, SameDayRestartKeepsMissionProgressAndANewDayResetsTheClaim) {
+  const MissionData table = SixPlusTwo();
+  Start();
+  dm().Load_SaveMission(table);
+  save().saveMission[1].progressMission = 0.5f;
+  save().saveMission[2].isGotReward = true;
+  save().isClaimMissionCompleteReward = true;
+  dm().SaveData();
+
+  Restart();
+  Start();
+  dm().Load_SaveMission(table);
+  EXPECT_FLOAT_EQ(save().saveMission[1].progressMission, 0.5f);
+  EXPECT_TRUE(save().saveMission[2].isGotReward);
+  EXPECT_TRUE(save().isClaimMissionCompleteReward);
+
+  AddDays(1);
+  Restart();
+  Start();
+  dm().Load_SaveMission(table);
+  EXPECT_EQ(Targets(save()), (std::vector<int>{4, 5, 6}));
+  EXPECT_FALSE(save().isClaimMissionCompleteReward);
+}
+
+TEST_F(DataManagerTest, ShortMissionTableIsLoggedAndLeavesTheMissionsAlone) {
+  Start();
+  MissionData few;
+  few.missions.push_back({1, "only", 5, 3});
+  dm().Load_SaveMission(few);
+  EXPECT_TRUE(save().saveMission.empty());
+  EXPECT_TRUE(Log::Contains(LogLevel::Error, "Load_SaveMission: the mission table has 1 rows"));
+}
+
+TEST_F(DataManagerTest, SpinMomentSurvivesARestartToTheSecond) {
+  Clock::InjectSeconds(LocalDateTime{2026, 12, 23, 10, 0, 0}.ToLocalEpochSeconds() + 0.75);
+  Start();
+  EXPECT_EQ(dm().spinResetTimestamp, (LocalDateTime{2026, 12, 23, 10, 0, 0}));
+  const LocalDateTime later{2026, 12, 24, 13, 45, 17};
+  dm().spinResetTimestamp = later;
+  dm().SaveData();
+  EXPECT_EQ(save().spinResetTime, later.ToLocalEpochSeconds() - Constant::ORIGINAL_TIME.ToLocalEpochSeconds());
+
+  Restart();
+  Start();
+  EXPECT_EQ(dm().spinResetTimestamp, later);
+}
+
+TEST_F(DataManagerTest, PauseResumeAndQuitSave) {
+  Start();
+  const int saves = store->saveCount();
+  save().gold = 777;  // changed in memory only, as the arena does
+  Application::SetPaused(*world, true);
+  EXPECT_EQ(store->saveCount(), saves + 1);
+  EXPECT_NE(stored().find("\"gold\":777"), std::string::npos);
+  Application::SetPaused(*world, false);
+  EXPECT_EQ(store->saveCount(), saves + 2);
+  EXPECT_NE(stored().find("\"offLine\":false"), std::string::npos);
+  Application::Quit(*world);
+  EXPECT_EQ(store->saveCount(), saves + 3);
+  EXPECT_NE(stored().find("\"offLine\":true"), std::string::npos);
+}
+
+TEST_F(DataManagerTest, NothingIsSavedBeforeTheFirstLoad) {
+  dm().SaveData();
+  dm().ChangeCurrency(Currency::Gold, 10, "Early");
+  EXPECT_EQ(store->saveCount(), 0);
+  EXPECT_FALSE(store->HasKey("GameSave"));
+}
+
+TEST_F(DataManagerTest, ADroppedRecordIsRestoredFromTheBackupReference) {
+  Start();
+  save().gold = 1234;
+  dm().SaveData();
+  dm().gameSave.reset();
+  dm().SaveData();
+  ASSERT_TRUE(dm().gameSave);
+  EXPECT_EQ(save().gold, 1234);
+  EXPECT_TRUE(Log::Contains(LogLevel::Error, "gameSave bị null, backup thành công"));
+}
+
+// A damaged stored text: the reason is logged, the text is kept aside, the
+// previous good record (else a fresh one) comes back and saving goes on.
+TEST_F(DataManagerTest, UnreadableStoredTextRecovers) {
+  const char* bad[] = {
+      "{\"isNew\":false,\"gold\":9",  // truncated
+      "",                             // empty
+      "\x01garbage\xff",              // garbage
+      "[1,2,3]",                      // a JSON text of the wrong type
+      "\"GameSave\"",
+  };
+  for (bool withBackup : {true, false}) {
+    for (const char* text : bad) {
+      const std::string label = std::string(withBackup ? "backup: " : "no backup: ") + text;
+      store->DeleteAll();
+      Log::ClearCapture();
+      Restart();
+      Start();                                        // first start: gold 200
+      dm().ChangeCurrency(Currency::Gold, 300, "A");  // gold 500; the 200 text is the last good one
+      dm().ChangeCurrency(Currency::Gold, 100, "B");  // gold 600; the 500 text is the last good one
+      if (!withBackup) store->DeleteKey(DataManager::kBackupKey);
+      store->SetString("GameSave", text);
+
+      Restart();
+      Start();
+      EXPECT_TRUE(Log::Contains(LogLevel::Error, "Lỗi LoadData:")) << label;
+      EXPECT_EQ(store->GetString(DataManager::kUnreadableKey), text) << label;
+      EXPECT_TRUE(dm().isLoaded) << label;
+      EXPECT_EQ(save().gold, withBackup ? 500 : 200) << label;
+      EXPECT_EQ(save().totalSession, withBackup ? 1 : 0) << label;
+      std::string why;
+      EXPECT_TRUE(ReadGameSave(stored(), GameSave(), why)) << label << ": " << why;
+
+      // Saving goes on: the next change reaches the store and survives another start.
+      dm().ChangeCurrency(Currency::Gold, 1, "C");
+      Restart();
+      Start();
+      EXPECT_EQ(save().gold, withBackup ? 501 : 201) << label;
+    }
+  }
+}
+
+TEST_F(DataManagerTest, UnreadableBackupToo) {
+  Start();
+  store->SetString("GameSave", "{oops");
+  store->SetString(std::string(DataManager::kBackupKey), "{also oops");
+  Restart();
+  Start();
+  EXPECT_TRUE(Log::Contains(LogLevel::Error, "the previous good record is unreadable too"));
+  EXPECT_EQ(save().totalSession, 0);
+  EXPECT_FALSE(save().isNew);
+  EXPECT_EQ(store->GetString(DataManager::kUnreadableKey), "{oops");
+}
+
+TEST_F(DataManagerTest, ExtremeStoredNumbersSaturateInsteadOfOverflowing) {
+  store->SetString("GameSave", R"({"isNew":false,"gold":2147483600,"totalSession":2147483647,)"
+                               R"("daysPlayed":2147483647,"timeLastOpen":-2147483648,"timeInstall":-2147483648,)"
+                               R"("daysMissionCurrent":-2147483648,"daysMissionFirst":-2147483648})");
+  Start();
+  EXPECT_EQ(save().totalSession, 2147483647);
+  EXPECT_EQ(save().daysPlayed, 2147483647);
+  EXPECT_EQ(save().totalDays, 2147483647);
+  dm().ChangeCurrency(Currency::Gold, 1000, "Big", false);
+  EXPECT_EQ(save().gold, 2147483647);
+  dm().Load_SaveMission(SixPlusTwo());
+  EXPECT_EQ(save().saveMission.size(), 3u);
+  std::string why;
+  EXPECT_TRUE(ReadGameSave(stored(), GameSave(), why)) << why;
+}
+
+TEST_F(DataManagerTest, WrongTypedFieldKeepsItsFreshValueWithAWarning) {
+  Start();
+  std::string text = stored();
+  auto at = text.find("\"gold\":200");
+  text.replace(at, 10, "\"gold\":\"lots\"");
+  store->SetString("GameSave", text);
+  Restart();
+  Start();
+  EXPECT_FALSE(Log::Contains(LogLevel::Error, "Lỗi LoadData:"));
+  EXPECT_TRUE(Log::Contains(LogLevel::Warning, "gold: expected an integer, found a string"));
+  EXPECT_EQ(save().gold, 200);
+  EXPECT_EQ(save().totalSession, 1);
+}
+
+}  // namespace
+}  // namespace cf
