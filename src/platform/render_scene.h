@@ -1,0 +1,143 @@
+// What the game sets so that something can be seen: mesh renderers of
+// primitive meshes, a directional light, the sky and fog, world-space labels
+// and bars. No GL here — the renderer in backends/render/ is an observer that
+// reads these every frame; the headless run keeps them as plain data.
+//
+// Every renderable registers itself with the RenderRegistry while it is
+// active and enabled (OnEnable / OnDisable), so the renderer walks flat
+// lists instead of the whole object tree, and an object that is switched off
+// or destroyed simply drops out of them.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/math.h"
+#include "platform/object.h"
+#include "platform/world.h"
+
+namespace cf {
+
+// Unit-sized primitives centred on the origin (Plane and RoundedPanel lie in
+// XZ / XY; see each entry). Scale the transform to size them.
+enum class PrimitiveMesh : uint8_t {
+  Box,           // 1 x 1 x 1
+  Sphere,        // diameter 1
+  Capsule,       // diameter 1, height 2 along Y (as common engines have it)
+  Cylinder,      // diameter 1, height 2 along Y
+  Cone,          // base diameter 1 at y = -0.5, tip at y = +0.5
+  Plane,         // 1 x 1 in XZ, facing +Y
+  RoundedPanel,  // 1 x 1 in XY facing -Z (towards a camera looking down +Z), rounded corners
+  Count
+};
+const char* PrimitiveMeshName(PrimitiveMesh m);
+
+class MeshRenderer : public Component {
+ public:
+  PrimitiveMesh mesh = PrimitiveMesh::Box;
+  Color color = Color::White();  // alpha < 1 draws in the transparent pass
+  float emission = 0;            // 0 lit, 1 full colour regardless of light
+  bool castShadows = true;       // a soft blob on the ground under the object
+  bool receiveFog = true;
+
+  void OnEnable() override;
+  void OnDisable() override;
+
+ private:
+  friend class RenderRegistry;
+  std::size_t registryIndex_ = SIZE_MAX;
+};
+
+// Directional light: shines along its transform's forward.
+class Light : public Component {
+ public:
+  Color color = Color::White();
+  float intensity = 1.0f;
+  Color ambient{0.45f, 0.48f, 0.55f, 1.0f};
+
+  void OnEnable() override;
+  void OnDisable() override;
+  Vec3 direction() const { return transform()->forward(); }
+};
+
+// Text floating at a world point, facing the screen (unit names, "+5" on gates).
+class WorldLabel : public Component {
+ public:
+  std::string text;
+  Color color = Color::White();
+  float height = 0.5f;  // world units of a capital letter
+  Vec3 offset{};        // from the transform's position
+  bool outline = true;
+
+  void OnEnable() override;
+  void OnDisable() override;
+};
+
+// A horizontal bar at a world point, facing the screen (health bars).
+class WorldBar : public Component {
+ public:
+  float fill = 1.0f;  // 0..1
+  Color fillColor{0.2f, 0.85f, 0.3f, 1.0f};
+  Color backColor{0.1f, 0.1f, 0.1f, 0.8f};
+  Vec2 size{1.0f, 0.14f};  // world units
+  Vec3 offset{0, 2.2f, 0};
+
+  void OnEnable() override;
+  void OnDisable() override;
+};
+
+// The look of the whole view: a vertical sky gradient, distance fog and the
+// strength of blob shadows. One per world, set by scene builders.
+struct RenderSettings {
+  Color skyTop{0.35f, 0.62f, 0.95f, 1.0f};
+  Color skyHorizon{0.80f, 0.90f, 1.00f, 1.0f};
+  Color fogColor{0.80f, 0.90f, 1.00f, 1.0f};
+  float fogStart = 30.0f;
+  float fogEnd = 90.0f;
+  bool fog = true;
+  float shadowStrength = 0.35f;  // darkening at the blob's centre
+  float shadowGroundY = 0.0f;    // blobs lie on this plane
+};
+
+class RenderRegistry : public System {
+ public:
+  static RenderRegistry& Of(World& w) { return w.GetSystem<RenderRegistry>(); }
+
+  const std::vector<MeshRenderer*>& meshRenderers() const { return meshes_; }
+  const std::vector<Light*>& lights() const { return lights_; }
+  const std::vector<WorldLabel*>& labels() const { return labels_; }
+  const std::vector<WorldBar*>& bars() const { return bars_; }
+  // The first registered light, or nullptr (the renderer then uses a default sun).
+  Light* mainLight() const { return lights_.empty() ? nullptr : lights_.front(); }
+
+  RenderSettings settings;
+
+  void Add(MeshRenderer* r);
+  void Remove(MeshRenderer* r);
+  template <class T>
+  static void AddTo(std::vector<T*>& v, T* p) { v.push_back(p); }
+  template <class T>
+  static void RemoveFrom(std::vector<T*>& v, T* p) {
+    for (std::size_t i = 0; i < v.size(); ++i)
+      if (v[i] == p) {
+        v.erase(v.begin() + long(i));  // order kept: the first light stays the main one
+        return;
+      }
+  }
+  std::vector<Light*>& lightList() { return lights_; }
+  std::vector<WorldLabel*>& labelList() { return labels_; }
+  std::vector<WorldBar*>& barList() { return bars_; }
+
+ private:
+  std::vector<MeshRenderer*> meshes_;
+  std::vector<Light*> lights_;
+  std::vector<WorldLabel*> labels_;
+  std::vector<WorldBar*> bars_;
+};
+
+// Convenience for template builders: a child object with one mesh renderer.
+MeshRenderer* CreatePrimitive(std::string name, PrimitiveMesh mesh, Transform* parent, Vec3 localPosition,
+                              Vec3 localScale, Color color);
+
+}  // namespace cf

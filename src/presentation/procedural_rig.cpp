@@ -1,0 +1,133 @@
+#include "presentation/procedural_rig.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+
+#include "platform/math.h"
+
+namespace cf {
+namespace {
+
+bool Contains(std::string_view hay, std::string_view needle) {
+  if (needle.size() > hay.size()) return false;
+  for (std::size_t i = 0; i + needle.size() <= hay.size(); ++i) {
+    bool ok = true;
+    for (std::size_t j = 0; j < needle.size() && ok; ++j)
+      ok = std::tolower(static_cast<unsigned char>(hay[i + j])) == needle[j];
+    if (ok) return true;
+  }
+  return false;
+}
+
+float Frac(float t) { return t - std::floor(t); }
+
+}  // namespace
+
+RigMotion RigMotionFromState(std::string_view s) {
+  // Hit first: a "getHitRun" reaction reads as a flinch, not a run.
+  if (Contains(s, "gethit") || Contains(s, "hit")) return RigMotion::GetHit;
+  if (Contains(s, "attack") || Contains(s, "shoot")) return RigMotion::Attack;
+  if (Contains(s, "death") || Contains(s, "dead") || Contains(s, "die"))
+    return RigMotion::Die;
+  if (Contains(s, "win") || Contains(s, "victory") || Contains(s, "cheer")) return RigMotion::Win;
+  if (Contains(s, "run") || Contains(s, "walk")) return RigMotion::Run;
+  return RigMotion::Idle;
+}
+
+RigPose ComputeRigPose(RigMotion m, float t) {
+  RigPose p;
+  const float tau = 2 * kPi;
+  switch (m) {
+    case RigMotion::Idle: {
+      float s = std::sin(Frac(t) * tau);
+      p.bodyLift = 0.02f * s;
+      p.leftArm = 4 * s;
+      p.rightArm = -4 * s;
+      break;
+    }
+    case RigMotion::Run: {
+      // Two steps per loop: the body bobs twice, legs and arms swing once.
+      float ph = Frac(t) * tau;
+      float s = std::sin(ph);
+      p.bodyLift = 0.08f * std::fabs(s);
+      p.bodyPitch = 10;
+      p.leftLeg = 35 * s;
+      p.rightLeg = -35 * s;
+      p.leftArm = -30 * s;
+      p.rightArm = 30 * s;
+      break;
+    }
+    case RigMotion::Attack: {
+      // Wind up over the first 40 %, strike to 70 %, recover.
+      float u = Frac(t);
+      float a;
+      if (u < 0.4f) a = -110 * (u / 0.4f);
+      else if (u < 0.7f) a = -110 + 170 * ((u - 0.4f) / 0.3f);
+      else a = 60 * (1 - (u - 0.7f) / 0.3f);
+      p.rightArm = a;
+      p.leftArm = -a * 0.2f;
+      p.bodyPitch = u < 0.7f && u >= 0.4f ? 12 : 4;
+      break;
+    }
+    case RigMotion::Die: {
+      // Falls backwards over the first 60 % of the clip and stays down.
+      float u = std::clamp(t, 0.0f, 1.0f);
+      float k = std::min(1.0f, u / 0.6f);
+      float e = 1 - (1 - k) * (1 - k);
+      p.bodyPitch = -90 * e;
+      p.bodyLift = -0.55f * e;
+      p.leftArm = -60 * e;
+      p.rightArm = -60 * e;
+      break;
+    }
+    case RigMotion::Win: {
+      float s = std::sin(Frac(t) * tau);
+      p.bodyLift = 0.15f * std::fabs(s);
+      p.leftArm = -170;
+      p.rightArm = -170;
+      p.leftArmRoll = 15 + 10 * s;
+      p.rightArmRoll = -15 - 10 * s;
+      p.bodyYaw = 8 * s;
+      break;
+    }
+    case RigMotion::GetHit: {
+      float u = std::clamp(t, 0.0f, 1.0f);
+      float k = std::sin(u * kPi);
+      p.bodyPitch = -15 * k;
+      p.leftArm = 20 * k;
+      p.rightArm = 20 * k;
+      break;
+    }
+  }
+  return p;
+}
+
+void ProceduralRig::LateUpdate() {
+  std::string s = state;
+  float t = normalizedTime;
+  if (poseSource) {
+    std::string ps;
+    float pt = 0;
+    if (poseSource(ps, pt)) {
+      s = std::move(ps);
+      t = pt;
+    }
+  }
+  lastPose_ = ComputeRigPose(RigMotionFromState(s), t);
+  if (Transform* b = body.get()) {
+    if (bodyBaseY_ < 0) bodyBaseY_ = b->localPosition().y;
+    Vec3 lp = b->localPosition();
+    b->SetLocalPosition({lp.x, bodyBaseY_ + lastPose_.bodyLift, lp.z});
+    b->SetLocalEulerAngles({lastPose_.bodyPitch, lastPose_.bodyYaw, 0});
+  }
+  auto limb = [](const Ref<Transform>& r, float pitch, float roll) {
+    if (Transform* tr = r.get()) tr->SetLocalEulerAngles({pitch, 0, roll});
+  };
+  limb(leftArm, lastPose_.leftArm, lastPose_.leftArmRoll);
+  limb(rightArm, lastPose_.rightArm, lastPose_.rightArmRoll);
+  limb(leftLeg, lastPose_.leftLeg, 0);
+  limb(rightLeg, lastPose_.rightLeg, 0);
+}
+
+}  // namespace cf

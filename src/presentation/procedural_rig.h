@@ -1,0 +1,58 @@
+// The procedural rig: poses a primitive model's limbs from its animator's
+// state and normalised time (run bob, attack swing, fall on death, victory
+// cheers). It only sets local transforms, in LateUpdate (after animation has
+// advanced in the frame's update step), so the headless run poses models
+// exactly as the windowed one does and the renderer just draws them.
+//
+// The pose comes from `poseSource` when one is wired (the unit's Animator
+// answers with its current state name and normalised time); otherwise from
+// the `state` / `normalizedTime` fields, which a game component may set.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "platform/object.h"
+
+namespace cf {
+
+enum class RigMotion { Idle, Run, Attack, Die, Win, GetHit };
+
+// Maps an animator state name to a motion: "run", "attack", "die" / "death",
+// "win" / "victory", "getHit" / "hit" (any case, as part of the name); the rest idle.
+RigMotion RigMotionFromState(std::string_view state);
+
+// Local offsets and angles (degrees about X, swinging fore and aft) of the limbs.
+struct RigPose {
+  float bodyLift = 0;   // y offset of the body pivot
+  float bodyPitch = 0;  // lean forward (+) / fall over (up to 90)
+  float bodyYaw = 0;
+  float leftArm = 0, rightArm = 0;
+  float leftArmRoll = 0, rightArmRoll = 0;  // raised sideways (cheer)
+  float leftLeg = 0, rightLeg = 0;
+};
+
+// t is the normalised time of the clip (looping clips pass the fraction,
+// one-shot clips clamp at 1).
+RigPose ComputeRigPose(RigMotion m, float t);
+
+class ProceduralRig : public Component {
+ public:
+  // Answers (state, normalised time); false when it has nothing to say.
+  std::function<bool(std::string& state, float& normalizedTime)> poseSource;
+  std::string state = "idle";
+  float normalizedTime = 0;
+
+  // The limb pivots the builder made; any may be empty.
+  Ref<Transform> body, leftArm, rightArm, leftLeg, rightLeg;
+
+  void LateUpdate() override;
+  RigPose lastPose() const { return lastPose_; }
+
+ private:
+  RigPose lastPose_;
+  float bodyBaseY_ = -1;
+};
+
+}  // namespace cf

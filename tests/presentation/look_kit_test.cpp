@@ -1,0 +1,122 @@
+#include <vector>
+
+#include "platform/render_scene.h"
+#include "presentation/arena_board.h"
+#include "presentation/procedural_rig.h"
+#include "presentation/soldier_model.h"
+#include "test_support.h"
+
+namespace cf {
+namespace {
+
+TEST(RigMotion, StateNamesMapToMotions) {
+  struct Case {
+    const char* state;
+    RigMotion motion;
+  } cases[] = {
+      {"idle", RigMotion::Idle},     {"run", RigMotion::Run},       {"Run_Fast", RigMotion::Run},
+      {"attack", RigMotion::Attack}, {"AttackRange", RigMotion::Attack}, {"die", RigMotion::Die},
+      {"Death", RigMotion::Die},     {"win", RigMotion::Win},       {"victory2", RigMotion::Win},
+      {"getHit", RigMotion::GetHit}, {"", RigMotion::Idle},         {"something", RigMotion::Idle},
+  };
+  for (const auto& c : cases) EXPECT_EQ(RigMotionFromState(c.state), c.motion) << c.state;
+}
+
+TEST(RigPose, MotionsHaveTheirShape) {
+  // Running swings the legs in opposition; a death ends lying down and stays there.
+  RigPose run = ComputeRigPose(RigMotion::Run, 0.25f);
+  EXPECT_GT(run.leftLeg, 20);
+  EXPECT_LT(run.rightLeg, -20);
+  EXPECT_FLOAT_EQ(ComputeRigPose(RigMotion::Die, 1.0f).bodyPitch, -90);
+  EXPECT_FLOAT_EQ(ComputeRigPose(RigMotion::Die, 3.0f).bodyPitch, -90);
+  EXPECT_FLOAT_EQ(ComputeRigPose(RigMotion::Die, 0.0f).bodyPitch, 0);
+  // The attack winds back before it strikes forward.
+  EXPECT_LT(ComputeRigPose(RigMotion::Attack, 0.35f).rightArm, -80);
+  EXPECT_GT(ComputeRigPose(RigMotion::Attack, 0.7f).rightArm, 40);
+  // Cheering holds both arms up.
+  RigPose win = ComputeRigPose(RigMotion::Win, 0.1f);
+  EXPECT_LT(win.leftArm, -150);
+  EXPECT_LT(win.rightArm, -150);
+}
+
+class LookKitTest : public test::WorldTest {};
+
+TEST_F(LookKitTest, SoldierModelIsPosedFromItsPoseSource) {
+  GameObject* unit = GameObject::Create("Unit");
+  GameObject* model = BuildSoldierModel(unit->transform(), DefaultSoldierLook(0, 1, Team::Player));
+  auto* rig = model->GetComponent<ProceduralRig>();
+  ASSERT_NE(rig, nullptr);
+  ASSERT_TRUE(rig->body && rig->leftArm && rig->rightArm && rig->leftLeg && rig->rightLeg);
+  float restY = rig->body->localPosition().y;
+
+  std::string state = "die";
+  float t = 1.0f;
+  rig->poseSource = [&](std::string& s, float& nt) {
+    s = state;
+    nt = t;
+    return true;
+  };
+  Step();
+  EXPECT_NEAR(DeltaAngle(rig->body->localEulerAngles().x, -90), 0, 0.5f);
+  EXPECT_LT(rig->body->localPosition().y, restY - 0.3f);
+
+  // A source with nothing to say falls back to the rig's own fields.
+  rig->poseSource = [](std::string&, float&) { return false; };
+  rig->state = "idle";
+  rig->normalizedTime = 0;
+  Step();
+  EXPECT_NEAR(rig->body->localPosition().y, restY, 1e-4f);
+}
+
+TEST_F(LookKitTest, SoldierLookStepsWithLevelAndTeam) {
+  SoldierLook p1 = DefaultSoldierLook(0, 1, Team::Player), p5 = DefaultSoldierLook(0, 5, Team::Player);
+  SoldierLook e1 = DefaultSoldierLook(0, 1, Team::Enemy), r1 = DefaultSoldierLook(1, 1, Team::Player);
+  EXPECT_GT(p1.body.b, p1.body.r);  // blue
+  EXPECT_GT(e1.body.r, e1.body.b);  // red
+  EXPECT_GT(p5.scale, p1.scale);
+  EXPECT_NE(p5.helmet, p1.helmet);
+  EXPECT_NE(r1.body, p1.body);
+  EXPECT_EQ(DefaultSoldierLook(0, 99, Team::Player).level, 10);
+  EXPECT_EQ(DefaultSoldierLook(0, -3, Team::Player).level, 1);
+
+  // Melee carries a blade, ranged a gun; one shadow blob per soldier.
+  for (int type : {0, 1}) {
+    GameObject* m = BuildSoldierModel(nullptr, DefaultSoldierLook(type, 1, Team::Enemy));
+    std::vector<MeshRenderer*> parts;
+    m->GetComponentsInChildren(parts);
+    int shadows = 0;
+    MeshRenderer* weapon = nullptr;
+    for (auto* r : parts) {
+      shadows += r->castShadows;
+      if (r->gameObject()->name == "Weapon") weapon = r;
+    }
+    EXPECT_EQ(shadows, 1);
+    ASSERT_NE(weapon, nullptr);
+    EXPECT_EQ(weapon->mesh, type == 0 ? PrimitiveMesh::Box : PrimitiveMesh::Cylinder);
+  }
+}
+
+TEST_F(LookKitTest, BoardCellsAndHighlights) {
+  GameObject* root = GameObject::Create("Arena");
+  root->transform()->SetPosition({10, 0, 5});
+  auto* board = BuildArenaBoard(root->transform())->GetComponent<ArenaBoardView>();
+  ASSERT_NE(board, nullptr);
+  Vec3 c00 = board->CellPosition(0, 0), c40 = board->CellPosition(4, 0), c21 = board->CellPosition(2, 1);
+  EXPECT_NEAR(c21.x, 10, 1e-4f);  // the middle cell sits on the board's origin
+  EXPECT_NEAR(c21.z, 5, 1e-4f);
+  EXPECT_LT(c00.x, c40.x);
+  EXPECT_LT(board->CellPosition(0, 0).z, board->CellPosition(0, 2).z);
+  EXPECT_EQ(board->CellPosition(5, 0), root->transform()->position());  // off the board
+
+  Color before = GameObject::Find("Cell_3_2")->GetComponent<MeshRenderer>()->color;
+  board->SetHighlight(3, 2, true);
+  board->SetHighlight(7, 7, true);  // ignored
+  EXPECT_TRUE(board->highlighted(3, 2));
+  EXPECT_EQ(GameObject::Find("Cell_3_2")->GetComponent<MeshRenderer>()->color, board->look.highlight);
+  board->ClearHighlights();
+  EXPECT_FALSE(board->highlighted(3, 2));
+  EXPECT_EQ(GameObject::Find("Cell_3_2")->GetComponent<MeshRenderer>()->color, before);
+}
+
+}  // namespace
+}  // namespace cf
