@@ -5,10 +5,13 @@
 
 namespace cf {
 
+void RegisterRenderDriverCommands();
+
 void RegisterDriverExtensions() {
   // One line per layer.
   RegisterUiDriverCommands();
   RegisterSaveDriverCommands();
+  RegisterRenderDriverCommands();
 }
 
 }  // namespace cf

@@ -7,6 +7,7 @@
 #include "app/driver.h"
 #include "app/options.h"
 #include "backends/headless/headless_backend.h"
+#include "backends/offscreen/offscreen_renderer.h"
 #include "core/game.h"
 #include "platform/log.h"
 
@@ -20,8 +21,19 @@ int RunHeadless(const AppOptions& opts) {
     return 2;
   }
   Log::SetEcho(std::getenv("CF_LOG_ECHO") != nullptr);
-  App app(opts, std::make_unique<HeadlessBackend>());
+  auto backend = std::make_unique<HeadlessBackend>();
   std::string error;
+  // Declared before the app so it outlives every screenshot the app takes.
+  std::unique_ptr<OffscreenRenderer> offscreen;
+  if (opts.offscreen) {
+    offscreen = OffscreenRenderer::Create(error);
+    if (!offscreen) {
+      std::cerr << "crowdforge: " << error << "\n";
+      return 1;
+    }
+    offscreen->AttachTo(*backend);
+  }
+  App app(opts, std::move(backend));
   if (!app.Boot(error)) {
     std::cerr << "crowdforge: " << error << "\n";
     return 1;

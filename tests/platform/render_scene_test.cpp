@@ -7,7 +7,7 @@
 namespace cf {
 namespace {
 
-class RenderSceneTest : public test::WorldTest {
+class SceneRenderablesTest : public test::WorldTest {
  protected:
   bool Registered(MeshRenderer* r) {
     const auto& v = RenderRegistry::Of(*world).meshRenderers();
@@ -15,7 +15,7 @@ class RenderSceneTest : public test::WorldTest {
   }
 };
 
-TEST_F(RenderSceneTest, RenderersFollowActivationAndDestruction) {
+TEST_F(SceneRenderablesTest, RenderersFollowActivationAndDestruction) {
   auto* a = CreatePrimitive("A", PrimitiveMesh::Box, nullptr, {}, Vec3::One(), Color::White());
   auto* b = CreatePrimitive("B", PrimitiveMesh::Sphere, a->transform(), {}, Vec3::One(), Color::White());
   auto* c = CreatePrimitive("C", PrimitiveMesh::Cone, nullptr, {}, Vec3::One(), Color::White());
@@ -37,7 +37,7 @@ TEST_F(RenderSceneTest, RenderersFollowActivationAndDestruction) {
   EXPECT_EQ(RenderRegistry::Of(*world).meshRenderers()[0], c);
 }
 
-TEST_F(RenderSceneTest, FirstLightStaysMainUntilItGoes) {
+TEST_F(SceneRenderablesTest, FirstLightStaysMainUntilItGoes) {
   auto* l1 = GameObject::Create("Sun")->AddComponent<Light>();
   auto* l2 = GameObject::Create("Fill")->AddComponent<Light>();
   EXPECT_EQ(RenderRegistry::Of(*world).mainLight(), l1);

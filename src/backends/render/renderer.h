@@ -1,0 +1,59 @@
+// The forward renderer shared by the desktop window and the web canvas
+// (OpenGL ES 3.0 / WebGL2), also used offscreen for screenshots.
+//
+// It is an observer: each Render() reads the World's RenderRegistry and the
+// main camera and draws, in this order:
+//   1. sky gradient (full-screen triangle, no depth)
+//   2. opaque mesh renderers, one instanced draw per primitive mesh
+//   3. blob shadows on the ground plane, one instanced draw
+//   4. transparent mesh renderers, back to front, instanced per run of equal meshes
+//   5. world-space overlay: health bars and labels as one batch of screen quads
+// Lambert shading from the main light plus ambient, emission, and linear fog.
+// Nothing in the simulation waits on it. Draw calls of the last frame are
+// counted so budgets (an arena battle under 60) can be measured.
+// The caller owns the GL context and makes it current.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace cf {
+
+class World;
+
+struct RenderStats {
+  int drawCalls = 0;
+  int meshInstances = 0;
+  int shadowBlobs = 0;
+  int overlayQuads = 0;
+};
+
+class Renderer {
+ public:
+  Renderer();
+  ~Renderer();
+  Renderer(const Renderer&) = delete;
+  Renderer& operator=(const Renderer&) = delete;
+
+  // Compiles shaders and uploads meshes; false with the GL log in `error`.
+  bool Init(std::string& error);
+  bool ready() const { return ready_; }
+  // Draws the world into the bound framebuffer of the given pixel size.
+  void Render(World& w, int width, int height);
+  const RenderStats& stats() const { return stats_; }
+
+  // RGBA rows of the bound framebuffer, top row first.
+  static std::vector<uint8_t> ReadPixels(int width, int height);
+  // Writes RGBA pixels (top row first) as PNG; false with a reason.
+  static bool WritePng(const std::string& path, int width, int height, const std::vector<uint8_t>& rgba,
+                       std::string& error);
+
+ private:
+  struct Impl;
+  Impl* impl_ = nullptr;
+  bool ready_ = false;
+  RenderStats stats_;
+};
+
+}  // namespace cf

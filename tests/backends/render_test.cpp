@@ -1,0 +1,204 @@
+// Offscreen screenshots of small known scenes: colours at chosen pixels,
+// passes that must show, draw calls that must stay batched.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
+#define STB_IMAGE_IMPLEMENTATION
+#include <stb/stb_image.h>
+
+#include "backends/offscreen/offscreen_renderer.h"
+#include "platform/camera.h"
+#include "platform/render_scene.h"
+#include "presentation/arena_board.h"
+#include "presentation/soldier_model.h"
+#include "test_support.h"
+
+namespace cf {
+namespace {
+
+constexpr int kW = 180, kH = 320;
+
+class RenderTest : public test::WorldTest {
+ protected:
+  void SetUp() override {
+    WorldTest::SetUp();
+    Screen::SetSize(kW, kH);
+    std::string error;
+    offscreen = OffscreenRenderer::Create(error);
+    ASSERT_TRUE(offscreen) << error;
+    GameObject* camGo = GameObject::Create("Main Camera");
+    camGo->tag = "MainCamera";
+    camGo->transform()->SetPosition({0, 6, -10});
+    camGo->transform()->LookAt({0, 0, 0});
+    cam = camGo->AddComponent<Camera>();
+    GameObject* sun = GameObject::Create("Sun");
+    sun->transform()->SetEulerAngles({50, 30, 0});
+    sun->AddComponent<Light>();
+  }
+  void TearDown() override {
+    world.reset();
+    offscreen.reset();
+    Screen::SetSize(1080, 1920);
+  }
+  void Render() {
+    Step();
+    pixels = offscreen->RenderPixels(*world, kW, kH);
+    ASSERT_EQ(pixels.size(), std::size_t(kW * kH * 4));
+  }
+  // Pixel under a world point (image rows top first).
+  Color At(Vec3 world) const {
+    Vec3 s = cam->WorldToScreenPoint(world);
+    return AtPixel(int(s.x), kH - 1 - int(s.y));
+  }
+  Color AtPixel(int x, int y) const {
+    const uint8_t* p = &pixels[(std::size_t(y) * kW + std::size_t(x)) * 4];
+    return {p[0] / 255.0f, p[1] / 255.0f, p[2] / 255.0f, p[3] / 255.0f};
+  }
+  static bool Dominant(Color c, char channel) {
+    float v = channel == 'r' ? c.r : channel == 'g' ? c.g : c.b;
+    float o1 = channel == 'r' ? c.g : c.r, o2 = channel == 'b' ? c.g : c.b;
+    return v > 0.3f && v > o1 * 1.8f && v > o2 * 1.8f;
+  }
+
+  std::unique_ptr<OffscreenRenderer> offscreen;
+  Camera* cam = nullptr;
+  std::vector<uint8_t> pixels;
+};
+
+std::string Describe(Color c) {
+  std::ostringstream o;
+  o << "(" << c.r << ", " << c.g << ", " << c.b << ")";
+  return o.str();
+}
+
+TEST_F(RenderTest, KnownObjectsShowTheirColours) {
+  CreatePrimitive("Red", PrimitiveMesh::Box, nullptr, {-2.5f, 0.5f, 0}, Vec3::One() * 1.5f, {0.9f, 0.1f, 0.1f});
+  CreatePrimitive("Green", PrimitiveMesh::Sphere, nullptr, {2.5f, 0.7f, 0}, Vec3::One() * 1.6f, {0.1f, 0.85f, 0.15f});
+  auto* glow = CreatePrimitive("Blue", PrimitiveMesh::Capsule, nullptr, {0, 1.0f, 2}, {1, 1, 1}, {0.1f, 0.2f, 1.0f});
+  glow->emission = 1.0f;
+  auto& rs = RenderRegistry::Of(*world).settings;
+  rs.skyTop = {0.1f, 0.1f, 0.6f};
+  rs.skyHorizon = {0.1f, 0.1f, 0.6f};
+  rs.fog = false;
+  Render();
+
+  EXPECT_TRUE(Dominant(At({-2.5f, 0.5f, 0}), 'r')) << Describe(At({-2.5f, 0.5f, 0}));
+  EXPECT_TRUE(Dominant(At({2.5f, 0.7f, 0}), 'g')) << Describe(At({2.5f, 0.7f, 0}));
+  Color blue = At({0, 1.0f, 2});
+  EXPECT_NEAR(blue.b, 1.0f, 0.05f);  // full emission ignores the light
+  EXPECT_NEAR(blue.r, 0.1f, 0.05f);
+  Color sky = AtPixel(kW / 2, 2);
+  EXPECT_NEAR(sky.b, 0.6f, 0.05f);
+  EXPECT_NEAR(sky.r, 0.1f, 0.05f);
+  // Three meshes of three kinds, one blob batch, the sky.
+  EXPECT_EQ(offscreen->stats().drawCalls, 5);
+}
+
+TEST_F(RenderTest, TransparencyFogShadowsAndOverlay) {
+  auto& rs = RenderRegistry::Of(*world).settings;
+  rs.fog = true;
+  rs.fogStart = 6;
+  rs.fogEnd = 30;
+  rs.fogColor = {1, 1, 1};
+  rs.shadowStrength = 0.9f;
+  CreatePrimitive("Ground", PrimitiveMesh::Plane, nullptr, {0, 0, 0}, {40, 1, 40}, {0.2f, 0.6f, 0.2f})->castShadows =
+      false;
+  // A red caster high above the ground at x = -3: its blob darkens the ground below it.
+  CreatePrimitive("Caster", PrimitiveMesh::Sphere, nullptr, {-3, 3.5f, 0}, Vec3::One(), {1, 0, 0});
+  // A half-transparent blue panel in front of a red box.
+  CreatePrimitive("Behind", PrimitiveMesh::Box, nullptr, {3, 1, 2}, Vec3::One() * 1.5f, {1, 0, 0})->emission = 1;
+  auto* glass = CreatePrimitive("Glass", PrimitiveMesh::RoundedPanel, nullptr, {3, 1, 0}, {2, 2, 1}, {0, 0, 1, 0.5f});
+  glass->emission = 1;
+  glass->receiveFog = false;
+  GameObject* unit = GameObject::Create("Unit");
+  unit->transform()->SetPosition({0, 0, -2});
+  auto* bar = unit->AddComponent<WorldBar>();
+  bar->fill = 0.5f;
+  bar->fillColor = {0, 1, 0};
+  bar->size = {2, 0.4f};
+  bar->offset = {0, 3, 0};
+  auto* label = unit->AddComponent<WorldLabel>();
+  label->text = "+5";
+  label->color = {1, 1, 0};
+  label->height = 0.8f;
+  label->offset = {0, 4, 0};
+  Render();
+
+  Color under = At({-3, 0, 0}), beside = At({-1.2f, 0, 0});
+  EXPECT_LT(under.g, beside.g * 0.8f) << Describe(under) << " vs " << Describe(beside);
+  Color mixed = At({3, 1, 0});  // red seen through blue
+  EXPECT_GT(mixed.r, 0.3f);
+  EXPECT_GT(mixed.b, 0.3f);
+  // Fog pulls the far ground towards white.
+  Color near = At({1.5f, 0, -6}), far = At({1.5f, 0, 14});
+  EXPECT_GT(far.r, near.r + 0.2f) << Describe(near) << " vs " << Describe(far);
+  // Health bar: filled half left of centre, background right of it.
+  Vec3 b = cam->WorldToScreenPoint({0, 3, -2});
+  Color left = AtPixel(int(b.x) - 8, kH - 1 - int(b.y)), right = AtPixel(int(b.x) + 8, kH - 1 - int(b.y));
+  EXPECT_TRUE(Dominant(left, 'g')) << Describe(left);
+  EXPECT_LT(right.g, 0.3f) << Describe(right);
+  // The label drew yellow pixels somewhere around its anchor.
+  Vec3 l = cam->WorldToScreenPoint({0, 4, -2});
+  int yellow = 0;
+  for (int y = kH - 1 - int(l.y) - 20; y < kH - int(l.y) + 2; ++y)
+    for (int x = int(l.x) - 20; x < int(l.x) + 20; ++x) {
+      Color c = AtPixel(x, y);
+      yellow += c.r > 0.8f && c.g > 0.8f && c.b < 0.3f;
+    }
+  EXPECT_GT(yellow, 5);
+  EXPECT_GT(offscreen->stats().overlayQuads, 2);
+}
+
+TEST_F(RenderTest, ArenaBattleStaysBatched) {
+  GameObject* arena = GameObject::Create("Arena");
+  auto* board = BuildArenaBoard(arena->transform())->GetComponent<ArenaBoardView>();
+  for (int y = 0; y < 3; ++y)
+    for (int x = 0; x < 5; ++x) {
+      GameObject* u = GameObject::Create("Unit", nullptr);
+      u->transform()->SetPosition(board->CellPosition(x, y));
+      BuildSoldierModel(u->transform(), DefaultSoldierLook((x + y) % 2, 1 + x + y, Team::Player));
+      u->AddComponent<WorldBar>();
+    }
+  for (int i = 0; i < 40; ++i) {
+    GameObject* u = GameObject::Create("Enemy", nullptr);
+    u->transform()->SetPosition({float(i % 8) - 4, 0, 6 + float(i / 8)});
+    BuildSoldierModel(u->transform(), DefaultSoldierLook(i % 2, 1 + i % 10, Team::Enemy));
+    u->AddComponent<WorldBar>();
+  }
+  Render();
+  EXPECT_GT(offscreen->stats().meshInstances, 55 * 8);
+  EXPECT_LT(offscreen->stats().drawCalls, 60);
+  RecordProperty("drawCalls", offscreen->stats().drawCalls);
+}
+
+TEST_F(RenderTest, DriverScreenshotWritesThePng) {
+  // The whole path: crowdforge --headless --offscreen runs a script whose
+  // screenshot lands as a non-blank PNG; without --offscreen it fails clearly.
+  std::string dir = testing::TempDir();
+  std::string png = dir + "cf_render_shot.png", script = dir + "cf_render_shot.txt";
+  std::remove(png.c_str());
+  std::ofstream(script) << "wait 0.1\nscreenshot " << png << "\n";
+  std::string base = std::string(CF_CROWDFORGE_BIN) + " --headless --seed 1 --script " + script;
+  ASSERT_EQ(std::system((base + " --offscreen > /dev/null 2>&1").c_str()), 0);
+  int w = 0, h = 0, n = 0;
+  unsigned char* img = stbi_load(png.c_str(), &w, &h, &n, 4);
+  ASSERT_NE(img, nullptr);
+  EXPECT_EQ(w, 1080);
+  EXPECT_EQ(h, 1920);
+  int differ = 0;
+  for (int i = 1; i < w * h; i += 997) differ += std::memcmp(img, img + i * 4, 3) != 0;
+  stbi_image_free(img);
+  EXPECT_GT(differ, 0) << "the screenshot is one flat colour";
+
+  std::string out = dir + "cf_render_shot.err";
+  EXPECT_NE(std::system((base + " > " + out + " 2>&1").c_str()), 0);
+  std::stringstream msg;
+  msg << std::ifstream(out).rdbuf();
+  EXPECT_NE(msg.str().find("--offscreen"), std::string::npos) << msg.str();
+}
+
+}  // namespace
+}  // namespace cf
