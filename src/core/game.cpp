@@ -9,6 +9,7 @@
 #include "core/game_settings.h"
 #include "core/mission_data.h"
 #include "platform/log.h"
+#include "platform/sound_bank.h"
 
 namespace cf {
 namespace {
@@ -28,7 +29,10 @@ std::vector<ContentCheck> ContentChecks() {
 
 }  // namespace
 
-void RegisterGame() { RegisterBootScenes(); }
+void RegisterGame() {
+  SoundBank::LoadContent();
+  RegisterBootScenes();
+}
 
 int RunContentChecks(std::ostream& out, std::ostream& err) {
   const bool echo = Log::echo();

@@ -1,0 +1,235 @@
+#include "platform/sound_bank.h"
+
+#include <cmath>
+#include <fstream>
+#include <functional>
+
+#include "platform/log.h"
+
+namespace cf {
+namespace {
+
+float Osc(Wave w, float phase, float duty, uint32_t& rng) {
+  switch (w) {
+    case Wave::Square: return phase < duty ? 0.6f : -0.6f;
+    case Wave::Saw: return 2 * phase - 1;
+    case Wave::Sine: return std::sin(phase * 2 * kPi);
+    case Wave::Triangle: return 1 - 4 * std::fabs(phase - 0.5f);
+    case Wave::Noise:
+      rng = rng * 1664525u + 1013904223u;
+      return float(rng >> 8) / float(1 << 23) - 1.0f;
+  }
+  return 0;
+}
+
+bool ParseWave(const std::string& s, Wave& w) {
+  static const std::pair<const char*, Wave> kNames[] = {
+      {"square", Wave::Square}, {"saw", Wave::Saw}, {"sine", Wave::Sine}, {"triangle", Wave::Triangle}, {"noise", Wave::Noise}};
+  for (auto& [n, v] : kNames)
+    if (s == n) {
+      w = v;
+      return true;
+    }
+  return false;
+}
+
+}  // namespace
+
+std::vector<float> SynthesizeEffect(const SfxParams& p, unsigned seed) {
+  const float sr = float(AudioClip::kSampleRate);
+  float total = std::max(0.0f, p.attack) + std::max(0.0f, p.sustain) + std::max(0.0f, p.decay);
+  std::size_t n = std::size_t(total * sr);
+  std::vector<float> out(n);
+  uint32_t rng = seed ? seed : 1;
+  float phase = 0, noiseHold = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    float t = float(i) / sr;
+    float env;
+    if (t < p.attack) env = t / p.attack;
+    else if (t < p.attack + p.sustain) env = 1 + p.punch * (1 - (t - p.attack) / std::max(p.sustain, 1e-4f));
+    else env = 1 - (t - p.attack - p.sustain) / std::max(p.decay, 1e-4f);
+    float f = std::max(p.minFrequency, p.frequency + p.slide * t);
+    if (p.vibratoDepth > 0) f *= 1 + p.vibratoDepth * std::sin(2 * kPi * p.vibratoSpeed * t);
+    float prev = phase;
+    phase += f / sr;
+    phase -= std::floor(phase);
+    float s;
+    if (p.wave == Wave::Noise) {
+      // Noise changes value once per period, so its frequency still colours it.
+      if (phase < prev) noiseHold = Osc(Wave::Noise, 0, 0, rng);
+      s = noiseHold;
+    } else {
+      s = Osc(p.wave, phase, p.duty, rng);
+    }
+    out[i] = std::clamp(s * env * p.volume, -1.0f, 1.0f);
+  }
+  return out;
+}
+
+std::vector<float> SynthesizeMusic(const MusicParams& p) {
+  const float sr = float(AudioClip::kSampleRate);
+  float eighth = 30.0f / std::max(1.0f, p.bpm);
+  std::size_t steps = std::max(p.melody.size(), p.bass.size() * 2);
+  std::size_t stepLen = std::size_t(eighth * sr), n = steps * stepLen;
+  std::vector<float> out(n, 0.0f);
+  uint32_t rng = 7;
+  auto voice = [&](const std::vector<float>& notes, std::size_t lenSteps, Wave w, float gain) {
+    for (std::size_t k = 0; k < notes.size(); ++k) {
+      if (notes[k] <= 0) continue;
+      std::size_t start = k * lenSteps * stepLen, len = lenSteps * stepLen;
+      float phase = 0;
+      for (std::size_t i = 0; i < len && start + i < n; ++i) {
+        float t = float(i) / float(len);
+        float env = std::min(1.0f, t * 40) * (1 - t) * (1 - t * 0.3f);  // a plucked note
+        phase += notes[k] / sr;
+        phase -= std::floor(phase);
+        out[start + i] += Osc(w, phase, 0.5f, rng) * env * gain;
+      }
+    }
+  };
+  voice(p.melody, 1, p.wave, p.volume);
+  voice(p.bass, 2, p.bassWave, p.volume * 0.7f);
+  for (float& s : out) s = std::clamp(s, -1.0f, 1.0f);
+  return out;
+}
+
+bool NoteFrequency(const std::string& note, float& hz) {
+  if (note == "-") {
+    hz = 0;
+    return true;
+  }
+  static const int kSemis[7] = {9, 11, 0, 2, 4, 5, 7};  // A B C D E F G from C
+  if (note.size() < 2) return false;
+  char l = note[0];
+  if (l < 'A' || l > 'G') return false;
+  int semi = kSemis[l - 'A'];
+  std::size_t i = 1;
+  if (note[i] == '#') semi += 1, ++i;
+  else if (note[i] == 'b') semi -= 1, ++i;
+  if (i + 1 != note.size() || note[i] < '0' || note[i] > '8') return false;
+  int octave = note[i] - '0';
+  int midi = 12 * (octave + 1) + semi;
+  hz = 440.0f * std::pow(2.0f, float(midi - 69) / 12.0f);
+  return true;
+}
+
+std::vector<std::string> SoundBank::Load(const nlohmann::json& doc, const std::string& file) {
+  std::vector<std::string> problems;
+  auto bad = [&](const std::string& path, const std::string& why) { problems.push_back(file + ": " + path + ": " + why); };
+  if (!doc.is_object()) {
+    bad("(root)", "needs an object with \"effects\" and \"music\"");
+    return problems;
+  }
+  auto num = [&](const nlohmann::json& o, const char* key, float& v, const std::string& path, float lo, float hi) {
+    if (!o.contains(key)) return true;
+    if (!o[key].is_number()) {
+      bad(path + "." + key, "needs a number");
+      return false;
+    }
+    float x = o[key].get<float>();
+    if (!(x >= lo && x <= hi)) {
+      bad(path + "." + key, "out of range [" + std::to_string(lo) + ", " + std::to_string(hi) + "]");
+      return false;
+    }
+    v = x;
+    return true;
+  };
+  auto wave = [&](const nlohmann::json& o, const char* key, Wave& w, const std::string& path) {
+    if (!o.contains(key)) return true;
+    if (!o[key].is_string() || !ParseWave(o[key].get<std::string>(), w)) {
+      bad(path + "." + key, "unknown wave " + o[key].dump() + " (square, saw, sine, triangle, noise)");
+      return false;
+    }
+    return true;
+  };
+  if (doc.contains("effects") && doc["effects"].is_object()) {
+    for (auto& [name, e] : doc["effects"].items()) {
+      std::string path = "effects." + name;
+      if (!e.is_object()) {
+        bad(path, "needs an object");
+        continue;
+      }
+      SfxParams p;
+      bool ok = wave(e, "wave", p.wave, path) && num(e, "frequency", p.frequency, path, 20, 20000) &&
+                num(e, "slide", p.slide, path, -20000, 20000) && num(e, "minFrequency", p.minFrequency, path, 1, 20000) &&
+                num(e, "vibratoDepth", p.vibratoDepth, path, 0, 1) && num(e, "vibratoSpeed", p.vibratoSpeed, path, 0, 100) &&
+                num(e, "attack", p.attack, path, 0, 5) && num(e, "sustain", p.sustain, path, 0, 10) &&
+                num(e, "decay", p.decay, path, 0, 10) && num(e, "punch", p.punch, path, 0, 1) &&
+                num(e, "duty", p.duty, path, 0.05f, 0.95f) && num(e, "volume", p.volume, path, 0, 1);
+      if (ok && p.attack + p.sustain + p.decay <= 0) {
+        bad(path, "attack + sustain + decay must be above 0");
+        ok = false;
+      }
+      if (!ok) continue;
+      unsigned seed = unsigned(std::hash<std::string>{}(name) & 0x7fffffff) | 1u;
+      AudioClips::Register(std::make_shared<AudioClip>(name, SynthesizeEffect(p, seed)));
+    }
+  } else {
+    bad("effects", "needs an object of named effects");
+  }
+  if (doc.contains("music") && doc["music"].is_object()) {
+    for (auto& [name, m] : doc["music"].items()) {
+      std::string path = "music." + name;
+      if (!m.is_object()) {
+        bad(path, "needs an object");
+        continue;
+      }
+      MusicParams p;
+      bool ok = num(m, "bpm", p.bpm, path, 30, 300) && num(m, "volume", p.volume, path, 0, 1) &&
+                wave(m, "wave", p.wave, path) && wave(m, "bassWave", p.bassWave, path);
+      auto notes = [&](const char* key, std::vector<float>& out) {
+        if (!m.contains(key)) return true;
+        if (!m[key].is_array()) {
+          bad(path + "." + key, "needs an array of notes like \"A4\" or \"-\"");
+          return false;
+        }
+        for (std::size_t i = 0; i < m[key].size(); ++i) {
+          float hz;
+          const auto& v = m[key][i];
+          if (!v.is_string() || !NoteFrequency(v.get<std::string>(), hz)) {
+            bad(path + "." + key + "[" + std::to_string(i) + "]", "not a note: " + v.dump());
+            return false;
+          }
+          out.push_back(hz);
+        }
+        return true;
+      };
+      ok = ok && notes("melody", p.melody) && notes("bass", p.bass);
+      if (ok && p.melody.empty() && p.bass.empty()) {
+        bad(path, "needs a melody or a bass line");
+        ok = false;
+      }
+      if (!ok) continue;
+      AudioClips::Register(std::make_shared<AudioClip>(name, SynthesizeMusic(p)));
+    }
+  } else {
+    bad("music", "needs an object of named tracks");
+  }
+  for (const auto& pr : problems) Log::Error(pr);
+  return problems;
+}
+
+std::vector<std::string> SoundBank::LoadFile(const std::string& path) {
+  std::ifstream in(path);
+  if (!in) {
+    std::string why = path + ": cannot open; the game plays without sound";
+    Log::Error(why);
+    return {why};
+  }
+  nlohmann::json doc = nlohmann::json::parse(in, nullptr, false);
+  if (doc.is_discarded()) {
+    std::string why = path + ": not valid JSON; the game plays without sound";
+    Log::Error(why);
+    return {why};
+  }
+  return Load(doc, path);
+}
+
+void SoundBank::LoadContent() {
+  static bool loaded = false;
+  if (loaded) return;
+  loaded = true;
+  LoadFile(std::string(CF_CONTENT_DIR) + "/sounds.json");
+}
+
+}  // namespace cf
