@@ -35,6 +35,6 @@ cf_ensure_packages() {
 
 # What every native build needs.
 CF_BUILD_PACKAGES=(cmake ninja-build g++ make pkg-config nlohmann-json3-dev libstb-dev fonts-dejavu-core
-  libgles-dev libegl-dev libegl-mesa0 libgl1-mesa-dri)
+  libgles-dev libegl-dev libegl-mesa0 libgl1-mesa-dri libglfw3-dev libopenal-dev)
 # What the tests need on top.
 CF_TEST_PACKAGES=(googletest libgtest-dev libgmock-dev libbenchmark-dev clang-14 libclang-rt-14-dev)

@@ -6,6 +6,8 @@
 #include "app/app.h"
 #include "app/driver.h"
 #include "app/options.h"
+#include "backends/desktop/desktop_backend.h"
+#include "backends/desktop/desktop_paths.h"
 #include "backends/headless/headless_backend.h"
 #include "backends/offscreen/offscreen_renderer.h"
 #include "core/game.h"
@@ -48,6 +50,30 @@ int RunHeadless(const AppOptions& opts) {
   return driver.Run(in, opts.scriptFile);
 }
 
+int RunDesktop(AppOptions opts) {
+  if (!DesktopDisplayAvailable()) {
+    std::cerr << "crowdforge: no display to open a window on (DISPLAY and WAYLAND_DISPLAY are unset).\n"
+                 "  Play in a browser instead:  ./play --web   (serves http://127.0.0.1:8080)\n"
+                 "  or run a script headless:   ./play --headless --script FILE\n";
+    return 2;
+  }
+  Log::SetEcho(true);
+  if (opts.dataDir.empty()) opts.dataDir = DesktopDataDirectoryFromEnvironment();
+  std::string error;
+  auto backend = DesktopBackend::Create(540, 960, error);
+  if (!backend) {
+    std::cerr << "crowdforge: " << error << "\n  Play in a browser instead: ./play --web\n";
+    return 1;
+  }
+  App app(opts, std::move(backend));
+  if (!app.Boot(error)) {
+    std::cerr << "crowdforge: " << error << "\n";
+    return 1;
+  }
+  while (app.running()) app.Frame();
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -72,6 +98,5 @@ int main(int argc, char** argv) {
     return 1;
   }
   if (opts->headless) return RunHeadless(*opts);
-  std::cerr << "crowdforge: this build has no desktop window yet; run with --headless --script FILE\n";
-  return 2;
+  return RunDesktop(*opts);
 }
