@@ -35,6 +35,9 @@ cf_ensure_packages() {
 
 # What every native build needs.
 CF_BUILD_PACKAGES=(cmake ninja-build g++ make pkg-config nlohmann-json3-dev libstb-dev fonts-dejavu-core
-  libgles-dev libegl-dev libegl-mesa0 libgl1-mesa-dri libglfw3-dev libopenal-dev)
+  libgles-dev libegl-dev libegl-mesa0 libgl1-mesa-dri libglfw3-dev libopenal-dev libcpp-httplib-dev)
+# What the web build and its test need.
+CF_WEB_PACKAGES=(emscripten nodejs npm chromium)
 # What the tests need on top.
-CF_TEST_PACKAGES=(googletest libgtest-dev libgmock-dev libbenchmark-dev clang-14 libclang-rt-14-dev)
+CF_TEST_PACKAGES=(googletest libgtest-dev libgmock-dev libbenchmark-dev clang-14 libclang-rt-14-dev
+  "${CF_WEB_PACKAGES[@]}")

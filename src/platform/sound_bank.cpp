@@ -168,7 +168,10 @@ std::vector<std::string> SoundBank::Load(const nlohmann::json& doc, const std::s
     bad("effects", "needs an object of named effects");
   }
   if (doc.contains("music") && doc["music"].is_object()) {
-    for (auto& [name, m] : doc["music"].items()) {
+    for (const auto& item : doc["music"].items()) {
+      // Named, not a structured binding: clang 14 (the web toolchain) cannot capture those.
+      const std::string name = item.key();
+      const nlohmann::json& m = item.value();
       std::string path = "music." + name;
       if (!m.is_object()) {
         bad(path, "needs an object");

@@ -8,7 +8,7 @@
 #include <ctime>
 #include <thread>
 
-#include "backends/desktop/openal_mixer.h"
+#include "backends/audio/openal_mixer.h"
 #include "platform/application.h"
 #include "platform/device.h"
 #include "platform/input.h"

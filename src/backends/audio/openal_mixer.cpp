@@ -1,4 +1,4 @@
-#include "backends/desktop/openal_mixer.h"
+#include "backends/audio/openal_mixer.h"
 
 #include <AL/al.h>
 #include <AL/alc.h>

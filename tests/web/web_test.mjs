@@ -1,0 +1,76 @@
+// The web page in headless Chromium: it loads without console errors, the
+// canvas is its CSS size x devicePixelRatio and not blank, a tap reaches the
+// game, and a value written to the store survives a reload.
+// Usage: node web_test.mjs http://127.0.0.1:PORT/
+import { execSync } from "node:child_process";
+import { mkdtempSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
+import { chromium } from "playwright-core";
+
+const base = process.argv[2];
+const failures = [];
+const check = (ok, what) => {
+  console.log(`${ok ? "ok  " : "FAIL"} ${what}`);
+  if (!ok) failures.push(what);
+};
+
+const executablePath = execSync("command -v chromium").toString().trim();
+const args = ["--use-gl=swiftshader", "--enable-unsafe-swiftshader", "--disable-background-networking",
+  "--disable-component-update", "--disable-sync", "--no-first-run"];
+if (process.getuid && process.getuid() === 0) args.push("--no-sandbox");
+const browser = await chromium.launchPersistentContext(mkdtempSync(join(tmpdir(), "cf-web-")), {
+  executablePath, headless: true, args, viewport: { width: 360, height: 640 }, deviceScaleFactor: 2,
+});
+try {
+  const page = browser.pages()[0] ?? (await browser.newPage());
+  const errors = [];
+  page.on("console", (m) => { if (m.type() === "error") errors.push(m.text()); });
+  page.on("pageerror", (e) => errors.push(String(e)));
+  const waitFrames = (n) =>
+    page.waitForFunction((k) => window.cfStatus && window.cfStatus().frames > k, n, { timeout: 60000 });
+
+  await page.goto(base + "index.html");
+  await waitFrames(3);
+  const status = await page.evaluate(() => window.cfStatus());
+  console.log("status", JSON.stringify(status));
+  check(status.width === 720 && status.height === 1280, `canvas backing 720x1280 (is ${status.width}x${status.height})`);
+
+  // Distinct colours of the canvas, read back through a 2D canvas.
+  const colours = await page.evaluate(() => {
+    const gl = document.getElementById("canvas");
+    const c = document.createElement("canvas");
+    c.width = 90;
+    c.height = 160;
+    const g = c.getContext("2d");
+    g.drawImage(gl, 0, 0, c.width, c.height);
+    const d = g.getImageData(0, 0, c.width, c.height).data;
+    const seen = new Set();
+    for (let i = 0; i < d.length; i += 4) seen.add((d[i] << 16) | (d[i + 1] << 8) | d[i + 2]);
+    return seen.size;
+  });
+  check(colours > 8, `canvas is not blank (${colours} colours)`);
+
+  const before = status.presses;
+  await page.mouse.click(180, 320);
+  await page.waitForFunction((b) => window.cfStatus().presses > b, before, { timeout: 10000 }).catch(() => {});
+  const after = await page.evaluate(() => window.cfStatus().presses);
+  check(after === before + 1, `a tap reaches the game (presses ${before} -> ${after})`);
+
+  const value = "kept-" + Date.now();
+  check(await page.evaluate((v) => window.cfStore.set("webTest", v), value), "store accepts a value");
+  await page.reload();
+  await waitFrames(1);
+  const kept = await page.evaluate(() => window.cfStore.get("webTest"));
+  check(kept === value, `the value survives a reload (${kept})`);
+  const ms = await page.evaluate(() => window.cfStatus().firstFrameMs);
+  console.log(`time to first frame after reload: ${ms.toFixed(0)} ms`);
+
+  check(errors.length === 0, `no console errors${errors.length ? ": " + errors.join(" | ") : ""}`);
+} finally {
+  await browser.close();
+}
+if (failures.length) {
+  console.log(`${failures.length} check(s) failed`);
+  process.exit(1);
+}
