@@ -1,5 +1,6 @@
 // crowdforge: the thin executable. Parses the command line and hands over
 // to the app, the driver or the content check.
+#include <chrono>
 #include <fstream>
 #include <iostream>
 
@@ -16,6 +17,8 @@
 using namespace cf;
 
 namespace {
+
+const auto g_processStart = std::chrono::steady_clock::now();
 
 int RunHeadless(const AppOptions& opts) {
   if (opts.scriptFile.empty()) {
@@ -70,6 +73,10 @@ int RunDesktop(AppOptions opts) {
     std::cerr << "crowdforge: " << error << "\n";
     return 1;
   }
+  app.Frame();
+  // Start-up cost as a player feels it: process start to the first frame on screen.
+  auto ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - g_processStart).count();
+  Log::Info("first frame after " + std::to_string(int(ms)) + " ms");
   while (app.running()) app.Frame();
   return 0;
 }
