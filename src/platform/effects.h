@@ -82,6 +82,11 @@ class ParticleEmitter : public Component {
   // bursts; the renderer spawns these and keeps at most maxParticles alive.
   int emittedCount() const;
 
+  // For the renderer: seconds of particle life since the last Play (running
+  // on after a stop), and the moment emission ended (now, while emitting).
+  double particleClock() const { return playing_ ? elapsed_ : (stoppedAt_ > 0 ? stoppedAt_ : 0.0) + sinceStop_; }
+  double emissionEnd() const { return playing_ ? elapsed_ : (stoppedAt_ > 0 ? stoppedAt_ : 0.0); }
+
   void Advance(float dt);
 
   void OnEnable() override;
@@ -146,6 +151,9 @@ class EffectsSystem : public System {
   void Remove(ParticleEmitter* e);
   void Add(TrailRenderer* t);
   void Remove(TrailRenderer* t);
+  // For the renderer; entries of removed effects read as empty.
+  const std::vector<Ref<ParticleEmitter>>& emitters() const { return emitters_; }
+  const std::vector<Ref<TrailRenderer>>& trails() const { return trails_; }
 
  private:
   std::vector<Ref<ParticleEmitter>> emitters_;

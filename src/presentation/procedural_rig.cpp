@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cmath>
 
+#include "platform/animation.h"
 #include "platform/math.h"
 
 namespace cf {
@@ -103,10 +104,18 @@ RigPose ComputeRigPose(RigMotion m, float t) {
   return p;
 }
 
+void ProceduralRig::Start() {
+  if (!animator) animator = GetComponentInParent<Animator>();
+}
+
 void ProceduralRig::LateUpdate() {
   std::string s = state;
   float t = normalizedTime;
-  if (poseSource) {
+  if (Animator* a = animator.get(); a && a->controller() && !poseSource) {
+    AnimatorStateInfo info = a->GetCurrentStateInfo();
+    s = std::string(info.name);
+    t = info.normalizedTime;
+  } else if (poseSource) {
     std::string ps;
     float pt = 0;
     if (poseSource(ps, pt)) {

@@ -4,9 +4,11 @@
 // advanced in the frame's update step), so the headless run poses models
 // exactly as the windowed one does and the renderer just draws them.
 //
-// The pose comes from `poseSource` when one is wired (the unit's Animator
-// answers with its current state name and normalised time); otherwise from
-// the `state` / `normalizedTime` fields, which a game component may set.
+// The pose comes from, in this order: `poseSource` when one is wired; the
+// unit's Animator (found on the model or above it at Start, or set in
+// `animator`) when it has a controller: its current state name and
+// normalised time; otherwise the `state` / `normalizedTime` fields, which a
+// game component may set.
 #pragma once
 
 #include <functional>
@@ -37,16 +39,20 @@ struct RigPose {
 // one-shot clips clamp at 1).
 RigPose ComputeRigPose(RigMotion m, float t);
 
+class Animator;
+
 class ProceduralRig : public Component {
  public:
   // Answers (state, normalised time); false when it has nothing to say.
   std::function<bool(std::string& state, float& normalizedTime)> poseSource;
+  Ref<Animator> animator;
   std::string state = "idle";
   float normalizedTime = 0;
 
   // The limb pivots the builder made; any may be empty.
   Ref<Transform> body, leftArm, rightArm, leftLeg, rightLeg;
 
+  void Start() override;
   void LateUpdate() override;
   RigPose lastPose() const { return lastPose_; }
 

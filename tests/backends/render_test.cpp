@@ -11,6 +11,7 @@
 
 #include "backends/offscreen/offscreen_renderer.h"
 #include "platform/camera.h"
+#include "platform/effects.h"
 #include "platform/render_scene.h"
 #include "presentation/arena_board.h"
 #include "presentation/soldier_model.h"
@@ -168,7 +169,21 @@ TEST_F(RenderTest, ArenaBattleStaysBatched) {
     BuildSoldierModel(u->transform(), DefaultSoldierLook(i % 2, 1 + i % 10, Team::Enemy));
     u->AddComponent<WorldBar>();
   }
+  // Hit sparks and a projectile's trail in the middle of it.
+  auto* sparks = GameObject::Create("Sparks")->AddComponent<ParticleEmitter>();
+  sparks->bursts = {{0, 30}};
+  sparks->startSize = 0.2f;
+  sparks->rateOverTime = 0;
+  sparks->Play();
+  GameObject* arrow = GameObject::Create("Arrow");
+  arrow->AddComponent<TrailRenderer>();
+  for (int i = 0; i < 10; ++i) {
+    arrow->transform()->Translate({0, 0.1f, 0.3f});
+    Step();
+  }
   Render();
+  EXPECT_EQ(offscreen->stats().particles, 30);
+  EXPECT_GT(offscreen->stats().trailSegments, 5);
   EXPECT_GT(offscreen->stats().meshInstances, 55 * 8);
   EXPECT_LT(offscreen->stats().drawCalls, 60);
   RecordProperty("drawCalls", offscreen->stats().drawCalls);

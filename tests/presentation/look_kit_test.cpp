@@ -1,5 +1,6 @@
 #include <vector>
 
+#include "platform/animation.h"
 #include "platform/render_scene.h"
 #include "presentation/arena_board.h"
 #include "presentation/procedural_rig.h"
@@ -66,6 +67,23 @@ TEST_F(LookKitTest, SoldierModelIsPosedFromItsPoseSource) {
   rig->normalizedTime = 0;
   Step();
   EXPECT_NEAR(rig->body->localPosition().y, restY, 1e-4f);
+}
+
+TEST_F(LookKitTest, RigFollowsTheUnitsAnimator) {
+  AnimatorControllers::Clear();
+  ASSERT_TRUE(AnimatorControllers::LoadFile(std::string(CF_SOURCE_DIR) + "/tests/platform/data/test_animations.json"));
+  GameObject* unit = GameObject::Create("Unit");
+  auto* animator = unit->AddComponent<Animator>();
+  animator->SetController("TestSoldier");
+  auto* rig = BuildSoldierModel(unit->transform(), DefaultSoldierLook(0, 1, Team::Player))->GetComponent<ProceduralRig>();
+  rig->state = "win";  // ignored while the animator has a controller
+  animator->Play("Run", 0.25f);
+  Step();
+  EXPECT_GT(rig->lastPose().leftLeg, 20);  // a quarter into the run: the left leg is forward
+  animator->SetTrigger("Die");
+  StepSeconds(1.2);
+  EXPECT_FLOAT_EQ(rig->lastPose().bodyPitch, -90);
+  AnimatorControllers::Clear();
 }
 
 TEST_F(LookKitTest, SoldierLookStepsWithLevelAndTeam) {

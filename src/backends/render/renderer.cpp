@@ -7,7 +7,9 @@
 #include <cmath>
 #include <cstring>
 
+#include "backends/render/effect_geometry.h"
 #include "backends/render/primitive_meshes.h"
+#include "platform/effects.h"
 #include "platform/camera.h"
 #include "platform/log.h"
 #include "platform/render_scene.h"
@@ -201,6 +203,8 @@ struct Renderer::Impl {
   std::vector<Instance> staging;
   std::vector<float> blobs;
   std::vector<OverlayVertex> overlay;
+  std::vector<ParticleQuad> particles;
+  std::vector<TrailSegment> trailSegments;
   bool warnedNoCamera = false;
 
   ~Impl() {
@@ -395,6 +399,39 @@ void Renderer::Render(World& w, int width, int height) {
       r.blobs.insert(r.blobs.end(), {p.x, rs.shadowGroundY + 0.02f, p.z, radius});
     }
   }
+
+  // Effects join the transparent pass: particles as small glowing spheres,
+  // trail segments as thin stretched boxes (low-poly, and instanced like the rest).
+  r.particles.clear();
+  r.trailSegments.clear();
+  if (EffectsSystem* fx = w.FindSystem<EffectsSystem>()) {
+    for (const auto& ref : fx->emitters())
+      if (ParticleEmitter* e = ref.get()) BuildParticles(*e, r.particles);
+    double now = w.time().time;
+    for (const auto& ref : fx->trails())
+      if (TrailRenderer* t = ref.get(); t && t->gameObject()->activeInHierarchy()) BuildTrail(*t, now, r.trailSegments);
+  }
+  auto pushEffect = [&](Vec3 pos, Quat rot, Vec3 scale, Color c, PrimitiveMesh mesh) {
+    Instance in;
+    std::memcpy(in.m, Mat4::TRS(pos, rot, scale).m, sizeof in.m);
+    in.color[0] = c.r;
+    in.color[1] = c.g;
+    in.color[2] = c.b;
+    in.color[3] = std::min(c.a, 0.999f);  // always blended
+    in.params[0] = 0.7f;
+    in.params[1] = 1.0f;
+    r.transparent.push_back({Dot(pos - camPos, camFwd), mesh, in});
+  };
+  for (const ParticleQuad& p : r.particles) pushEffect(p.position, Quat{}, Vec3::One() * p.size, p.color, PrimitiveMesh::Sphere);
+  for (const TrailSegment& s : r.trailSegments) {
+    Vec3 d = s.to - s.from;
+    float len = d.Length();
+    if (len < 1e-5f) continue;
+    pushEffect((s.from + s.to) * 0.5f, Quat::LookRotation(d / len), {s.width, s.width * 0.25f, len}, s.color,
+               PrimitiveMesh::Box);
+  }
+  stats_.particles = int(r.particles.size());
+  stats_.trailSegments = int(r.trailSegments.size());
 
   Light* light = reg.mainLight();
   Vec3 ld = light ? light->direction() : Vec3{0.3f, -1.0f, 0.4f}.Normalized();

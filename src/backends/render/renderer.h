@@ -6,7 +6,8 @@
 //   1. sky gradient (full-screen triangle, no depth)
 //   2. opaque mesh renderers, one instanced draw per primitive mesh
 //   3. blob shadows on the ground plane, one instanced draw
-//   4. transparent mesh renderers, back to front, instanced per run of equal meshes
+//   4. transparent mesh renderers, particles and trails, back to front,
+//      instanced per run of equal meshes
 //   5. world-space overlay: health bars and labels as one batch of screen quads
 // Lambert shading from the main light plus ambient, emission, and linear fog.
 // Nothing in the simulation waits on it. Draw calls of the last frame are
@@ -27,6 +28,8 @@ struct RenderStats {
   int meshInstances = 0;
   int shadowBlobs = 0;
   int overlayQuads = 0;
+  int particles = 0;
+  int trailSegments = 0;
 };
 
 class Renderer {
