@@ -13,6 +13,7 @@
 #include "platform/camera.h"
 #include "platform/effects.h"
 #include "platform/render_scene.h"
+#include "platform/ui.h"
 #include "presentation/arena_board.h"
 #include "presentation/soldier_model.h"
 #include "test_support.h"
@@ -151,6 +152,57 @@ TEST_F(RenderTest, TransparencyFogShadowsAndOverlay) {
     }
   EXPECT_GT(yellow, 5);
   EXPECT_GT(offscreen->stats().overlayQuads, 2);
+}
+
+TEST_F(RenderTest, UiPanelWithTextAndFills) {
+  GameObject* canvas = ui::AddCanvas("canvasTest", 0);
+  Image* panel = ui::AddImage(canvas->transform(), "Panel", UiLayout::Centre({0, 300}, {840, 480}), "RoundedRect",
+                              {0.9f, 0.2f, 0.1f, 1});
+  panel->type = Image::Type::Sliced;
+  Text* label = ui::AddText(panel->transform(), "txt_Title", UiLayout::Fill(), "<color=#ffff00>88</color>", 260);
+  Image* bar = ui::AddImage(canvas->transform(), "img_Bar", UiLayout::Centre({0, -300}, {900, 120}), "",
+                            {0.1f, 0.3f, 1.0f, 1});
+  bar->type = Image::Type::Filled;
+  bar->fillAmount = 0.5f;
+  Image* dial = ui::AddImage(canvas->transform(), "img_Dial", UiLayout::Centre({0, -650}, {400, 400}), "",
+                             {0.1f, 0.9f, 0.2f, 1});
+  dial->type = Image::Type::Filled;
+  dial->fillMethod = Image::FillMethod::Radial360;
+  dial->fillOrigin = Image::kRadialTop;
+  dial->fillAmount = 0.25f;  // clockwise from the top: the upper-right quarter
+  auto& rs = RenderRegistry::Of(*world).settings;
+  rs.skyTop = rs.skyHorizon = {0, 0, 0};
+  Render();
+
+  if (std::getenv("CF_RENDER_DUMP")) {
+    std::string e;
+    Renderer::WritePng(std::string(std::getenv("CF_RENDER_DUMP")) + "/ui.png", kW, kH, pixels, e);
+  }
+  auto pixelOf = [&](RectTransform* rt, Vec2 offsetCanvas) {
+    Vec2 s = CanvasSpace::CanvasToScreen(rt->WorldCenter() + offsetCanvas);
+    return AtPixel(int(s.x), kH - 1 - int(s.y));
+  };
+  auto* prt = panel->GetComponent<RectTransform>();
+  Color inside = pixelOf(prt, {-360, -180});  // inside the panel, clear of the text
+  EXPECT_TRUE(Dominant(inside, 'r')) << Describe(inside);
+  Color corner = pixelOf(prt, {-418, 238});  // the rounded corner leaves the sky
+  EXPECT_LT(corner.r, 0.5f) << Describe(corner);
+  int yellow = 0;
+  for (int y = 0; y < kH; ++y)
+    for (int x = 0; x < kW; ++x) {
+      Color c = AtPixel(x, y);
+      yellow += c.r > 0.8f && c.g > 0.8f && c.b < 0.3f;
+    }
+  EXPECT_GT(yellow, 20) << "the text's markup colour";
+  (void)label;
+  auto* brt = bar->GetComponent<RectTransform>();
+  EXPECT_TRUE(Dominant(pixelOf(brt, {-300, 0}), 'b'));
+  EXPECT_LT(pixelOf(brt, {300, 0}).b, 0.2f);
+  auto* drt = dial->GetComponent<RectTransform>();
+  EXPECT_TRUE(Dominant(pixelOf(drt, {100, 100}), 'g'));
+  EXPECT_LT(pixelOf(drt, {-100, 100}).g, 0.2f);
+  EXPECT_LT(pixelOf(drt, {100, -100}).g, 0.2f);
+  EXPECT_GT(offscreen->stats().uiTriangles, 20);
 }
 
 TEST_F(RenderTest, ArenaBattleStaysBatched) {

@@ -9,6 +9,11 @@
 
 #include "backends/render/effect_geometry.h"
 #include "backends/render/primitive_meshes.h"
+#include "backends/render/ui_geometry.h"
+#include "platform/font.h"
+#include "platform/ui_rect.h"
+#include "platform/ui_sprites.h"
+#include "platform/device.h"
 #include "platform/effects.h"
 #include "platform/camera.h"
 #include "platform/log.h"
@@ -126,6 +131,36 @@ out vec4 oColor;
 void main() { oColor = vColor; }
 )";
 
+const char* kUiVs = R"(#version 300 es
+layout(location=0) in vec2 aPos;
+layout(location=1) in vec2 aUv;
+layout(location=2) in vec4 aColor;
+layout(location=3) in float aMode;
+uniform vec2 uScreen;
+out vec2 vUv;
+out vec4 vColor;
+out float vMode;
+void main() {
+  vUv = aUv;
+  vColor = aColor;
+  vMode = aMode;
+  gl_Position = vec4(aPos / uScreen * 2.0 - 1.0, 0.0, 1.0);
+}
+)";
+const char* kUiFs = R"(#version 300 es
+precision mediump float;
+in vec2 vUv;
+in vec4 vColor;
+in float vMode;
+uniform sampler2D uSprites;
+uniform sampler2D uFont;
+out vec4 oColor;
+void main() {
+  if (vMode < 0.5) oColor = texture(uSprites, vUv) * vColor;
+  else oColor = vec4(vColor.rgb, vColor.a * texture(uFont, vUv).r);
+}
+)";
+
 GLuint Compile(GLenum type, const char* src, std::string& error) {
   GLuint s = glCreateShader(type);
   glShaderSource(s, 1, &src, nullptr);
@@ -187,7 +222,11 @@ struct GpuMesh {
 }  // namespace
 
 struct Renderer::Impl {
-  GLuint meshProg = 0, skyProg = 0, blobProg = 0, overlayProg = 0;
+  GLuint meshProg = 0, skyProg = 0, blobProg = 0, overlayProg = 0, uiProg = 0;
+  GLuint uiVao = 0, uiVbo = 0, spriteTex = 0, fontTex = 0;
+  uint64_t fontVersion = ~uint64_t(0);
+  const Font* fontUploaded = nullptr;
+  std::vector<UiVertex> ui;
   std::array<GpuMesh, std::size_t(PrimitiveMesh::Count)> meshes{};
   GLuint instanceVbo = 0;
   GLuint blobVao = 0, blobQuad = 0, blobInstances = 0;
@@ -217,7 +256,11 @@ struct Renderer::Impl {
     glDeleteBuffers(4, bufs);
     GLuint vaos[] = {blobVao, overlayVao, skyVao};
     glDeleteVertexArrays(3, vaos);
-    for (GLuint p : {meshProg, skyProg, blobProg, overlayProg}) glDeleteProgram(p);
+    for (GLuint p : {meshProg, skyProg, blobProg, overlayProg, uiProg}) glDeleteProgram(p);
+    glDeleteVertexArrays(1, &uiVao);
+    glDeleteBuffers(1, &uiVbo);
+    GLuint tex[] = {spriteTex, fontTex};
+    glDeleteTextures(2, tex);
   }
 };
 
@@ -233,7 +276,39 @@ bool Renderer::Init(std::string& error) {
   if (r.meshProg) r.skyProg = Link(kSkyVs, kSkyFs, error);
   if (r.skyProg) r.blobProg = Link(kBlobVs, kBlobFs, error);
   if (r.blobProg) r.overlayProg = Link(kOverlayVs, kOverlayFs, error);
-  if (!r.overlayProg) return false;
+  if (r.overlayProg) r.uiProg = Link(kUiVs, kUiFs, error);
+  if (!r.uiProg) return false;
+
+  // The UI: one vertex stream, the sprite atlas (RGBA) and the font atlas (coverage).
+  glGenVertexArrays(1, &r.uiVao);
+  glGenBuffers(1, &r.uiVbo);
+  glBindVertexArray(r.uiVao);
+  glBindBuffer(GL_ARRAY_BUFFER, r.uiVbo);
+  glEnableVertexAttribArray(0);
+  glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(UiVertex), nullptr);
+  glEnableVertexAttribArray(1);
+  glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(UiVertex), reinterpret_cast<void*>(offsetof(UiVertex, u)));
+  glEnableVertexAttribArray(2);
+  glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(UiVertex), reinterpret_cast<void*>(offsetof(UiVertex, r)));
+  glEnableVertexAttribArray(3);
+  glVertexAttribPointer(3, 1, GL_FLOAT, GL_FALSE, sizeof(UiVertex), reinterpret_cast<void*>(offsetof(UiVertex, mode)));
+  glBindVertexArray(0);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  const SpriteAtlas& atlas = SpriteAtlas::Get();
+  glGenTextures(1, &r.spriteTex);
+  glBindTexture(GL_TEXTURE_2D, r.spriteTex);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, atlas.width(), atlas.height(), 0, GL_RGBA, GL_UNSIGNED_BYTE,
+               atlas.pixels().data());
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  glGenTextures(1, &r.fontTex);
+  glBindTexture(GL_TEXTURE_2D, r.fontTex);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
 
   glGenBuffers(1, &r.instanceVbo);
   for (int k = 0; k < int(PrimitiveMesh::Count); ++k) {
@@ -367,8 +442,10 @@ void Renderer::Render(World& w, int width, int height) {
 
   Camera* cam = Camera::main();
   if (!cam) {
-    if (!r.warnedNoCamera) Log::Warning("Renderer: no active camera; drawing the sky only");
+    // Screens without a 3D view (the loading screen) are UI only.
+    if (!r.warnedNoCamera) Log::Warning("Renderer: no active camera; drawing the sky and the UI only");
     r.warnedNoCamera = true;
+    RenderUi(w, width, height);
     glBindVertexArray(0);
     return;
   }
@@ -563,8 +640,47 @@ void Renderer::Render(World& w, int width, int height) {
     ++stats_.drawCalls;
     stats_.overlayQuads = int(r.overlay.size() / 6);
   }
+  RenderUi(w, width, height);
   glDepthMask(GL_TRUE);
   glBindVertexArray(0);
+}
+
+void Renderer::RenderUi(World& w, int width, int height) {
+  Impl& r = *impl_;
+  r.ui.clear();
+  float scale = CanvasSpace::Current().scale * float(width) / float(std::max(1, Screen::width()));
+  BuildUiGeometry(w, scale, r.ui);
+  if (r.ui.empty()) return;
+  // Glyphs are rasterised on first use while the geometry is built; upload
+  // the atlas after, and only when it changed.
+  Font& font = Font::Default();
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  if (&font != r.fontUploaded || font.atlasVersion() != r.fontVersion) {
+    glBindTexture(GL_TEXTURE_2D, r.fontTex);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, Font::kAtlasSize, Font::kAtlasSize, 0, GL_RED, GL_UNSIGNED_BYTE,
+                 font.atlasPixels().empty() ? nullptr : font.atlasPixels().data());
+    r.fontUploaded = &font;
+    r.fontVersion = font.atlasVersion();
+  }
+  glDisable(GL_DEPTH_TEST);
+  glDepthMask(GL_FALSE);
+  glEnable(GL_BLEND);
+  glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+  glUseProgram(r.uiProg);
+  glUniform2f(glGetUniformLocation(r.uiProg, "uScreen"), float(width), float(height));
+  glActiveTexture(GL_TEXTURE0);
+  glBindTexture(GL_TEXTURE_2D, r.spriteTex);
+  glUniform1i(glGetUniformLocation(r.uiProg, "uSprites"), 0);
+  glActiveTexture(GL_TEXTURE1);
+  glBindTexture(GL_TEXTURE_2D, r.fontTex);
+  glUniform1i(glGetUniformLocation(r.uiProg, "uFont"), 1);
+  glBindVertexArray(r.uiVao);
+  glBindBuffer(GL_ARRAY_BUFFER, r.uiVbo);
+  glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(r.ui.size() * sizeof(UiVertex)), r.ui.data(), GL_STREAM_DRAW);
+  glDrawArrays(GL_TRIANGLES, 0, GLsizei(r.ui.size()));
+  glActiveTexture(GL_TEXTURE0);
+  ++stats_.drawCalls;
+  stats_.uiTriangles = int(r.ui.size() / 3);
 }
 
 std::vector<uint8_t> Renderer::ReadPixels(int width, int height) {

@@ -9,6 +9,8 @@
 //   4. transparent mesh renderers, particles and trails, back to front,
 //      instanced per run of equal meshes
 //   5. world-space overlay: health bars and labels as one batch of screen quads
+//   6. the UI: every canvas in the UI system's draw order, one batched draw of
+//      sprite-atlas images (plain, sliced, filled) and font-atlas glyphs
 // Lambert shading from the main light plus ambient, emission, and linear fog.
 // Nothing in the simulation waits on it. Draw calls of the last frame are
 // counted so budgets (an arena battle under 60) can be measured.
@@ -30,6 +32,7 @@ struct RenderStats {
   int overlayQuads = 0;
   int particles = 0;
   int trailSegments = 0;
+  int uiTriangles = 0;
 };
 
 class Renderer {
@@ -54,6 +57,7 @@ class Renderer {
 
  private:
   struct Impl;
+  void RenderUi(World& w, int width, int height);
   Impl* impl_ = nullptr;
   bool ready_ = false;
   RenderStats stats_;
