@@ -2,9 +2,13 @@
 // localStorage store and hands the loop to the browser. A few functions are
 // exported for the page and its tests: cf_status() (one JSON line: frames,
 // scene, pointer presses, draw calls, canvas size, time to first frame) and
-// cf_store_set / cf_store_get, which go through the game's store.
+// cf_store_set / cf_store_get, which go through the game's store, and
+// cf_probe_screen(), which puts a small persistent screen with one button on
+// top of the game so a test can tap through the page's whole input path
+// (html5 events, device pixels, the UI's touch routing) and see the click.
 #include <emscripten.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 
@@ -14,8 +18,10 @@
 #include "backends/web/web_backend.h"
 #include "backends/web/web_store.h"
 #include "platform/device.h"
+#include "platform/font.h"
 #include "platform/log.h"
 #include "platform/store.h"
+#include "platform/ui.h"
 
 using namespace cf;
 
@@ -23,6 +29,8 @@ namespace {
 App* g_app = nullptr;
 WebBackend* g_backend = nullptr;
 std::string g_text;
+int g_probeClicks = 0;
+Ref<RectTransform> g_probeButton;
 
 void Frame() {
   if (g_app && g_app->running()) g_app->Frame();
@@ -42,6 +50,12 @@ EMSCRIPTEN_KEEPALIVE const char* cf_status() {
     j["width"] = Screen::width();
     j["height"] = Screen::height();
     j["firstFrameMs"] = g_backend->firstFrameMs();
+    if (RectTransform* rt = g_probeButton.get()) {
+      // The button's centre in CSS pixels from the canvas's top-left, where a test clicks.
+      Vec2 px = CanvasSpace::CanvasToScreen(rt->WorldCenter());
+      double dpr = double(Screen::width()) / std::max(1.0, g_backend->cssWidth());
+      j["probe"] = {{"x", px.x / dpr}, {"y", (Screen::height() - px.y) / dpr}, {"clicks", g_probeClicks}};
+    }
   }
   g_text = j.dump();
   return g_text.c_str();
@@ -50,6 +64,15 @@ EMSCRIPTEN_KEEPALIVE const char* cf_status() {
 EMSCRIPTEN_KEEPALIVE int cf_store_set(const char* key, const char* value) {
   Store::Get().SetString(key, value);
   return Store::Get().Save() ? 1 : 0;
+}
+
+EMSCRIPTEN_KEEPALIVE void cf_probe_screen() {
+  if (!g_app || g_probeButton) return;
+  GameObject* canvas = ui::AddCanvas("canvasProbe", 1000);
+  DontDestroyOnLoad(canvas);
+  Button* b = ui::AddButton(canvas->transform(), "Btn_Probe", UiLayout::Centre({0, -400}, {400, 160}),
+                            {"RoundedRect", {0.2f, 0.7f, 0.3f, 1}, "TAP"}, [] { ++g_probeClicks; });
+  g_probeButton = b->GetComponent<RectTransform>();
 }
 
 EMSCRIPTEN_KEEPALIVE const char* cf_store_get(const char* key) {
@@ -61,6 +84,7 @@ EMSCRIPTEN_KEEPALIVE const char* cf_store_get(const char* key) {
 int main() {
   Log::SetEcho(true);
   Store::Set(std::make_unique<WebStore>("crowdforge"));
+  Font::SetDefaultPath("/fonts/DejaVuSans.ttf");  // preloaded with the page
   std::string error;
   auto backend = WebBackend::Create(error);
   if (!backend) {

@@ -51,11 +51,19 @@ try {
   });
   check(colours > 8, `canvas is not blank (${colours} colours)`);
 
-  const before = status.presses;
-  await page.mouse.click(180, 320);
-  await page.waitForFunction((b) => window.cfStatus().presses > b, before, { timeout: 10000 }).catch(() => {});
-  const after = await page.evaluate(() => window.cfStatus().presses);
-  check(after === before + 1, `a tap reaches the game (presses ${before} -> ${after})`);
+  // A tap on a UI button: the probe screen's button counts its clicks.
+  await page.evaluate(() => Module._cf_probe_screen());
+  await page.waitForFunction(() => window.cfStatus().probe, null, { timeout: 10000 });
+  const probe = (await page.evaluate(() => window.cfStatus())).probe;
+  const box = await page.locator("#canvas").boundingBox();
+  // A tap beside the button must not click it; one on it must, once.
+  await page.mouse.click(box.x + probe.x, box.y + probe.y - 100);
+  await page.mouse.click(box.x + probe.x, box.y + probe.y);
+  await page.waitForFunction(() => window.cfStatus().probe.clicks > 0, null, { timeout: 10000 }).catch(() => {});
+  await waitFrames((await page.evaluate(() => window.cfStatus().frames)) + 2);
+  const after = await page.evaluate(() => window.cfStatus());
+  check(after.probe.clicks === 1, `a tap on a UI button clicks it once (clicks ${after.probe.clicks})`);
+  check(after.presses === status.presses + 2, `both taps reach the game (presses ${after.presses})`);
 
   const value = "kept-" + Date.now();
   check(await page.evaluate((v) => window.cfStore.set("webTest", v), value), "store accepts a value");

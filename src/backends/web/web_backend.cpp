@@ -98,6 +98,7 @@ void WebBackend::FitCanvas() {
   double cssW = 0, cssH = 0;
   emscripten_get_element_css_size(kCanvas, &cssW, &cssH);
   dpr_ = std::max(1.0, emscripten_get_device_pixel_ratio());
+  cssWidth_ = std::max(1.0, cssW);
   int w = std::max(1, int(cssW * dpr_ + 0.5)), h = std::max(1, int(cssH * dpr_ + 0.5));
   if (w != width_ || h != height_) {
     emscripten_set_canvas_element_size(kCanvas, w, h);

@@ -31,6 +31,7 @@ class WebBackend : public Backend {
   long pointerPresses() const { return presses_; }
   // Milliseconds from the page's navigation start to the first frame drawn.
   double firstFrameMs() const { return firstFrameMs_; }
+  double cssWidth() const { return cssWidth_; }
 
   // Called from the html5 callbacks.
   void PointerAt(float cssX, float cssY);
@@ -49,6 +50,7 @@ class WebBackend : public Backend {
   long frames_ = 0, presses_ = 0;
   double dpr_ = 1;
   double firstFrameMs_ = 0;
+  double cssWidth_ = 1;
   int width_ = 0, height_ = 0;
   bool hidden_ = false;
 };
