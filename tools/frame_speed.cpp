@@ -52,7 +52,8 @@ int main(int argc, char** argv) {
   for (int f = 0; f < frames; ++f) {
     world.Step(1.0 / 60.0);
     // Read what a renderer reads, so the world matrices are really computed.
-    for (MeshRenderer* m : RenderRegistry::Of(world).meshRenderers()) checksum += m->transform()->localToWorldMatrix().m[12];
+    for (MeshRenderer* m : RenderRegistry::Of(world).meshRenderers())
+      checksum += m->transform()->localToWorldMatrix().m[12];
   }
   double us = std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count() / frames;
   std::printf("frame_speed: %d units, %d frames, %.1f us/frame (checksum %.3f)\n", units, frames, us, checksum);

@@ -21,8 +21,10 @@ int main(int argc, char** argv) {
   int port = 8080;
   for (int i = 2; i + 1 < argc; i += 2) {
     std::string a = argv[i];
-    if (a == "--host") host = argv[i + 1];
-    else if (a == "--port") port = std::atoi(argv[i + 1]);
+    if (a == "--host")
+      host = argv[i + 1];
+    else if (a == "--port")
+      port = std::atoi(argv[i + 1]);
     else {
       std::cerr << "cf_web_server: unknown option " << a << "\n";
       return 2;
@@ -42,12 +44,13 @@ int main(int argc, char** argv) {
     return 1;
   }
   // Nothing is cached: a rebuilt page is picked up on reload.
-  server.set_post_routing_handler([](const httplib::Request&, httplib::Response& res) {
-    res.set_header("Cache-Control", "no-store");
-  });
+  server.set_post_routing_handler(
+      [](const httplib::Request&, httplib::Response& res) { res.set_header("Cache-Control", "no-store"); });
   server.Get("/", [](const httplib::Request&, httplib::Response& res) { res.set_redirect("/index.html"); });
-  if (port == 0) port = server.bind_to_any_port(host);
-  else if (!server.bind_to_port(host, port)) port = -1;
+  if (port == 0)
+    port = server.bind_to_any_port(host);
+  else if (!server.bind_to_port(host, port))
+    port = -1;
   if (port < 0) {
     std::cerr << "cf_web_server: cannot listen on " << host << "\n";
     return 1;

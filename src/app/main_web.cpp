@@ -10,9 +10,8 @@
 
 #include <algorithm>
 #include <memory>
-#include <string>
-
 #include <nlohmann/json.hpp>
+#include <string>
 
 #include "app/app.h"
 #include "backends/web/web_backend.h"
@@ -89,14 +88,22 @@ int main() {
   auto backend = WebBackend::Create(error);
   if (!backend) {
     Log::Error("crowdforge: " + error);
-    EM_ASM({ if (window.cfFatal) window.cfFatal(UTF8ToString($0)); }, error.c_str());
+    EM_ASM(
+        {
+          if (window.cfFatal) window.cfFatal(UTF8ToString($0));
+        },
+        error.c_str());
     return 1;
   }
   g_backend = backend.get();
   static App app(AppOptions{}, std::move(backend));
   if (!app.Boot(error)) {
     Log::Error("crowdforge: " + error);
-    EM_ASM({ if (window.cfFatal) window.cfFatal(UTF8ToString($0)); }, error.c_str());
+    EM_ASM(
+        {
+          if (window.cfFatal) window.cfFatal(UTF8ToString($0));
+        },
+        error.c_str());
     return 1;
   }
   g_app = &app;

@@ -74,7 +74,8 @@ void AudioSource::Advance(float dt) {
   playhead_ += dt * std::max(0.0f, pitch);
   float len = clip->length();
   if (playhead_ >= len) {
-    if (loop && len > 0) playhead_ = std::fmod(playhead_, len);
+    if (loop && len > 0)
+      playhead_ = std::fmod(playhead_, len);
     else {
       playing_ = false;
       playhead_ = 0;

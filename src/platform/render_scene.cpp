@@ -4,14 +4,22 @@ namespace cf {
 
 const char* PrimitiveMeshName(PrimitiveMesh m) {
   switch (m) {
-    case PrimitiveMesh::Box: return "Box";
-    case PrimitiveMesh::Sphere: return "Sphere";
-    case PrimitiveMesh::Capsule: return "Capsule";
-    case PrimitiveMesh::Cylinder: return "Cylinder";
-    case PrimitiveMesh::Cone: return "Cone";
-    case PrimitiveMesh::Plane: return "Plane";
-    case PrimitiveMesh::RoundedPanel: return "RoundedPanel";
-    case PrimitiveMesh::Count: break;
+    case PrimitiveMesh::Box:
+      return "Box";
+    case PrimitiveMesh::Sphere:
+      return "Sphere";
+    case PrimitiveMesh::Capsule:
+      return "Capsule";
+    case PrimitiveMesh::Cylinder:
+      return "Cylinder";
+    case PrimitiveMesh::Cone:
+      return "Cone";
+    case PrimitiveMesh::Plane:
+      return "Plane";
+    case PrimitiveMesh::RoundedPanel:
+      return "RoundedPanel";
+    case PrimitiveMesh::Count:
+      break;
   }
   return "?";
 }

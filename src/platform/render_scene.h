@@ -116,7 +116,9 @@ class RenderRegistry : public System {
   void Add(MeshRenderer* r);
   void Remove(MeshRenderer* r);
   template <class T>
-  static void AddTo(std::vector<T*>& v, T* p) { v.push_back(p); }
+  static void AddTo(std::vector<T*>& v, T* p) {
+    v.push_back(p);
+  }
   template <class T>
   static void RemoveFrom(std::vector<T*>& v, T* p) {
     for (std::size_t i = 0; i < v.size(); ++i)

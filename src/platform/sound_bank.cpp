@@ -11,10 +11,14 @@ namespace {
 
 float Osc(Wave w, float phase, float duty, uint32_t& rng) {
   switch (w) {
-    case Wave::Square: return phase < duty ? 0.6f : -0.6f;
-    case Wave::Saw: return 2 * phase - 1;
-    case Wave::Sine: return std::sin(phase * 2 * kPi);
-    case Wave::Triangle: return 1 - 4 * std::fabs(phase - 0.5f);
+    case Wave::Square:
+      return phase < duty ? 0.6f : -0.6f;
+    case Wave::Saw:
+      return 2 * phase - 1;
+    case Wave::Sine:
+      return std::sin(phase * 2 * kPi);
+    case Wave::Triangle:
+      return 1 - 4 * std::fabs(phase - 0.5f);
     case Wave::Noise:
       rng = rng * 1664525u + 1013904223u;
       return float(rng >> 8) / float(1 << 23) - 1.0f;
@@ -23,8 +27,11 @@ float Osc(Wave w, float phase, float duty, uint32_t& rng) {
 }
 
 bool ParseWave(const std::string& s, Wave& w) {
-  static const std::pair<const char*, Wave> kNames[] = {
-      {"square", Wave::Square}, {"saw", Wave::Saw}, {"sine", Wave::Sine}, {"triangle", Wave::Triangle}, {"noise", Wave::Noise}};
+  static const std::pair<const char*, Wave> kNames[] = {{"square", Wave::Square},
+                                                        {"saw", Wave::Saw},
+                                                        {"sine", Wave::Sine},
+                                                        {"triangle", Wave::Triangle},
+                                                        {"noise", Wave::Noise}};
   for (auto& [n, v] : kNames)
     if (s == n) {
       w = v;
@@ -45,9 +52,12 @@ std::vector<float> SynthesizeEffect(const SfxParams& p, unsigned seed) {
   for (std::size_t i = 0; i < n; ++i) {
     float t = float(i) / sr;
     float env;
-    if (t < p.attack) env = t / p.attack;
-    else if (t < p.attack + p.sustain) env = 1 + p.punch * (1 - (t - p.attack) / std::max(p.sustain, 1e-4f));
-    else env = 1 - (t - p.attack - p.sustain) / std::max(p.decay, 1e-4f);
+    if (t < p.attack)
+      env = t / p.attack;
+    else if (t < p.attack + p.sustain)
+      env = 1 + p.punch * (1 - (t - p.attack) / std::max(p.sustain, 1e-4f));
+    else
+      env = 1 - (t - p.attack - p.sustain) / std::max(p.decay, 1e-4f);
     float f = std::max(p.minFrequency, p.frequency + p.slide * t);
     if (p.vibratoDepth > 0) f *= 1 + p.vibratoDepth * std::sin(2 * kPi * p.vibratoSpeed * t);
     float prev = phase;
@@ -104,8 +114,10 @@ bool NoteFrequency(const std::string& note, float& hz) {
   if (l < 'A' || l > 'G') return false;
   int semi = kSemis[l - 'A'];
   std::size_t i = 1;
-  if (note[i] == '#') semi += 1, ++i;
-  else if (note[i] == 'b') semi -= 1, ++i;
+  if (note[i] == '#')
+    semi += 1, ++i;
+  else if (note[i] == 'b')
+    semi -= 1, ++i;
   if (i + 1 != note.size() || note[i] < '0' || note[i] > '8') return false;
   int octave = note[i] - '0';
   int midi = 12 * (octave + 1) + semi;
@@ -115,7 +127,9 @@ bool NoteFrequency(const std::string& note, float& hz) {
 
 std::vector<std::string> SoundBank::Load(const nlohmann::json& doc, const std::string& file) {
   std::vector<std::string> problems;
-  auto bad = [&](const std::string& path, const std::string& why) { problems.push_back(file + ": " + path + ": " + why); };
+  auto bad = [&](const std::string& path, const std::string& why) {
+    problems.push_back(file + ": " + path + ": " + why);
+  };
   if (!doc.is_object()) {
     bad("(root)", "needs an object with \"effects\" and \"music\"");
     return problems;
@@ -150,18 +164,19 @@ std::vector<std::string> SoundBank::Load(const nlohmann::json& doc, const std::s
         continue;
       }
       SfxParams p;
-      bool ok = wave(e, "wave", p.wave, path) && num(e, "frequency", p.frequency, path, 20, 20000) &&
-                num(e, "slide", p.slide, path, -20000, 20000) && num(e, "minFrequency", p.minFrequency, path, 1, 20000) &&
-                num(e, "vibratoDepth", p.vibratoDepth, path, 0, 1) && num(e, "vibratoSpeed", p.vibratoSpeed, path, 0, 100) &&
-                num(e, "attack", p.attack, path, 0, 5) && num(e, "sustain", p.sustain, path, 0, 10) &&
-                num(e, "decay", p.decay, path, 0, 10) && num(e, "punch", p.punch, path, 0, 1) &&
-                num(e, "duty", p.duty, path, 0.05f, 0.95f) && num(e, "volume", p.volume, path, 0, 1);
+      bool ok =
+          wave(e, "wave", p.wave, path) && num(e, "frequency", p.frequency, path, 20, 20000) &&
+          num(e, "slide", p.slide, path, -20000, 20000) && num(e, "minFrequency", p.minFrequency, path, 1, 20000) &&
+          num(e, "vibratoDepth", p.vibratoDepth, path, 0, 1) && num(e, "vibratoSpeed", p.vibratoSpeed, path, 0, 100) &&
+          num(e, "attack", p.attack, path, 0, 5) && num(e, "sustain", p.sustain, path, 0, 10) &&
+          num(e, "decay", p.decay, path, 0, 10) && num(e, "punch", p.punch, path, 0, 1) &&
+          num(e, "duty", p.duty, path, 0.05f, 0.95f) && num(e, "volume", p.volume, path, 0, 1);
       if (ok && p.attack + p.sustain + p.decay <= 0) {
         bad(path, "attack + sustain + decay must be above 0");
         ok = false;
       }
       if (!ok) continue;
-      unsigned seed = unsigned(std::hash<std::string>{}(name) & 0x7fffffff) | 1u;
+      unsigned seed = unsigned(std::hash<std::string>{}(name)&0x7fffffff) | 1u;
       AudioClips::Register(std::make_shared<AudioClip>(name, SynthesizeEffect(p, seed)));
     }
   } else {

@@ -10,10 +10,9 @@
 // lengths and the headless run stays reproducible.
 #pragma once
 
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "platform/audio.h"
 
@@ -23,14 +22,14 @@ enum class Wave { Square, Saw, Sine, Triangle, Noise };
 
 struct SfxParams {
   Wave wave = Wave::Square;
-  float frequency = 440;      // Hz at the start
-  float slide = 0;            // Hz per second
-  float minFrequency = 20;    // the slide stops here
-  float vibratoDepth = 0;     // fraction of the frequency
-  float vibratoSpeed = 0;     // Hz
+  float frequency = 440;                               // Hz at the start
+  float slide = 0;                                     // Hz per second
+  float minFrequency = 20;                             // the slide stops here
+  float vibratoDepth = 0;                              // fraction of the frequency
+  float vibratoSpeed = 0;                              // Hz
   float attack = 0.01f, sustain = 0.1f, decay = 0.1f;  // seconds
-  float punch = 0;            // extra loudness at the start of the sustain, 0..1
-  float duty = 0.5f;          // square waves
+  float punch = 0;                                     // extra loudness at the start of the sustain, 0..1
+  float duty = 0.5f;                                   // square waves
   float volume = 0.5f;
 };
 

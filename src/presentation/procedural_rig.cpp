@@ -29,8 +29,7 @@ RigMotion RigMotionFromState(std::string_view s) {
   // Hit first: a "getHitRun" reaction reads as a flinch, not a run.
   if (Contains(s, "gethit") || Contains(s, "hit")) return RigMotion::GetHit;
   if (Contains(s, "attack") || Contains(s, "shoot")) return RigMotion::Attack;
-  if (Contains(s, "death") || Contains(s, "dead") || Contains(s, "die"))
-    return RigMotion::Die;
+  if (Contains(s, "death") || Contains(s, "dead") || Contains(s, "die")) return RigMotion::Die;
   if (Contains(s, "win") || Contains(s, "victory") || Contains(s, "cheer")) return RigMotion::Win;
   if (Contains(s, "run") || Contains(s, "walk")) return RigMotion::Run;
   return RigMotion::Idle;
@@ -63,9 +62,12 @@ RigPose ComputeRigPose(RigMotion m, float t) {
       // Wind up over the first 40 %, strike to 70 %, recover.
       float u = Frac(t);
       float a;
-      if (u < 0.4f) a = -110 * (u / 0.4f);
-      else if (u < 0.7f) a = -110 + 170 * ((u - 0.4f) / 0.3f);
-      else a = 60 * (1 - (u - 0.7f) / 0.3f);
+      if (u < 0.4f)
+        a = -110 * (u / 0.4f);
+      else if (u < 0.7f)
+        a = -110 + 170 * ((u - 0.4f) / 0.3f);
+      else
+        a = 60 * (1 - (u - 0.7f) / 0.3f);
       p.rightArm = a;
       p.leftArm = -a * 0.2f;
       p.bodyPitch = u < 0.7f && u >= 0.4f ? 12 : 4;

@@ -15,9 +15,8 @@ Color Shade(Color c, float k) {
 // Helmet colours by level: bronze, iron, steel … up to gold and crystal, so a
 // merge shows at a glance even on a small phone screen.
 constexpr Color kHelmetByLevel[10] = {
-    {0.62f, 0.42f, 0.25f}, {0.55f, 0.55f, 0.58f}, {0.75f, 0.78f, 0.82f}, {0.30f, 0.70f, 0.35f},
-    {0.20f, 0.65f, 0.85f}, {0.60f, 0.35f, 0.85f}, {0.95f, 0.55f, 0.15f}, {0.90f, 0.20f, 0.55f},
-    {1.00f, 0.82f, 0.20f}, {0.70f, 0.95f, 1.00f},
+    {0.62f, 0.42f, 0.25f}, {0.55f, 0.55f, 0.58f}, {0.75f, 0.78f, 0.82f}, {0.30f, 0.70f, 0.35f}, {0.20f, 0.65f, 0.85f},
+    {0.60f, 0.35f, 0.85f}, {0.95f, 0.55f, 0.15f}, {0.90f, 0.20f, 0.55f}, {1.00f, 0.82f, 0.20f}, {0.70f, 0.95f, 1.00f},
 };
 
 GameObject* Pivot(const char* name, Transform* parent, Vec3 pos) {

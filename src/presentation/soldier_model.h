@@ -19,7 +19,7 @@ struct SoldierLook {
   int level = 1;  // 1..10
   Team team = Team::Player;
   Color body;
-  Color trim;     // arms and legs
+  Color trim;  // arms and legs
   Color helmet;
   Color weapon;
   float scale = 1.0f;

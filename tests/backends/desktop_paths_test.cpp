@@ -17,8 +17,7 @@ TEST(DesktopPaths, XdgDataHomeRules) {
       {"relative/dir", std::nullopt, ""},
       {std::nullopt, "not/absolute", ""},
   };
-  for (const auto& c : cases)
-    EXPECT_EQ(DesktopDataDirectory(c.xdg, c.home), c.expect) << c.xdg.value_or("<unset>");
+  for (const auto& c : cases) EXPECT_EQ(DesktopDataDirectory(c.xdg, c.home), c.expect) << c.xdg.value_or("<unset>");
 }
 
 }  // namespace

@@ -160,12 +160,12 @@ TEST_F(RenderTest, UiPanelWithTextAndFills) {
                               {0.9f, 0.2f, 0.1f, 1});
   panel->type = Image::Type::Sliced;
   Text* label = ui::AddText(panel->transform(), "txt_Title", UiLayout::Fill(), "<color=#ffff00>88</color>", 260);
-  Image* bar = ui::AddImage(canvas->transform(), "img_Bar", UiLayout::Centre({0, -300}, {900, 120}), "",
-                            {0.1f, 0.3f, 1.0f, 1});
+  Image* bar =
+      ui::AddImage(canvas->transform(), "img_Bar", UiLayout::Centre({0, -300}, {900, 120}), "", {0.1f, 0.3f, 1.0f, 1});
   bar->type = Image::Type::Filled;
   bar->fillAmount = 0.5f;
-  Image* dial = ui::AddImage(canvas->transform(), "img_Dial", UiLayout::Centre({0, -650}, {400, 400}), "",
-                             {0.1f, 0.9f, 0.2f, 1});
+  Image* dial =
+      ui::AddImage(canvas->transform(), "img_Dial", UiLayout::Centre({0, -650}, {400, 400}), "", {0.1f, 0.9f, 0.2f, 1});
   dial->type = Image::Type::Filled;
   dial->fillMethod = Image::FillMethod::Radial360;
   dial->fillOrigin = Image::kRadialTop;

@@ -79,8 +79,9 @@ TEST(SoundBank, NotesAndClipLengths) {
     const char* note;
     bool ok;
     float hz;
-  } cases[] = {{"A4", true, 440}, {"A3", true, 220}, {"C4", true, 261.63f}, {"C#4", true, 277.18f},
-               {"Bb1", true, 58.27f}, {"-", true, 0}, {"H4", false, 0}, {"A", false, 0}, {"A44", false, 0}};
+  } cases[] = {{"A4", true, 440},      {"A3", true, 220},     {"C4", true, 261.63f},
+               {"C#4", true, 277.18f}, {"Bb1", true, 58.27f}, {"-", true, 0},
+               {"H4", false, 0},       {"A", false, 0},       {"A44", false, 0}};
   for (const auto& c : cases) {
     float hz = -1;
     EXPECT_EQ(NoteFrequency(c.note, hz), c.ok) << c.note;
@@ -135,9 +136,10 @@ TEST(SoundBank, ShippedBankHasEveryEffectAndTrack) {
   AudioClips::Clear();
   auto problems = SoundBank::LoadFile(std::string(CF_SOURCE_DIR) + "/content/sounds.json");
   EXPECT_TRUE(problems.empty()) << problems.front();
-  std::vector<std::string> names = {"ClickButton", "Victory", "Lose", "AttackRange", "AttackMelee", "NewCharacter",
-                                    "CollectCoin", "Death", "NewSoldier", "Jump", "Ready", "Fight", "KeyAndChest",
-                                    "bossWarning", "Menu", "Run1", "Run2", "Battle"};
+  std::vector<std::string> names = {"ClickButton",  "Victory",     "Lose",        "AttackRange", "AttackMelee",
+                                    "NewCharacter", "CollectCoin", "Death",       "NewSoldier",  "Jump",
+                                    "Ready",        "Fight",       "KeyAndChest", "bossWarning", "Menu",
+                                    "Run1",         "Run2",        "Battle"};
   for (int i = 1; i <= 9; ++i) {
     names.push_back("SpawnLv" + std::to_string(i));
     names.push_back("SpawnRangeLv" + std::to_string(i));

@@ -15,10 +15,18 @@ TEST(RigMotion, StateNamesMapToMotions) {
     const char* state;
     RigMotion motion;
   } cases[] = {
-      {"idle", RigMotion::Idle},     {"run", RigMotion::Run},       {"Run_Fast", RigMotion::Run},
-      {"attack", RigMotion::Attack}, {"AttackRange", RigMotion::Attack}, {"die", RigMotion::Die},
-      {"Death", RigMotion::Die},     {"win", RigMotion::Win},       {"victory2", RigMotion::Win},
-      {"getHit", RigMotion::GetHit}, {"", RigMotion::Idle},         {"something", RigMotion::Idle},
+      {"idle", RigMotion::Idle},
+      {"run", RigMotion::Run},
+      {"Run_Fast", RigMotion::Run},
+      {"attack", RigMotion::Attack},
+      {"AttackRange", RigMotion::Attack},
+      {"die", RigMotion::Die},
+      {"Death", RigMotion::Die},
+      {"win", RigMotion::Win},
+      {"victory2", RigMotion::Win},
+      {"getHit", RigMotion::GetHit},
+      {"", RigMotion::Idle},
+      {"something", RigMotion::Idle},
   };
   for (const auto& c : cases) EXPECT_EQ(RigMotionFromState(c.state), c.motion) << c.state;
 }
@@ -75,7 +83,8 @@ TEST_F(LookKitTest, RigFollowsTheUnitsAnimator) {
   GameObject* unit = GameObject::Create("Unit");
   auto* animator = unit->AddComponent<Animator>();
   animator->SetController("TestSoldier");
-  auto* rig = BuildSoldierModel(unit->transform(), DefaultSoldierLook(0, 1, Team::Player))->GetComponent<ProceduralRig>();
+  auto* rig =
+      BuildSoldierModel(unit->transform(), DefaultSoldierLook(0, 1, Team::Player))->GetComponent<ProceduralRig>();
   rig->state = "win";  // ignored while the animator has a controller
   animator->Play("Run", 0.25f);
   Step();

@@ -55,8 +55,10 @@ unsigned OpenAlMixer::BufferFor(const AudioClipPtr& clip) {
 void OpenAlMixer::SetSuspended(bool s) {
   suspended_ = s;
   if (!device_) return;
-  if (s) alcSuspendContext(static_cast<ALCcontext*>(context_));
-  else alcProcessContext(static_cast<ALCcontext*>(context_));
+  if (s)
+    alcSuspendContext(static_cast<ALCcontext*>(context_));
+  else
+    alcProcessContext(static_cast<ALCcontext*>(context_));
   alListenerf(AL_GAIN, s ? 0.0f : 1.0f);
 }
 

@@ -24,20 +24,34 @@ DesktopBackend* Self(GLFWwindow* w) { return static_cast<DesktopBackend*>(glfwGe
 
 Key MapKey(int k) {
   switch (k) {
-    case GLFW_KEY_ESCAPE: return Key::Escape;
-    case GLFW_KEY_SPACE: return Key::Space;
-    case GLFW_KEY_ENTER: return Key::Enter;
-    case GLFW_KEY_BACKSPACE: return Key::Backspace;
-    case GLFW_KEY_F12: return Key::F12;
-    case GLFW_KEY_A: return Key::A;
-    case GLFW_KEY_D: return Key::D;
-    case GLFW_KEY_S: return Key::S;
-    case GLFW_KEY_W: return Key::W;
-    case GLFW_KEY_LEFT: return Key::Left;
-    case GLFW_KEY_RIGHT: return Key::Right;
-    case GLFW_KEY_UP: return Key::Up;
-    case GLFW_KEY_DOWN: return Key::Down;
-    default: return Key::None;
+    case GLFW_KEY_ESCAPE:
+      return Key::Escape;
+    case GLFW_KEY_SPACE:
+      return Key::Space;
+    case GLFW_KEY_ENTER:
+      return Key::Enter;
+    case GLFW_KEY_BACKSPACE:
+      return Key::Backspace;
+    case GLFW_KEY_F12:
+      return Key::F12;
+    case GLFW_KEY_A:
+      return Key::A;
+    case GLFW_KEY_D:
+      return Key::D;
+    case GLFW_KEY_S:
+      return Key::S;
+    case GLFW_KEY_W:
+      return Key::W;
+    case GLFW_KEY_LEFT:
+      return Key::Left;
+    case GLFW_KEY_RIGHT:
+      return Key::Right;
+    case GLFW_KEY_UP:
+      return Key::Up;
+    case GLFW_KEY_DOWN:
+      return Key::Down;
+    default:
+      return Key::None;
   }
 }
 
@@ -142,8 +156,10 @@ void DesktopBackend::OnMouseButton(GLFWwindow* win, int button, int action, int)
   double x, y;
   glfwGetCursorPos(win, &x, &y);
   OnCursor(win, x, y);
-  if (action == GLFW_PRESS) Input::PointerDown();
-  else if (action == GLFW_RELEASE) Input::PointerUp();
+  if (action == GLFW_PRESS)
+    Input::PointerDown();
+  else if (action == GLFW_RELEASE)
+    Input::PointerUp();
 }
 
 void DesktopBackend::OnKey(GLFWwindow* win, int key, int, int action, int) {
@@ -159,13 +175,15 @@ void DesktopBackend::OnKey(GLFWwindow* win, int key, int, int action, int) {
 
 void DesktopBackend::OnChar(GLFWwindow*, unsigned int cp) {
   char buf[5] = {};
-  if (cp < 0x80) buf[0] = char(cp);
-  else if (cp < 0x800) buf[0] = char(0xC0 | (cp >> 6)), buf[1] = char(0x80 | (cp & 0x3F));
+  if (cp < 0x80)
+    buf[0] = char(cp);
+  else if (cp < 0x800)
+    buf[0] = char(0xC0 | (cp >> 6)), buf[1] = char(0x80 | (cp & 0x3F));
   else if (cp < 0x10000)
     buf[0] = char(0xE0 | (cp >> 12)), buf[1] = char(0x80 | ((cp >> 6) & 0x3F)), buf[2] = char(0x80 | (cp & 0x3F));
   else
-    buf[0] = char(0xF0 | (cp >> 18)), buf[1] = char(0x80 | ((cp >> 12) & 0x3F)), buf[2] = char(0x80 | ((cp >> 6) & 0x3F)),
-    buf[3] = char(0x80 | (cp & 0x3F));
+    buf[0] = char(0xF0 | (cp >> 18)), buf[1] = char(0x80 | ((cp >> 12) & 0x3F)),
+    buf[2] = char(0x80 | ((cp >> 6) & 0x3F)), buf[3] = char(0x80 | (cp & 0x3F));
   Input::AppendText(buf);
 }
 
@@ -220,8 +238,10 @@ void DesktopBackend::Present(World& w) {
   if (screenshotRequested_) {
     screenshotRequested_ = false;
     std::string path = ScreenshotName(), error;
-    if (Renderer::WritePng(path, fw, fh, Renderer::ReadPixels(fw, fh), error)) Log::Info("Screenshot: " + path);
-    else Log::Error("Screenshot: " + error);
+    if (Renderer::WritePng(path, fw, fh, Renderer::ReadPixels(fw, fh), error))
+      Log::Info("Screenshot: " + path);
+    else
+      Log::Error("Screenshot: " + error);
   }
   glfwSwapBuffers(window_);
   if (mixer_) mixer_->Sync(w);

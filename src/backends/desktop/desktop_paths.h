@@ -11,8 +11,7 @@ namespace cf {
 
 // xdgValue / home as read from the environment (nullopt when unset).
 // Empty when neither yields an absolute path.
-std::string DesktopDataDirectory(const std::optional<std::string>& xdgDataHome,
-                                 const std::optional<std::string>& home);
+std::string DesktopDataDirectory(const std::optional<std::string>& xdgDataHome, const std::optional<std::string>& home);
 std::string DesktopDataDirectoryFromEnvironment();
 
 // True when a window can be opened (an X11 or Wayland display is named).

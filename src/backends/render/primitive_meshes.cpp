@@ -114,8 +114,10 @@ MeshData RoundedPanel() {
   MeshData m;
   Vec3 n{0, 0, -1};
   uint16_t c = Add(m, {0, 0, 0}, n);
-  const Vec2 centres[4] = {{0.5f - kRadius, 0.5f - kRadius}, {-0.5f + kRadius, 0.5f - kRadius},
-                           {-0.5f + kRadius, -0.5f + kRadius}, {0.5f - kRadius, -0.5f + kRadius}};
+  const Vec2 centres[4] = {{0.5f - kRadius, 0.5f - kRadius},
+                           {-0.5f + kRadius, 0.5f - kRadius},
+                           {-0.5f + kRadius, -0.5f + kRadius},
+                           {0.5f - kRadius, -0.5f + kRadius}};
   for (int k = 0; k < 4; ++k)
     for (int i = 0; i <= kCornerSteps; ++i) {
       float th = (float(k) + float(i) / float(kCornerSteps)) * kPi * 0.5f;
@@ -131,14 +133,22 @@ MeshData RoundedPanel() {
 
 MeshData BuildPrimitiveMesh(PrimitiveMesh kind) {
   switch (kind) {
-    case PrimitiveMesh::Box: return Box();
-    case PrimitiveMesh::Sphere: return Sphere(0);
-    case PrimitiveMesh::Capsule: return Sphere(0.5f);
-    case PrimitiveMesh::Cylinder: return Cylinder();
-    case PrimitiveMesh::Cone: return Cone();
-    case PrimitiveMesh::Plane: return Plane();
-    case PrimitiveMesh::RoundedPanel: return RoundedPanel();
-    case PrimitiveMesh::Count: break;
+    case PrimitiveMesh::Box:
+      return Box();
+    case PrimitiveMesh::Sphere:
+      return Sphere(0);
+    case PrimitiveMesh::Capsule:
+      return Sphere(0.5f);
+    case PrimitiveMesh::Cylinder:
+      return Cylinder();
+    case PrimitiveMesh::Cone:
+      return Cone();
+    case PrimitiveMesh::Plane:
+      return Plane();
+    case PrimitiveMesh::RoundedPanel:
+      return RoundedPanel();
+    case PrimitiveMesh::Count:
+      break;
   }
   return Box();
 }

@@ -10,19 +10,19 @@
 #include "backends/render/effect_geometry.h"
 #include "backends/render/primitive_meshes.h"
 #include "backends/render/ui_geometry.h"
-#include "platform/font.h"
-#include "platform/ui_rect.h"
-#include "platform/ui_sprites.h"
+#include "platform/camera.h"
 #include "platform/device.h"
 #include "platform/effects.h"
-#include "platform/camera.h"
+#include "platform/font.h"
 #include "platform/log.h"
 #include "platform/render_scene.h"
+#include "platform/ui_rect.h"
+#include "platform/ui_sprites.h"
 #include "platform/world.h"
 
 #define STB_IMAGE_WRITE_IMPLEMENTATION
-#include <stb/stb_image_write.h>
 #include <stb/stb_easy_font.h>
+#include <stb/stb_image_write.h>
 
 namespace cf {
 namespace {
@@ -319,13 +319,15 @@ bool Renderer::Init(std::string& error) {
     glGenBuffers(1, &g.ibo);
     glBindVertexArray(g.vao);
     glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
-    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(d.vertices.size() * sizeof(MeshVertex)), d.vertices.data(), GL_STATIC_DRAW);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(d.vertices.size() * sizeof(MeshVertex)), d.vertices.data(),
+                 GL_STATIC_DRAW);
     glEnableVertexAttribArray(0);
     glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), nullptr);
     glEnableVertexAttribArray(1);
     glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), reinterpret_cast<void*>(3 * sizeof(float)));
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ibo);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(d.indices.size() * sizeof(uint16_t)), d.indices.data(), GL_STATIC_DRAW);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(d.indices.size() * sizeof(uint16_t)), d.indices.data(),
+                 GL_STATIC_DRAW);
     g.count = GLsizei(d.indices.size());
     // Instance attributes: pointers are set per batch (their offset moves).
     for (GLuint a = 2; a <= 7; ++a) {
@@ -499,7 +501,8 @@ void Renderer::Render(World& w, int width, int height) {
     in.params[1] = 1.0f;
     r.transparent.push_back({Dot(pos - camPos, camFwd), mesh, in});
   };
-  for (const ParticleQuad& p : r.particles) pushEffect(p.position, Quat{}, Vec3::One() * p.size, p.color, PrimitiveMesh::Sphere);
+  for (const ParticleQuad& p : r.particles)
+    pushEffect(p.position, Quat{}, Vec3::One() * p.size, p.color, PrimitiveMesh::Sphere);
   for (const TrailSegment& s : r.trailSegments) {
     Vec3 d = s.to - s.from;
     float len = d.Length();
@@ -561,8 +564,10 @@ void Renderer::Render(World& w, int width, int height) {
     for (GLuint c = 0; c < 4; ++c)
       glVertexAttribPointer(2 + c, 4, GL_FLOAT, GL_FALSE, sizeof(Instance),
                             reinterpret_cast<void*>(base + c * 4 * sizeof(float)));
-    glVertexAttribPointer(6, 4, GL_FLOAT, GL_FALSE, sizeof(Instance), reinterpret_cast<void*>(base + offsetof(Instance, color)));
-    glVertexAttribPointer(7, 2, GL_FLOAT, GL_FALSE, sizeof(Instance), reinterpret_cast<void*>(base + offsetof(Instance, params)));
+    glVertexAttribPointer(6, 4, GL_FLOAT, GL_FALSE, sizeof(Instance),
+                          reinterpret_cast<void*>(base + offsetof(Instance, color)));
+    glVertexAttribPointer(7, 2, GL_FLOAT, GL_FALSE, sizeof(Instance),
+                          reinterpret_cast<void*>(base + offsetof(Instance, params)));
     glDrawElementsInstanced(GL_TRIANGLES, g.count, GL_UNSIGNED_SHORT, nullptr, GLsizei(b.count));
     ++stats_.drawCalls;
   };
@@ -619,7 +624,8 @@ void Renderer::Render(World& w, int width, int height) {
     float hw = bar->size.x * ppu * 0.5f, hh = std::max(2.0f, bar->size.y * ppu * 0.5f);
     float f = Clamp01(bar->fill);
     PushQuad(r.overlay, sx - hw, sy - hh, sx + hw, sy + hh, bar->backColor);
-    if (f > 0) PushQuad(r.overlay, sx - hw + 1, sy - hh + 1, sx - hw + 1 + (2 * hw - 2) * f, sy + hh - 1, bar->fillColor);
+    if (f > 0)
+      PushQuad(r.overlay, sx - hw + 1, sy - hh + 1, sx - hw + 1 + (2 * hw - 2) * f, sy + hh - 1, bar->fillColor);
   }
   for (WorldLabel* label : reg.labels()) {
     if (label->text.empty()) continue;
@@ -635,7 +641,8 @@ void Renderer::Render(World& w, int width, int height) {
     glUniform2f(glGetUniformLocation(r.overlayProg, "uScreen"), float(width), float(height));
     glBindVertexArray(r.overlayVao);
     glBindBuffer(GL_ARRAY_BUFFER, r.overlayVbo);
-    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(r.overlay.size() * sizeof(OverlayVertex)), r.overlay.data(), GL_STREAM_DRAW);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(r.overlay.size() * sizeof(OverlayVertex)), r.overlay.data(),
+                 GL_STREAM_DRAW);
     glDrawArrays(GL_TRIANGLES, 0, GLsizei(r.overlay.size()));
     ++stats_.drawCalls;
     stats_.overlayQuads = int(r.overlay.size() / 6);

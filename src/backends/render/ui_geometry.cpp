@@ -69,7 +69,8 @@ struct SpriteUv {
 SpriteUv UvOf(const Sprite& s) {
   const float n = float(SpriteAtlas::kSize);
   // Half-texel inset keeps neighbouring cells from bleeding in under filtering.
-  return {(float(s.x) + 0.5f) / n, (float(s.y + s.h) - 0.5f) / n, (float(s.x + s.w) - 0.5f) / n, (float(s.y) + 0.5f) / n};
+  return {(float(s.x) + 0.5f) / n, (float(s.y + s.h) - 0.5f) / n, (float(s.x + s.w) - 0.5f) / n,
+          (float(s.y) + 0.5f) / n};
 }
 
 // Where a ray from the centre at `angle` (radians, 0 = right, counter-clockwise)
@@ -93,8 +94,10 @@ void EmitImage(Emitter& em, Image& img, const Frame& f, Vec2 size, Color c) {
       Vec2 l0{0, 0}, l1{1, 1};
       float& lo = horiz ? l0.x : l0.y;
       float& hi = horiz ? l1.x : l1.y;
-      if (fromEnd) lo = 1 - fill;
-      else hi = fill;
+      if (fromEnd)
+        lo = 1 - fill;
+      else
+        hi = fill;
       em.FrameQuad(f, {l0.x * size.x, l0.y * size.y}, {l1.x * size.x, l1.y * size.y}, uv.At(l0.x, l0.y),
                    uv.At(l1.x, l1.y), c, 0);
       return;

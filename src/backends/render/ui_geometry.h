@@ -16,7 +16,7 @@ class World;
 
 struct UiVertex {
   float x, y;
-  float u, v;           // into the sprite atlas (mode 0) or the font atlas (mode 1)
+  float u, v;  // into the sprite atlas (mode 0) or the font atlas (mode 1)
   float r, g, b, a;
   float mode;
 };

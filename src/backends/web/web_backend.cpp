@@ -21,9 +21,12 @@ constexpr const char* kCanvas = "#canvas";
 
 EM_BOOL OnMouse(int type, const EmscriptenMouseEvent* e, void* user) {
   auto* b = static_cast<WebBackend*>(user);
-  if (type == EMSCRIPTEN_EVENT_MOUSEDOWN && e->button == 0) b->PointerDown(float(e->targetX), float(e->targetY));
-  else if (type == EMSCRIPTEN_EVENT_MOUSEUP && e->button == 0) b->PointerUp();
-  else if (type == EMSCRIPTEN_EVENT_MOUSEMOVE) b->PointerAt(float(e->targetX), float(e->targetY));
+  if (type == EMSCRIPTEN_EVENT_MOUSEDOWN && e->button == 0)
+    b->PointerDown(float(e->targetX), float(e->targetY));
+  else if (type == EMSCRIPTEN_EVENT_MOUSEUP && e->button == 0)
+    b->PointerUp();
+  else if (type == EMSCRIPTEN_EVENT_MOUSEMOVE)
+    b->PointerAt(float(e->targetX), float(e->targetY));
   return EM_TRUE;
 }
 
@@ -33,9 +36,12 @@ EM_BOOL OnTouch(int type, const EmscriptenTouchEvent* e, void* user) {
   for (int i = 0; i < e->numTouches; ++i) {
     const EmscriptenTouchPoint& t = e->touches[i];
     if (!t.isChanged) continue;
-    if (type == EMSCRIPTEN_EVENT_TOUCHSTART) b->PointerDown(float(t.targetX), float(t.targetY));
-    else if (type == EMSCRIPTEN_EVENT_TOUCHMOVE) b->PointerAt(float(t.targetX), float(t.targetY));
-    else b->PointerUp();
+    if (type == EMSCRIPTEN_EVENT_TOUCHSTART)
+      b->PointerDown(float(t.targetX), float(t.targetY));
+    else if (type == EMSCRIPTEN_EVENT_TOUCHMOVE)
+      b->PointerAt(float(t.targetX), float(t.targetY));
+    else
+      b->PointerUp();
     break;
   }
   return EM_TRUE;  // no emulated mouse events after a touch

@@ -13,8 +13,10 @@ namespace cf {
 std::string WebStore::Serialize(const MemoryStore& s) {
   nlohmann::json j = nlohmann::json::object();
   for (const auto& [k, v] : s.values()) {
-    if (const auto* str = std::get_if<std::string>(&v)) j[k] = {{"s", *str}};
-    else j[k] = {{"i", std::get<int>(v)}};
+    if (const auto* str = std::get_if<std::string>(&v))
+      j[k] = {{"s", *str}};
+    else
+      j[k] = {{"i", std::get<int>(v)}};
   }
   return j.dump();
 }
@@ -23,9 +25,12 @@ bool WebStore::Deserialize(const std::string& text, MemoryStore& into) {
   nlohmann::json j = nlohmann::json::parse(text, nullptr, false);
   if (j.is_discarded() || !j.is_object()) return false;
   for (const auto& [k, v] : j.items()) {
-    if (v.is_object() && v.contains("s") && v["s"].is_string()) into.SetString(k, v["s"].get<std::string>());
-    else if (v.is_object() && v.contains("i") && v["i"].is_number_integer()) into.SetInt(k, v["i"].get<int>());
-    else return false;
+    if (v.is_object() && v.contains("s") && v["s"].is_string())
+      into.SetString(k, v["s"].get<std::string>());
+    else if (v.is_object() && v.contains("i") && v["i"].is_number_integer())
+      into.SetInt(k, v["i"].get<int>());
+    else
+      return false;
   }
   return true;
 }
