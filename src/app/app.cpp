@@ -54,7 +54,9 @@ bool App::Boot(std::string& error) {
   // The save folder: --data, else the desktop's data folder for a windowed run; a
   // headless run without --data keeps its store in memory.
   const std::string dataDir = !options_.dataDir.empty() ? options_.dataDir : headless() ? "" : DesktopDataDir();
-  if (!dataDir.empty()) {
+  if (backend_->providesStore()) {
+    // The backend's own store stays (the web page's localStorage).
+  } else if (!dataDir.empty()) {
     std::string why;
     auto store = FolderStore::Open(dataDir, why);
     if (!store) {

@@ -61,7 +61,6 @@ int RunDesktop(AppOptions opts) {
     return 2;
   }
   Log::SetEcho(true);
-  if (opts.dataDir.empty()) opts.dataDir = DesktopDataDirectoryFromEnvironment();
   std::string error;
   auto backend = DesktopBackend::Create(540, 960, error);
   if (!backend) {

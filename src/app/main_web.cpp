@@ -82,7 +82,6 @@ EMSCRIPTEN_KEEPALIVE const char* cf_store_get(const char* key) {
 
 int main() {
   Log::SetEcho(true);
-  Store::Set(std::make_unique<WebStore>("crowdforge"));
   Font::SetDefaultPath("/fonts/DejaVuSans.ttf");  // preloaded with the page
   std::string error;
   auto backend = WebBackend::Create(error);

@@ -24,6 +24,10 @@ std::vector<ContentCheck> ContentChecks() {
   return {
       {"settings.json", [](ContentReport& r) { LoadGameSettings(ContentPath("settings.json"), "", r); }},
       {"missions.json", [](ContentReport& r) { LoadMissionData(ContentPath("missions.json"), r); }},
+      {"sounds.json",
+       [](ContentReport& r) {
+         for (auto& e : SoundBank::LoadFile(ContentPath("sounds.json"), "content/sounds.json")) r.errors.push_back(e);
+       }},
   };
 }
 

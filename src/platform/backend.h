@@ -19,6 +19,9 @@ class Backend {
   virtual double FrameDeltaSeconds() = 0;
   // Step 10.
   virtual void Present(World& /*w*/) {}
+  // True when the backend installed the save store itself (the web page's
+  // localStorage); the app then keeps it instead of opening a folder store.
+  virtual bool providesStore() const { return false; }
   // Writes the current frame as PNG; false with a reason when this backend cannot.
   virtual bool Screenshot(World& /*w*/, const std::string& /*path*/, std::string& error) {
     error = "this backend cannot take screenshots";

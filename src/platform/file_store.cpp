@@ -182,8 +182,10 @@ bool FolderStore::Save() {
 }
 
 std::string DesktopDataDir() {
-  if (const char* x = std::getenv("XDG_DATA_HOME"); x && *x) return std::string(x) + "/crowdforge";
-  if (const char* h = std::getenv("HOME"); h && *h) return std::string(h) + "/.local/share/crowdforge";
+  // Relative XDG values are ignored, as the base-directory rules require:
+  // they would move the save with the working directory.
+  if (const char* x = std::getenv("XDG_DATA_HOME"); x && x[0] == '/') return std::string(x) + "/crowdforge";
+  if (const char* h = std::getenv("HOME"); h && h[0] == '/') return std::string(h) + "/.local/share/crowdforge";
   return "./crowdforge-data";
 }
 

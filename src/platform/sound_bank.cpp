@@ -227,20 +227,21 @@ std::vector<std::string> SoundBank::Load(const nlohmann::json& doc, const std::s
   return problems;
 }
 
-std::vector<std::string> SoundBank::LoadFile(const std::string& path) {
+std::vector<std::string> SoundBank::LoadFile(const std::string& path, const std::string& shownAs) {
+  const std::string name = shownAs.empty() ? path : shownAs;
   std::ifstream in(path);
   if (!in) {
-    std::string why = path + ": cannot open; the game plays without sound";
+    std::string why = name + ": cannot open; the game plays without sound";
     Log::Error(why);
     return {why};
   }
   nlohmann::json doc = nlohmann::json::parse(in, nullptr, false);
   if (doc.is_discarded()) {
-    std::string why = path + ": not valid JSON; the game plays without sound";
+    std::string why = name + ": not valid JSON; the game plays without sound";
     Log::Error(why);
     return {why};
   }
-  return Load(doc, path);
+  return Load(doc, name);
 }
 
 void SoundBank::LoadContent() {

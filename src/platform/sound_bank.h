@@ -54,7 +54,8 @@ class SoundBank {
   // returned one per line ("content/sounds.json: effects.Jump.wave: unknown
   // wave 'sqare'") and logged; a bad entry is skipped, the rest still load.
   static std::vector<std::string> Load(const nlohmann::json& doc, const std::string& fileName);
-  static std::vector<std::string> LoadFile(const std::string& path);
+  // `shownAs` names the file in the problems (default: the path).
+  static std::vector<std::string> LoadFile(const std::string& path, const std::string& shownAs = "");
   // content/sounds.json of this build; loads once per process.
   static void LoadContent();
 };

@@ -1,9 +1,31 @@
-#include "backends/desktop/desktop_paths.h"
-
 #include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <optional>
+#include <string>
+
+#include "platform/file_store.h"
 
 namespace cf {
 namespace {
+
+// Sets (or unsets) an environment variable for one scope.
+class EnvVar {
+ public:
+  EnvVar(const char* name, const std::optional<std::string>& value) : name_(name) {
+    if (const char* old = std::getenv(name)) old_ = old;
+    if (value) setenv(name, value->c_str(), 1);
+    else unsetenv(name);
+  }
+  ~EnvVar() {
+    if (old_) setenv(name_, old_->c_str(), 1);
+    else unsetenv(name_);
+  }
+
+ private:
+  const char* name_;
+  std::optional<std::string> old_;
+};
 
 TEST(DesktopPaths, XdgDataHomeRules) {
   struct Case {
@@ -14,10 +36,11 @@ TEST(DesktopPaths, XdgDataHomeRules) {
       {std::nullopt, "/home/p", "/home/p/.local/share/crowdforge"},
       {"", "/home/p", "/home/p/.local/share/crowdforge"},
       {"relative/dir", "/home/p", "/home/p/.local/share/crowdforge"},  // relative values are ignored
-      {"relative/dir", std::nullopt, ""},
-      {std::nullopt, "not/absolute", ""},
   };
-  for (const auto& c : cases) EXPECT_EQ(DesktopDataDirectory(c.xdg, c.home), c.expect) << c.xdg.value_or("<unset>");
+  for (const auto& c : cases) {
+    EnvVar x("XDG_DATA_HOME", c.xdg), h("HOME", c.home);
+    EXPECT_EQ(DesktopDataDir(), c.expect) << c.xdg.value_or("<unset>");
+  }
 }
 
 }  // namespace

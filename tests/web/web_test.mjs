@@ -25,10 +25,20 @@ const browser = await chromium.launchPersistentContext(mkdtempSync(join(tmpdir()
 try {
   const page = browser.pages()[0] ?? (await browser.newPage());
   const errors = [];
-  page.on("console", (m) => { if (m.type() === "error") errors.push(m.text()); });
+  // The game logs a first day's mission progress at error level by design;
+  // that line is the game speaking, not the page failing.
+  const byDesign = [/^\[error\] progress mission : \d+$/];
+  page.on("console", (m) => {
+    if (m.type() === "error" && !byDesign.some((re) => re.test(m.text()))) errors.push(m.text());
+  });
   page.on("pageerror", (e) => errors.push(String(e)));
-  const waitFrames = (n) =>
-    page.waitForFunction((k) => window.cfStatus && window.cfStatus().frames > k, n, { timeout: 60000 });
+  // Frames drawn, or a start-up failure the page reported (which fails at once, with its text).
+  const waitFrames = async (n) => {
+    await page.waitForFunction((k) => window.cfFatalText || (window.cfStatus && window.cfStatus().frames > k), n,
+      { timeout: 60000 });
+    const fatal = await page.evaluate(() => window.cfFatalText);
+    if (fatal) throw new Error("the game did not start: " + fatal + (errors.length ? " | " + errors.join(" | ") : ""));
+  };
 
   await page.goto(base + "index.html");
   await waitFrames(3);

@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "backends/audio/openal_mixer.h"
+#include "backends/web/web_store.h"
 #include "platform/application.h"
 #include "platform/device.h"
 #include "platform/input.h"
@@ -79,6 +80,7 @@ std::unique_ptr<WebBackend> WebBackend::Create(std::string& error) {
   emscripten_webgl_make_context_current(ctx);
   std::unique_ptr<WebBackend> b(new WebBackend);
   if (!b->renderer_->Init(error)) return nullptr;
+  Store::Set(std::make_unique<WebStore>("crowdforge"));
   emscripten_set_mousedown_callback(kCanvas, b.get(), EM_TRUE, OnMouse);
   emscripten_set_mouseup_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, b.get(), EM_TRUE, OnMouse);
   emscripten_set_mousemove_callback(kCanvas, b.get(), EM_TRUE, OnMouse);

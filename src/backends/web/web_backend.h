@@ -23,6 +23,7 @@ class WebBackend : public Backend {
   static std::unique_ptr<WebBackend> Create(std::string& error);
   ~WebBackend() override;
   const char* name() const override { return "web"; }
+  bool providesStore() const override { return true; }
   bool PollEvents(World& w) override;
   double FrameDeltaSeconds() override;
   void Present(World& w) override;
