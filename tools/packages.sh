@@ -35,9 +35,16 @@ cf_ensure_packages() {
 
 # What every native build needs.
 CF_BUILD_PACKAGES=(cmake ninja-build g++ make pkg-config nlohmann-json3-dev libstb-dev fonts-dejavu-core
-  libgles-dev libegl-dev libegl-mesa0 libgl1-mesa-dri libglfw3-dev libopenal-dev libcpp-httplib-dev)
-# What the web build and its test need.
-CF_WEB_PACKAGES=(emscripten nodejs npm chromium)
+  libgles-dev libegl-dev libegl-mesa0 libgl1-mesa-dri libglfw3-dev libopenal-dev libcpp-httplib-dev libcurl4-openssl-dev)
+# What the web build needs (Debian's emscripten brings node along).
+CF_WEB_PACKAGES=(emscripten)
 # What the tests need on top.
 CF_TEST_PACKAGES=(googletest libgtest-dev libgmock-dev libbenchmark-dev clang-14 libclang-rt-14-dev
-  "${CF_WEB_PACKAGES[@]}")
+  "${CF_WEB_PACKAGES[@]}" chromium)
+
+# npm for the web test: a machine may already have node and npm from
+# elsewhere (a node distribution's own package, which conflicts with
+# Debian's npm), so the command is checked, not the package.
+cf_ensure_npm() {
+  command -v npm >/dev/null 2>&1 || cf_ensure_packages nodejs npm
+}

@@ -10,8 +10,10 @@
 #include "backends/desktop/desktop_backend.h"
 #include "backends/desktop/desktop_paths.h"
 #include "backends/headless/headless_backend.h"
+#include "backends/net/curl_http.h"
 #include "backends/offscreen/offscreen_renderer.h"
 #include "core/game.h"
+#include "platform/http.h"
 #include "platform/log.h"
 
 using namespace cf;
@@ -83,6 +85,7 @@ int RunDesktop(AppOptions opts) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  Http::SetClient(std::make_unique<CurlHttpClient>());
   std::vector<std::string> args(argv + 1, argv + argc);
   std::string error;
   auto opts = ParseOptions(args, error);

@@ -18,6 +18,7 @@
 #include "backends/web/web_store.h"
 #include "platform/device.h"
 #include "platform/font.h"
+#include "platform/http.h"
 #include "platform/log.h"
 #include "platform/store.h"
 #include "platform/ui.h"
@@ -29,6 +30,7 @@ App* g_app = nullptr;
 WebBackend* g_backend = nullptr;
 std::string g_text;
 int g_probeClicks = 0;
+nlohmann::json g_http;  // the last cf_http_probe result
 Ref<RectTransform> g_probeButton;
 
 void Frame() {
@@ -49,6 +51,7 @@ EMSCRIPTEN_KEEPALIVE const char* cf_status() {
     j["width"] = Screen::width();
     j["height"] = Screen::height();
     j["firstFrameMs"] = g_backend->firstFrameMs();
+    if (!g_http.is_null()) j["http"] = g_http;
     if (RectTransform* rt = g_probeButton.get()) {
       // The button's centre in CSS pixels from the canvas's top-left, where a test clicks.
       Vec2 px = CanvasSpace::CanvasToScreen(rt->WorldCenter());
@@ -72,6 +75,15 @@ EMSCRIPTEN_KEEPALIVE void cf_probe_screen() {
   Button* b = ui::AddButton(canvas->transform(), "Btn_Probe", UiLayout::Centre({0, -400}, {400, 160}),
                             {"RoundedRect", {0.2f, 0.7f, 0.3f, 1}, "TAP"}, [] { ++g_probeClicks; });
   g_probeButton = b->GetComponent<RectTransform>();
+}
+
+// Posts an empty form to `url` through the game's HTTP client; the result
+// shows in cf_status().http once it is delivered in a frame.
+EMSCRIPTEN_KEEPALIVE void cf_http_probe(const char* url) {
+  g_http = {{"pending", true}};
+  Http::PostEmptyForm({url, 5, 4096}, [](const HttpResponse& r) {
+    g_http = {{"ok", r.ok}, {"status", r.status}, {"error", r.error}, {"bytes", r.body.size()}};
+  });
 }
 
 EMSCRIPTEN_KEEPALIVE const char* cf_store_get(const char* key) {

@@ -75,6 +75,22 @@ try {
   check(after.probe.clicks === 1, `a tap on a UI button clicks it once (clicks ${after.probe.clicks})`);
   check(after.presses === status.presses + 2, `both taps reach the game (presses ${after.presses})`);
 
+  check(errors.length === 0, `no console errors while loading and tapping${errors.length ? ": " + errors.join(" | ") : ""}`);
+
+  // HTTP through emscripten_fetch: our server answers a POST with 404 (it
+  // serves files only), which must come back as that status; plain HTTP to
+  // another host is refused before any request goes out.
+  const httpResult = async (url) => {
+    await page.evaluate((u) => Module.ccall("cf_http_probe", null, ["string"], [u]), url);
+    await page.waitForFunction(() => window.cfStatus().http && !window.cfStatus().http.pending, null, { timeout: 15000 });
+    return (await page.evaluate(() => window.cfStatus())).http;
+  };
+  const h404 = await httpResult(base + "no-such-endpoint");
+  check(h404.status === 404 && h404.error === "HTTP 404" && !h404.ok, `HTTP status comes back (${JSON.stringify(h404)})`);
+  const refused = await httpResult("http://example.com/geo");
+  check(!refused.ok && refused.error.includes("HTTPS"), `plain HTTP to another host is refused (${refused.error})`);
+
+  errors.length = 0;  // the failed requests above log on purpose
   const value = "kept-" + Date.now();
   check(await page.evaluate((v) => window.cfStore.set("webTest", v), value), "store accepts a value");
   await page.reload();
@@ -84,7 +100,7 @@ try {
   const ms = await page.evaluate(() => window.cfStatus().firstFrameMs);
   console.log(`time to first frame after reload: ${ms.toFixed(0)} ms`);
 
-  check(errors.length === 0, `no console errors${errors.length ? ": " + errors.join(" | ") : ""}`);
+  check(errors.length === 0, `no console errors across the reload${errors.length ? ": " + errors.join(" | ") : ""}`);
 } finally {
   await browser.close();
 }

@@ -7,9 +7,11 @@
 #include <algorithm>
 
 #include "backends/audio/openal_mixer.h"
+#include "backends/web/fetch_http.h"
 #include "backends/web/web_store.h"
 #include "platform/application.h"
 #include "platform/device.h"
+#include "platform/http.h"
 #include "platform/input.h"
 #include "platform/log.h"
 #include "platform/store.h"
@@ -81,6 +83,7 @@ std::unique_ptr<WebBackend> WebBackend::Create(std::string& error) {
   std::unique_ptr<WebBackend> b(new WebBackend);
   if (!b->renderer_->Init(error)) return nullptr;
   Store::Set(std::make_unique<WebStore>("crowdforge"));
+  Http::SetClient(std::make_unique<FetchHttpClient>());
   emscripten_set_mousedown_callback(kCanvas, b.get(), EM_TRUE, OnMouse);
   emscripten_set_mouseup_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, b.get(), EM_TRUE, OnMouse);
   emscripten_set_mousemove_callback(kCanvas, b.get(), EM_TRUE, OnMouse);

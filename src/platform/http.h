@@ -1,0 +1,71 @@
+// HTTP for the game: a POST of an empty form that answers with text.
+//
+// Requests are asynchronous; their results are delivered on the main thread
+// in the frame's first slot (HttpSystem, OnFrameBegin), never from a worker,
+// because the game's callbacks change the save and scene objects. Every
+// client honours the same rules: HTTPS only, except plain HTTP to loopback
+// addresses (which tests use); a timeout; a cap on the size of the answer.
+// A request that breaks a rule fails at once with a clear error (delivered
+// next frame like any other result), never silently.
+//
+// Clients: libcurl (desktop and headless), emscripten_fetch (web), or one a
+// test installs. Without a client every request fails with "no HTTP client".
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/world.h"
+
+namespace cf {
+
+struct HttpResponse {
+  bool ok = false;  // a 2xx answer arrived whole
+  int status = 0;   // HTTP status, 0 when none arrived
+  std::string body;
+  std::string error;  // why it failed ("timed out after 5 s", "HTTP 404" …)
+};
+
+using HttpCallback = std::function<void(const HttpResponse&)>;
+
+struct HttpRequest {
+  std::string url;
+  double timeoutSeconds = 10;
+  std::size_t maxBytes = 256 * 1024;
+};
+
+// Whether a URL may be fetched: https://host/…, or http:// to 127.0.0.0/8,
+// localhost or [::1]. False with the reason otherwise.
+bool HttpUrlAllowed(std::string_view url, std::string& why);
+
+class HttpClient {
+ public:
+  virtual ~HttpClient() = default;
+  // Starts the request; `done` is called with the result from Deliver(), on the main thread.
+  virtual void PostEmptyForm(const HttpRequest& req, std::function<void(HttpResponse)> done) = 0;
+  // Hands finished results to their callbacks (main thread).
+  virtual void Deliver() = 0;
+};
+
+class Http {
+ public:
+  static void SetClient(std::unique_ptr<HttpClient> c);
+  static HttpClient* client();
+  // The game's entry: validates, then asks the client. The callback runs on
+  // the main thread in a later frame, exactly once.
+  static void PostEmptyForm(const HttpRequest& req, HttpCallback callback);
+  // Delivers results now (HttpSystem calls it each frame; tests may too).
+  static void DeliverResults();
+};
+
+class HttpSystem : public System {
+ public:
+  int order() const override { return -200; }
+  void OnFrameBegin() override { Http::DeliverResults(); }
+};
+
+}  // namespace cf
