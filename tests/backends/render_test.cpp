@@ -234,6 +234,10 @@ TEST_F(RenderTest, ArenaBattleStaysBatched) {
     Step();
   }
   Render();
+  if (std::getenv("CF_RENDER_DUMP")) {
+    std::string e;
+    Renderer::WritePng(std::string(std::getenv("CF_RENDER_DUMP")) + "/arena.png", kW, kH, pixels, e);
+  }
   EXPECT_EQ(offscreen->stats().particles, 30);
   EXPECT_GT(offscreen->stats().trailSegments, 5);
   EXPECT_GT(offscreen->stats().meshInstances, 55 * 8);
