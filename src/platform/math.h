@@ -267,12 +267,32 @@ struct Mat4 {
             at(2, 0) * v.x + at(2, 1) * v.y + at(2, 2) * v.z};
   }
   static Mat4 TRS(Vec3 t, Quat q, Vec3 s) {
+    // Rotation matrix straight from the quaternion, columns scaled.
+    float xx = q.x * q.x, yy = q.y * q.y, zz = q.z * q.z;
+    float xy = q.x * q.y, xz = q.x * q.z, yz = q.y * q.z;
+    float wx = q.w * q.x, wy = q.w * q.y, wz = q.w * q.z;
     Mat4 r;
-    Vec3 cx = q * Vec3{s.x, 0, 0}, cy = q * Vec3{0, s.y, 0}, cz = q * Vec3{0, 0, s.z};
-    r.at(0, 0) = cx.x; r.at(1, 0) = cx.y; r.at(2, 0) = cx.z;
-    r.at(0, 1) = cy.x; r.at(1, 1) = cy.y; r.at(2, 1) = cy.z;
-    r.at(0, 2) = cz.x; r.at(1, 2) = cz.y; r.at(2, 2) = cz.z;
-    r.at(0, 3) = t.x; r.at(1, 3) = t.y; r.at(2, 3) = t.z;
+    float* m = r.m;
+    m[0] = (1 - 2 * (yy + zz)) * s.x; m[1] = 2 * (xy + wz) * s.x;       m[2] = 2 * (xz - wy) * s.x;       m[3] = 0;
+    m[4] = 2 * (xy - wz) * s.y;       m[5] = (1 - 2 * (xx + zz)) * s.y; m[6] = 2 * (yz + wx) * s.y;       m[7] = 0;
+    m[8] = 2 * (xz + wy) * s.z;       m[9] = 2 * (yz - wx) * s.z;       m[10] = (1 - 2 * (xx + yy)) * s.z; m[11] = 0;
+    m[12] = t.x; m[13] = t.y; m[14] = t.z; m[15] = 1;
+    return r;
+  }
+  // a * b for two affine matrices (last rows 0 0 0 1): the transform tree's product.
+  static Mat4 MulAffine(const Mat4& a, const Mat4& b) {
+    Mat4 r;
+    const float* A = a.m;
+    const float* B = b.m;
+    float* R = r.m;
+    for (int c = 0; c < 4; ++c) {
+      float b0 = B[c * 4 + 0], b1 = B[c * 4 + 1], b2 = B[c * 4 + 2];
+      float w = c == 3 ? 1.0f : 0.0f;
+      R[c * 4 + 0] = A[0] * b0 + A[4] * b1 + A[8] * b2 + A[12] * w;
+      R[c * 4 + 1] = A[1] * b0 + A[5] * b1 + A[9] * b2 + A[13] * w;
+      R[c * 4 + 2] = A[2] * b0 + A[6] * b1 + A[10] * b2 + A[14] * w;
+      R[c * 4 + 3] = w;
+    }
     return r;
   }
   // Left-handed perspective looking down +Z, depth mapped to GL's [-1, 1].

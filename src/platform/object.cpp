@@ -157,6 +157,7 @@ void Component::StopAllCoroutines() {
 void Transform::MarkDirty() {
   ++s_changeCount;
   dirty_ = true;
+  rotationDirty_ = true;
   ++version_;
   for (Transform* c : children_) c->MarkDirty();
 }
@@ -164,15 +165,19 @@ void Transform::MarkDirty() {
 void Transform::Recompute() const {
   if (!dirty_) return;
   Mat4 local = Mat4::TRS(localPosition_, localRotation_, localScale_);
-  if (parent_) {
-    world_ = parent_->localToWorldMatrix() * local;
-    worldRotation_ = (parent_->rotation() * localRotation_).Normalized();
-  } else {
-    world_ = local;
-    worldRotation_ = localRotation_;
-  }
-  worldPosition_ = {world_.at(0, 3), world_.at(1, 3), world_.at(2, 3)};
+  world_ = parent_ ? Mat4::MulAffine(parent_->localToWorldMatrix(), local) : local;
+  worldPosition_ = {world_.m[12], world_.m[13], world_.m[14]};
   dirty_ = false;
+}
+
+Quat Transform::rotation() const {
+  // World rotation is derived on demand: most nodes (limbs, panels) are only
+  // ever read as a matrix by the renderer.
+  if (rotationDirty_) {
+    worldRotation_ = parent_ ? (parent_->rotation() * localRotation_).Normalized() : localRotation_;
+    rotationDirty_ = false;
+  }
+  return worldRotation_;
 }
 
 void Transform::SetLocalPosition(Vec3 p) {
@@ -191,10 +196,6 @@ void Transform::SetLocalScale(Vec3 s) {
 Vec3 Transform::position() const {
   Recompute();
   return worldPosition_;
-}
-Quat Transform::rotation() const {
-  Recompute();
-  return worldRotation_;
 }
 const Mat4& Transform::localToWorldMatrix() const {
   Recompute();

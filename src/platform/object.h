@@ -233,6 +233,7 @@ class Transform final : public Component {
   Transform* parent_ = nullptr;
   std::vector<Transform*> children_;
   mutable bool dirty_ = true;
+  mutable bool rotationDirty_ = true;
   mutable Mat4 world_;
   mutable Quat worldRotation_;
   mutable Vec3 worldPosition_;
