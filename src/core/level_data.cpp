@@ -1,0 +1,169 @@
+#include "core/level_data.h"
+
+#include "platform/log.h"
+
+namespace cf {
+namespace {
+
+std::optional<LevelData> gLevels;
+
+Vec3 V(const float p[3]) { return {p[0], p[1], p[2]}; }
+
+bool ParseArena(const nlohmann::json& a, const std::string& path, ContentReport& r, ArenaDefinition& out) {
+  if (!a.is_object()) return r.Fail(path, "needs an object"), false;
+  double h = 0;
+  if (!ReadNumber(a, "heightAdd", path, r, h)) return false;
+  out.heightAdd = float(h);
+  auto m = a.find("matrixPos");
+  if (m == a.end() || !m->is_array() || m->size() != kArenaWidth)
+    return r.Fail(path + ".matrixPos", "needs 5 columns of 3 cell anchors"), false;
+  for (int x = 0; x < kArenaWidth; ++x) {
+    const auto& col = (*m)[x];
+    std::string cp = path + ".matrixPos[" + std::to_string(x) + "]";
+    if (!col.is_array() || col.size() != kArenaHeight) return r.Fail(cp, "needs 3 cell anchors"), false;
+    for (int y = 0; y < kArenaHeight; ++y) {
+      float p[3];
+      if (!ReadVec3(col[y], cp + "[" + std::to_string(y) + "]", r, p)) return false;
+      out.matrixPos[x][y] = V(p);
+    }
+  }
+  for (const char* key : {"s1", "s2"}) {
+    float p[3];
+    auto it = a.find(key);
+    if (it == a.end()) return r.Fail(path + "." + key, "needs a point [x, y, z]"), false;
+    if (!ReadVec3(*it, path + "." + key, r, p)) return false;
+    (std::string_view(key) == "s1" ? out.s1 : out.s2) = V(p);
+  }
+  auto en = a.find("enemies");
+  if (en == a.end() || !en->is_array() || en->empty())
+    return r.Fail(path + ".enemies", "needs at least one enemy (a battle with none is won before it starts)"), false;
+  for (std::size_t i = 0; i < en->size(); ++i) {
+    const auto& e = (*en)[i];
+    std::string ep = path + ".enemies[" + std::to_string(i) + "]";
+    if (!e.is_object()) return r.Fail(ep, "needs an object"), false;
+    EnemyUnitDefinition u;
+    auto t = e.find("type");
+    std::optional<SoldierType> type;
+    if (t != e.end() && t->is_string()) type = ParseSoldierType(t->get<std::string>());
+    if (!type) return r.Fail(ep + ".type", "needs \"Melee\" or \"Range\""), false;
+    u.type = *type;
+    if (!ReadInt(e, "level", ep, r, u.level)) return false;
+    if (u.level < 1) return r.Fail(ep + ".level", "must be 1 or more"), false;
+    float p[3];
+    auto pos = e.find("position");
+    if (pos == e.end()) return r.Fail(ep + ".position", "needs a point [x, y, z]"), false;
+    if (!ReadVec3(*pos, ep + ".position", r, p)) return false;
+    u.position = V(p);
+    out.enemies.push_back(u);
+  }
+  return true;
+}
+
+bool ParseLevel(const nlohmann::json& l, const std::string& path, ContentReport& r, LevelDefinition& out) {
+  if (!l.is_object()) return r.Fail(path, "needs an object"), false;
+  if (!ReadInt(l, "level", path, r, out.level)) return false;
+  if (out.level < 1) return r.Fail(path + ".level", "must be 1 or more"), false;
+  auto roads = l.find("roads");
+  if (roads == l.end() || !roads->is_array() || roads->empty())
+    return r.Fail(path + ".roads", "needs at least one road"), false;
+  for (std::size_t i = 0; i < roads->size(); ++i) {
+    std::string rp = path + ".roads[" + std::to_string(i) + "].pathPoints";
+    const auto& road = (*roads)[i];
+    auto pts = road.is_object() ? road.find("pathPoints") : road.end();
+    if (pts == road.end() || !pts->is_array() || pts->empty()) return r.Fail(rp, "needs at least one point"), false;
+    RoadDefinition def;
+    for (std::size_t k = 0; k < pts->size(); ++k) {
+      float p[3];
+      if (!ReadVec3((*pts)[k], rp + "[" + std::to_string(k) + "]", r, p)) return false;
+      def.pathPoints.push_back(V(p));
+    }
+    out.roads.push_back(std::move(def));
+  }
+  auto arena = l.find("arena");
+  if (arena == l.end()) return r.Fail(path + ".arena", "needs the arena"), false;
+  return ParseArena(*arena, path + ".arena", r, out.arena);
+}
+
+}  // namespace
+
+void LevelData::FillLevel(const std::vector<LevelDefinition>& levels) {
+  Levels.clear();
+  for (const auto& l : levels) {
+    if (!Levels.emplace(l.level, l).second)
+      Log::Error("LevelData.FillLevel: level " + std::to_string(l.level) + " is listed twice; the first is kept");
+  }
+}
+
+std::vector<LevelDefinition> ParseLevels(const nlohmann::json& j, ContentReport& r) {
+  std::vector<LevelDefinition> out;
+  if (!j.is_object() || !j.contains("levels") || !j["levels"].is_array()) {
+    r.Fail("levels", "needs a list of levels");
+    return out;
+  }
+  const auto& list = j["levels"];
+  std::map<int, std::size_t> seen;
+  for (std::size_t i = 0; i < list.size(); ++i) {
+    std::string path = "levels[" + std::to_string(i) + "]";
+    LevelDefinition def;
+    if (!ParseLevel(list[i], path, r, def)) continue;
+    if (auto it = seen.find(def.level); it != seen.end()) {
+      r.Fail(path + ".level", "repeats level " + std::to_string(def.level) + " of levels[" +
+                                  std::to_string(it->second) + "]");
+      continue;
+    }
+    seen[def.level] = i;
+    out.push_back(std::move(def));
+  }
+  // The fallback after the last level needs keys 1..N with N - 10 among them.
+  int expect = 1;
+  for (const auto& [key, idx] : seen) {
+    if (key != expect) {
+      r.Fail("levels", "level numbers must run from 1 without gaps; " + std::to_string(expect) + " is missing");
+      break;
+    }
+    ++expect;
+  }
+  if (!seen.empty() && seen.size() < 11) r.Fail("levels", "needs at least 11 levels so the replay after the last exists");
+  return out;
+}
+
+LevelData LoadLevelData(const std::string& path, ContentReport& r) {
+  if (r.file.empty()) r.file = "content/levels.json";
+  LevelData data;
+  nlohmann::json j = ReadContentJson(path, r);
+  if (!j.is_null()) data.FillLevel(ParseLevels(j, r));
+  return data;
+}
+
+const LevelData& Levels() {
+  if (!gLevels) {
+    ContentReport r;
+    gLevels = LoadLevelData(ContentPath("levels.json"), r);
+  }
+  return *gLevels;
+}
+
+void SetLevelData(LevelData data) { gLevels = std::move(data); }
+
+LevelChoice ResolveLevel(const LevelData& data, int requested, int overrideLevel) {
+  LevelChoice c;
+  if (data.Levels.count(requested)) {
+    c.key = requested;
+    return c;
+  }
+  c.fellBack = true;
+  if (data.Levels.empty()) return c;
+  int n = static_cast<int>(data.Levels.size());
+  int key = overrideLevel == -1 ? n - 10 : n;
+  if (!data.Levels.count(key)) {
+    int highest = data.Levels.rbegin()->first;
+    Log::Error("LevelManager: fallback level " + std::to_string(key) + " does not exist either; playing level " +
+               std::to_string(highest));
+    key = highest;
+  }
+  c.key = key;
+  c.newSaveLevel = key;
+  return c;
+}
+
+}  // namespace cf

@@ -1,0 +1,16 @@
+#include "presentation/fx_on_spawn.h"
+
+#include "core/timer.h"
+
+namespace cf {
+
+void FxOnSpawn::OnSpawnObject(std::function<void()> OnComplete, float timePlayFx) {
+  if (timePlayFx == 0) return;
+  Ref<GameObject> self(gameObject());
+  pending_ = Timer::Schedule(this, timePlayFx, [self, done = std::move(OnComplete)] {
+    if (done) done();
+    if (self) self->SetActive(false);
+  });
+}
+
+}  // namespace cf
