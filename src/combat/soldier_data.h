@@ -18,7 +18,7 @@
 
 namespace cf {
 
-struct SoldierLook {
+struct SoldierLookEntry {
   float scale = 1.0f;
   Color trim = Color::White();
 };
@@ -31,7 +31,7 @@ struct SoldierStats {
   float v_ProjectTile = 10.0f;
   float intervalAttack = 0.75f;
   float radius = 0.35f;
-  SoldierLook look;
+  SoldierLookEntry look;
 };
 
 struct SoldierData {

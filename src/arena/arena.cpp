@@ -1,0 +1,248 @@
+#include "arena/arena.h"
+
+#include "arena/trans_pos.h"
+#include "combat/soldier_data.h"
+#include "combat/soldier_states.h"
+#include "core/level_host.h"
+#include "core/level_manager.h"
+#include "core/level_record.h"
+#include "platform/log.h"
+#include "platform/scene.h"
+#include "presentation/object_pooler.h"
+#include "presentation/sound_manager.h"
+
+namespace cf {
+
+Arena* Arena::ins() { return ins_.get(); }
+
+void Arena::Awake() { ins_ = this; }
+
+Vec3 Arena::CellPosition(int x, int y) const {
+  if (InsideBoard(x, y) && matrixPos[x][y]) return matrixPos[x][y]->position();
+  return transform()->position();
+}
+
+void Arena::SetupMatrixDataTransPos() {
+  for (int x = 0; x < kArenaWidth; ++x)
+    for (int y = 0; y < kArenaHeight; ++y) {
+      matrixArena[x][y] = DataMatrix{};
+      if (Transform* anchor = matrixPos[x][y]) matrixArena[x][y].transPos = anchor->GetComponent<TransPos>();
+    }
+}
+
+void Arena::SetupEarlyBattle_NormalMode() {
+  PrepareBattle();
+  totalEnemyHPBase = 0;
+  for (auto& e : enemyInArena)
+    if (e) totalEnemyHPBase += e->health;
+}
+
+void Arena::PrepareBattle() {
+  SetupMatrixDataTransPos();
+  for (const SavedCell& s : SavedEntriesToRestore(LevelRecord::Current().soldiersSaveMatrix())) {
+    // An entry the table cannot build (a level above the type's highest, say)
+    // is left out quietly: the rest of the army still stands.
+    if (!Soldiers().Of(s.type).lvTemplates.count(s.level)) continue;
+    SpawnSoldierToTheArena(s.type, s.level, CellPosition(s.x, s.y), s.x, s.y, false);
+  }
+}
+
+SoldierBase* Arena::SpawnSoldierToTheArena(SoldierType type, int level, Vec3 pos, int x, int y, bool isPlaySound) {
+  const SoldierData& data = Soldiers().Of(type);
+  auto it = data.lvTemplates.find(level);
+  if (it == data.lvTemplates.end() || !InsideBoard(x, y)) {
+    Log::Error("Arena: no soldier " + std::string(SoldierTypeName(type)) + " level " + std::to_string(level) +
+               " for cell (" + std::to_string(x) + ", " + std::to_string(y) + ")");
+    return nullptr;
+  }
+  GameObject* go = Templates::Instantiate(it->second, transform());
+  SoldierBase* unit = go ? go->GetComponent<SoldierBase>() : nullptr;
+  if (!unit) {
+    if (go) Destroy(go);
+    return nullptr;
+  }
+  if (auto* soldier = dynamic_cast<Soldier*>(unit)) soldier->isCapture = true;  // part of the army, armed
+  unit->x = x;
+  unit->y = y;
+  unit->transform()->SetPosition(pos + Vec3{0, heightAdd, 0});
+  unit->SwitchState(unit->mergeState.get());
+  soldiersInArena.push_back(unit);
+  unit->SetColliderTrigger(true);
+  matrixArena[x][y].level = level;
+  matrixArena[x][y].type = type;
+  if (isPlaySound) SoundManager::PlayEffect(SpawnSoundFor(type, level));
+  return unit;
+}
+
+void Arena::SetupBattle(const std::vector<SoldierBase*>& soldiers) {
+  for (SoldierBase* unit : soldiers) {
+    if (!unit) continue;
+    std::optional<Cell> cell = FirstFreeCell(matrixArena);
+    if (!cell) {
+      // No room: the soldier becomes a free melee credit, whatever its type.
+      unit->gameObject()->SetActive(false);
+      LevelRecord::Current().countFreeMelee() += 1;
+      continue;
+    }
+    matrixArena[cell->x][cell->y].type = unit->type;
+    matrixArena[cell->x][cell->y].level = unit->level;
+    unit->transform()->SetEulerAngles({0, 180, 0});
+    unit->TweenMoveTo(CellPosition(cell->x, cell->y) + Vec3{0, heightAdd, 0}, 0.5f);
+    unit->x = cell->x;
+    unit->y = cell->y;
+    unit->SwitchState(unit->mergeState.get());
+    unit->SetColliderTrigger(true);
+    soldiersInArena.push_back(unit);
+  }
+  CheckCanMerge();
+}
+
+void Arena::CheckToMergeOrPlaceSoldier(SoldierBase* soldierCheck, int x, int y) {
+  Log::Info("Check");
+  if (!soldierCheck) return;
+  switch (ResolveDrop(matrixArena, {soldierCheck->x, soldierCheck->y}, {x, y}, Soldiers().Of(soldierCheck->type).maxLevel())) {
+    case DropResult::Return:
+      ReturnToCell(soldierCheck);
+      return;
+    case DropResult::Merge:
+      Merge(soldierCheck, x, y);
+      return;
+    case DropResult::Move: {
+      matrixArena[soldierCheck->x][soldierCheck->y].level = 0;
+      soldierCheck->x = x;
+      soldierCheck->y = y;
+      soldierCheck->TweenMoveTo(CellPosition(x, y) + Vec3{0, heightAdd, 0}, 0.2f);
+      matrixArena[x][y].level = soldierCheck->level;
+      matrixArena[x][y].type = soldierCheck->type;
+      CheckCanMerge();
+      return;
+    }
+  }
+}
+
+void Arena::Merge(SoldierBase* dragged, int x, int y) {
+  Ref<Arena> self(this);
+  Ref<SoldierBase> unit(dragged);
+  dragged->TweenMoveTo(CellPosition(x, y) + Vec3{0, heightAdd, 0}, 0.2f, [self, unit, x, y] {
+    Arena* a = self.get();
+    SoldierBase* s = unit.get();
+    if (!a || !s) return;
+    SoldierType T = a->matrixArena[x][y].type;
+    int L = a->matrixArena[x][y].level;
+    // The board may have changed during the flight (a second drop); merge only what still matches.
+    if (L != s->level || T != s->type) {
+      a->ReturnToCell(s);
+      return;
+    }
+    a->RemoveASoldierInMatrix(s->x, s->y);
+    a->RemoveASoldierInMatrix(x, y);
+    a->matrixArena[x][y].level = L + 1;
+    a->matrixArena[x][y].type = T;
+    a->SpawnSoldierToTheArena(T, L + 1, a->CellPosition(x, y), x, y, true);
+    if (ObjectPooler* pool = ObjectPooler::instanceOrNull())
+      pool->SpawnFromPool("Merge", a->CellPosition(x, y) + Vec3{0, 0.3f, 0}, {}, 0);
+    a->CheckCanMerge();
+    LevelRecord& rec = LevelRecord::Current();
+    int& newest = T == SoldierType::Melee ? rec.newestMeleeId() : rec.newestRangeId();
+    if (L + 1 > newest) {
+      LevelHost::ShowPopupNewCharacter(T, L + 1);
+      newest = L + 1;
+    }
+  });
+}
+
+void Arena::ReturnToCell(SoldierBase* s) {
+  Ref<Arena> self(this);
+  s->TweenMoveTo(CellPosition(s->x, s->y) + Vec3{0, heightAdd, 0}, 0.2f, [self] {
+    if (self) self->CheckCanMerge();
+  });
+}
+
+void Arena::CheckCanMerge() {
+  bool hint[kArenaWidth][kArenaHeight];
+  ComputeMergeHints(matrixArena, hint);
+  for (int x = 0; x < kArenaWidth; ++x)
+    for (int y = 0; y < kArenaHeight; ++y)
+      if (TransPos* tp = matrixArena[x][y].transPos)
+        if (tp->fx_CanMerge) tp->fx_CanMerge->SetActive(hint[x][y]);
+}
+
+void Arena::SetActiveGreenBorder(int x, int y, bool isChoose) {
+  if (!InsideBoard(x, y)) return;
+  if (TransPos* tp = matrixArena[x][y].transPos)
+    if (tp->GreenBorder) tp->GreenBorder->SetActive(isChoose);
+}
+
+void Arena::TurnOffAllMaterialToNormal() {
+  for (int x = 0; x < kArenaWidth; ++x)
+    for (int y = 0; y < kArenaHeight; ++y) SetActiveGreenBorder(x, y, false);
+}
+
+SoldierBase* Arena::ReturnSoldierByCoordinate(int x, int y) const {
+  for (const auto& r : soldiersInArena)
+    if (SoldierBase* s = r.get(); s && s->x == x && s->y == y) return s;
+  return nullptr;
+}
+
+void Arena::RemoveASoldierInMatrix(int x, int y) {
+  if (InsideBoard(x, y)) matrixArena[x][y].level = 0;
+  SoldierBase* s = ReturnSoldierByCoordinate(x, y);
+  if (!s) return;
+  soldiersInArena.erase(std::find(soldiersInArena.begin(), soldiersInArena.end(), Ref<SoldierBase>(s)));
+  Destroy(s->gameObject());
+}
+
+void Arena::SpawnOnFirstFreeCell(SoldierType type, int level) {
+  std::optional<Cell> cell = FirstFreeCell(matrixArena);
+  if (!cell) return;
+  SpawnSoldierToTheArena(type, level, CellPosition(cell->x, cell->y), cell->x, cell->y, true);
+  CheckCanMerge();
+}
+
+void Arena::SpawnMelee() {
+  if (CheckFullMatrix()) return;
+  SpawnOnFirstFreeCell(SoldierType::Melee, 1);
+  LevelHost::OnEventMission(3, 1);
+}
+
+void Arena::SpawnRanger() {
+  if (CheckFullMatrix()) return;
+  SpawnOnFirstFreeCell(SoldierType::Range, 1);
+  LevelHost::OnEventMission(3, 1);
+}
+
+void Arena::SpawnMeleeLv(int level) {
+  if (!CheckFullMatrix()) SpawnOnFirstFreeCell(SoldierType::Melee, level);
+}
+
+void Arena::SpawnRangerLv(int level) {
+  if (!CheckFullMatrix()) SpawnOnFirstFreeCell(SoldierType::Range, level);
+}
+
+int Arena::GetCurrentTotalEnemyHP() const {
+  int total = 0;
+  for (const auto& e : enemyInArena)
+    if (e) total += e->health;
+  return total;
+}
+
+void Arena::StartBattle() {
+  battleStarted_ = true;
+  SaveSoldierInMatrix();
+  if (LevelManager* lm = LevelManager::instanceOrNull()) lm->SetAgentSystemEnabled(true);
+  LevelHost::SetFightMode();
+  for (auto& s : soldiersInArena)
+    if (s) s->SwitchState(s->fightState.get());
+  for (auto& e : enemyInArena)
+    if (e) e->SwitchState(e->fightState.get());
+  for (int x = 0; x < kArenaWidth; ++x)
+    for (int y = 0; y < kArenaHeight; ++y)
+      if (TransPos* tp = matrixArena[x][y].transPos)
+        if (tp->fx_CanMerge) tp->fx_CanMerge->SetActive(false);
+  // A side with nobody on it can never see a death, so it is settled now.
+  if (LevelManager* lm = LevelManager::instanceOrNull()) lm->DecideBattle();
+}
+
+void Arena::SaveSoldierInMatrix() { LevelRecord::Current().SetSoldiersSaveMatrix(BoardToSave(matrixArena)); }
+
+}  // namespace cf

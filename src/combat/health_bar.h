@@ -1,0 +1,19 @@
+// HealthBar: the bar over a fighting unit. Its width is value / maxValue of
+// `maxScaleX` along x of `main`; a change never lifts it above the maximum.
+#pragma once
+
+#include "platform/object.h"
+
+namespace cf {
+
+class HealthBar : public Component {
+ public:
+  Ref<Transform> main;
+  float maxScaleX = 1.0f;
+  float maxValue = 1.0f;
+  float value = 1.0f;
+
+  void ChangeValue(float delta);
+};
+
+}  // namespace cf

@@ -1,0 +1,175 @@
+#include "combat/soldier_base.h"
+
+#include "arena/arena.h"
+#include "combat/health_bar.h"
+#include "combat/soldier_anim_event.h"
+#include "combat/soldier_states.h"
+#include "core/timer.h"
+#include "platform/random.h"
+#include "presentation/object_pooler.h"
+#include "presentation/sound_manager.h"
+
+namespace cf {
+
+SoldierBase::SoldierBase()
+    : normalState(std::make_unique<SoldierBase_NormalState>()),
+      runState(std::make_unique<SoldierBase_RunState>()),
+      mergeState(std::make_unique<SoldierBase_MergeState>()),
+      fightState(std::make_unique<SoldierBase_FightState>()),
+      dieBattleState(std::make_unique<SoldierBase_DieBattleState>()),
+      dieRunState(std::make_unique<SoldierBase_DieRunState>()),
+      lockState(std::make_unique<SoldierBase_LockState>()),
+      victoryState(std::make_unique<SoldierBase_VictoryState>()) {}
+
+SoldierBase::~SoldierBase() = default;
+
+void SoldierBase::SwitchState(SoldierBaseState* next) {
+  state = next;
+  if (state) state->EnterState(*this);
+}
+
+void SoldierBase::Start() { SwitchState(isSpawn ? runState.get() : normalState.get()); }
+
+void SoldierBase::Update() {
+  if (state) state->UpdateState(*this);
+}
+
+Arena* SoldierBase::arena() const { return Arena::instanceOrNull(); }
+
+void SoldierBase::SetAnim(AnimationType animType) {
+  switch (animType) {
+    case AnimationType::Idle:
+      SetTrigger(AnimationName(int(AnimationType::Idle) + Random::Range(0, 3)));
+      break;
+    case AnimationType::Run:
+      SetTrigger(AnimationName(int(AnimationType::Run) + Random::Range(0, 3)));
+      break;
+    case AnimationType::Attack:
+    case AnimationType::Die:
+      SetTrigger(AnimationName(animType));
+      break;
+    case AnimationType::Victory:
+      StartCoroutine(IEVictory());
+      break;
+    default:
+      break;
+  }
+}
+
+void SoldierBase::ResetAllTriggerAnim() {
+  for (int i = int(AnimationType::Idle); i <= int(AnimationType::Victorycup); ++i) ResetTrigger(AnimationName(i));
+  ResetEveryAnimatorTrigger();
+}
+
+void SoldierBase::Attack() {
+  SetTrigger("Attack");
+  isAttackAnim = true;
+}
+
+std::vector<int>& SoldierBase::victoryAnimID() {
+  static std::vector<int> list;
+  return list;
+}
+
+void SoldierBase::RefillVictoryAnimIDs(std::vector<int>& list) {
+  int draws = 0;
+  while (list.size() <= 10 && draws < 1000) {
+    int v = Random::Range(int(AnimationType::Victory), int(AnimationType::Victorycup) + 1);
+    ++draws;
+    if (std::find(list.begin(), list.end(), v) == list.end()) list.push_back(v);
+  }
+}
+
+Coroutine SoldierBase::IEVictory() {
+  co_await Wait(0.1f);
+  auto& list = victoryAnimID();
+  if (list.empty()) RefillVictoryAnimIDs(list);
+  if (list.empty()) co_return;
+  victoryAnimPlayed = list.front();
+  SetTrigger(AnimationName(list.front()));
+  list.erase(list.begin());
+}
+
+void SoldierBase::OnAttack() {
+  SoldierBase* target = targetAttack.get();
+  if (!target) return;
+  if (type == SoldierType::Range) {
+    FireProjectile(leftHand ? leftHand.get() : transform());
+    StartCoroutine(IESecondAttack());
+    return;
+  }
+  if (Distance(transform()->position(), target->transform()->position()) <= rangeAttack_Melee) target->BeAttack(damage);
+  if (ObjectPooler* pool = ObjectPooler::instanceOrNull()) {
+    Transform* at = target->hitPos ? target->hitPos.get() : target->transform();
+    pool->SpawnFromPool("Hit_" + std::to_string(Random::Range(1, 4)), at->position(), {}, kHitEffectSeconds);
+  }
+  SoundManager::PlayEffect(SoundEffect::AttackMelee);
+}
+
+void SoldierBase::SecondAttack() { StartCoroutine(IESecondAttack()); }
+
+Coroutine SoldierBase::IESecondAttack() {
+  co_await Wait(0.45f);
+  if (targetAttack) FireProjectile(rightHand ? rightHand.get() : transform());
+}
+
+void SoldierBase::FireProjectile(Transform* hand) {
+  SoldierBase* target = targetAttack.get();
+  if (!target || !hand) return;
+  Vec3 from = hand->position();
+  Vec3 to = target->transform()->position();
+  // Speeds are validated above 0 by the soldier table; a hand-built unit without one still lands at once.
+  float t = v_ProjectTile > 0 ? Distance(transform()->position(), to) / v_ProjectTile : 0.0f;
+  if (ObjectPooler* pool = ObjectPooler::instanceOrNull()) {
+    if (GameObject* shot = pool->SpawnFromPool("Range_Lv" + std::to_string(level), from, {}, t)) {
+      shot->transform()->LookAt(to);
+      TweenProjectile(shot, to, t);
+    }
+  }
+  // The damage rides on the shooter's own clock, not on the projectile's
+  // flight: the projectile goes back to its pool at the same moment and
+  // must not be able to take the hit with it.
+  Timer::Schedule(this, t, [self = Ref<SoldierBase>(this)] {
+    if (self) self->LandProjectile();
+  });
+}
+
+void SoldierBase::LandProjectile() {
+  SoldierBase* target = targetAttack.get();
+  if (!target) return;
+  target->BeAttack(damage);
+  if (ObjectPooler* pool = ObjectPooler::instanceOrNull()) {
+    Transform* at = target->hitPos ? target->hitPos.get() : target->transform();
+    pool->SpawnFromPool("Hit_" + std::to_string(Random::Range(1, 4)), at->position(), {}, kHitEffectSeconds);
+  }
+  SoundManager::PlayEffect(SoundEffect::AttackRange);
+}
+
+void SoldierBase::BeAttack(int dmg) {
+  if (!isAlive) return;
+  health -= dmg;
+  if (health <= 0) {
+    health = 0;
+    isAlive = false;
+    SwitchState(dieBattleState.get());
+    SoundManager::PlayEffect(SoundEffect::Death);
+  }
+  if (healthBar) healthBar->ChangeValue(float(-dmg));
+}
+
+void SoldierAnimEvent::OnAttack() {
+  if (onAttack) onAttack();
+  if (soldierBase) soldierBase->OnAttack();
+}
+
+void SoldierAnimEvent::OnAttackEnd() {
+  if (onAttackEnd) onAttackEnd();
+  SoldierBase* s = soldierBase.get();
+  if (!s) return;
+  s->currentTimeAttack = 0;
+  s->isAttackAnim = false;
+  s->ResetAllTriggerAnim();
+  if (s->isAlive) s->SetAnim(AnimationType::Idle);
+}
+
+}  // namespace cf

@@ -1,0 +1,142 @@
+// SoldierBase: every fighter of a normal level — the player's soldiers on
+// the road and on the arena, and the enemy army.
+//
+// A unit is a template per type and level (its stats live only there), a
+// model driven by named animation triggers, and a small state machine: one
+// object of each state kind is made with the unit, and SwitchState makes
+// one current and runs its entry (no exit step; switching to the current
+// state runs the entry again, which restarts its animations). The current
+// state gets the unit's per-frame and contact callbacks.
+//
+// The battle side (targeting, strikes, the two shots of a ranged unit,
+// damage and death) is here too, because it is the unit's own behaviour;
+// the arena only starts it. Which side has lost is decided by the dying
+// state each time a unit dies.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "arena/data_matrix.h"
+#include "combat/soldier_types.h"
+#include "platform/coroutine.h"
+#include "platform/object.h"
+
+namespace cf {
+
+class SoldierBase;
+class HealthBar;
+class SoldierAnimEvent;
+class Arena;
+
+class SoldierBaseState {
+ public:
+  virtual ~SoldierBaseState() = default;
+  virtual void EnterState(SoldierBase& s) = 0;
+  virtual void UpdateState(SoldierBase& /*s*/) {}
+  virtual void CollisionEnterState(SoldierBase& /*s*/, GameObject* /*other*/) {}
+  virtual void CollisionStayState(SoldierBase& /*s*/, GameObject* /*other*/) {}
+  virtual void CollisionExitState(SoldierBase& /*s*/, GameObject* /*other*/) {}
+  virtual void TriggerEnterState(SoldierBase& /*s*/, GameObject* /*other*/) {}
+};
+
+class SoldierBase : public Component {
+ public:
+  SoldierBase();
+  ~SoldierBase() override;
+
+  std::string Icon;  // portrait sprite name for the character popups
+  SoldierType type = SoldierType::Melee;
+  int level = 1;
+  int health = 1;
+  int damage = 1;
+  float rangeAttack_Melee = 1.0f;
+  float v_ProjectTile = 10.0f;
+  float intervalAttack = 0.75f;
+  int x = 0, y = 0;
+  bool isEnemy = false;
+  bool isAlive = true;
+  bool isAttackAnim = false;
+  bool isSpawn = false;
+  float currentTimeAttack = 0.0f;
+  float radius = 0.35f;
+  SoldierState stateE = SoldierState::Normal;
+  SoldierDieType dieType = SoldierDieType::Trap;
+  int victoryAnimPlayed = -1;  // the victory animation this unit took (-1: none yet)
+
+  Ref<Transform> hitPos;
+  Ref<GameObject> obj_weapon;
+  Ref<Transform> rightHand, leftHand;
+  Ref<SoldierBase> targetAttack;
+  Cell coordinateNearestInMatrix{0, 0};
+  Ref<HealthBar> healthBarEnemy, healthBarPlayer, healthBar;
+  Ref<SoldierAnimEvent> animEvent;
+
+  SoldierBaseState* state = nullptr;
+  std::unique_ptr<SoldierBaseState> normalState, runState, mergeState, fightState, dieBattleState, dieRunState,
+      lockState, victoryState;
+
+  void SwitchState(SoldierBaseState* next);
+
+  void Start() override;
+  void Update() override;
+
+  // Animation.
+  void SetAnim(AnimationType animType);
+  void ResetAllTriggerAnim();
+  void Attack();
+
+  // Battle.
+  void OnAttack();
+  void SecondAttack();
+  void BeAttack(int damage);
+
+  // Shared victory list of the crowd: units that celebrate together take
+  // different animations until all eleven are used.
+  static std::vector<int>& victoryAnimID();
+  // Refills an empty list with the victory animations 7..17 in random order.
+  static void RefillVictoryAnimIDs(std::vector<int>& list);
+
+  // The arena this unit fights on (the scene's arena).
+  Arena* arena() const;
+
+  // ---- runtime seams: the only places the unit touches animation,
+  // navigation, physics and tweens -----------------------------------------
+  void SetTrigger(std::string_view name);
+  void ResetTrigger(std::string_view name);
+  void ResetEveryAnimatorTrigger();
+  void SetColliderEnabled(bool on);
+  void SetColliderTrigger(bool on);
+  void SetBodyKinematic(bool on);
+  void SetAgentSpeed(float speed);
+  void StopAgent();
+  void SetFollowTarget(Transform* target);
+  // Moves the unit to `to` in `seconds` (linear), then runs `done`.
+  void TweenMoveTo(Vec3 to, float seconds, std::function<void()> done = {});
+  // A short turn toward `point` about the vertical axis.
+  void TweenTurnToward(Vec3 point, float seconds);
+
+  // Flies a pooled projectile straight to `to` in `seconds` (linear).
+  void TweenProjectile(GameObject* shot, Vec3 to, float seconds);
+
+  // Launches one projectile from `hand` toward the current target.
+  void FireProjectile(Transform* hand);
+
+  // Hit sparks go back to their pool after this long, so a long battle
+  // reuses a few instead of growing one per hit.
+  static constexpr float kHitEffectSeconds = 1.0f;
+
+ private:
+  Coroutine IEVictory();
+  Coroutine IESecondAttack();
+  void LandProjectile();
+};
+
+class Soldier : public SoldierBase {
+ public:
+  bool isCapture = false;
+};
+
+}  // namespace cf

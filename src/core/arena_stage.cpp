@@ -1,0 +1,69 @@
+#include "core/arena_stage.h"
+
+#include <sstream>
+
+#include "arena/arena.h"
+#include "combat/soldier_data.h"
+#include "combat/soldier_templates.h"
+#include "core/level_manager.h"
+#include "core/level_record.h"
+#include "platform/world.h"
+#include "presentation/object_pooler.h"
+#include "presentation/sound_manager.h"
+
+namespace cf {
+
+void RegisterLevelContent() {
+  RegisterSoldierTemplates(Soldiers());
+  RegisterBattleEffectTemplates();
+  RegisterLevelTemplates(Levels());
+}
+
+LevelManager* BuildLevelScene(bool initOnStart) {
+  World& w = World::Current();
+  ContentReport poolReport, soundReport;
+  std::vector<Pool> pools = LoadPoolTable(ContentPath("pools.json"), poolReport);
+  SoundTable sounds = LoadSoundTable(ContentPath("sounds.json"), soundReport);
+  CreateSoundManager(sounds);
+  BuildScope scope(w);
+  GameObject* poolGo = GameObject::Create("ObjectPooler");
+  poolGo->AddComponent<ObjectPooler>()->pools = std::move(pools);
+  GameObject* map = GameObject::Create("Map");
+  auto* lm = GameObject::Create("LevelManager")->AddComponent<LevelManager>();
+  lm->map = map->transform();
+  lm->initOnStart = initOnStart;
+  return lm;
+}
+
+LevelManager* EnterArenaStage(int level, const std::vector<SavedCell>& army) {
+  LevelRecord::Current().SetSoldiersSaveMatrix(army);
+  LevelManager* lm = BuildLevelScene(false);
+  lm->InitLevel(level);
+  if (!lm->currentLevel) return nullptr;
+  lm->SwitchStateLevel(LevelState::ArenaMode);
+  if (Arena* a = lm->currentLevel->arena.get()) a->CheckCanMerge();
+  return lm;
+}
+
+bool ParseSavedCell(const std::string& text, SavedCell& out) {
+  std::stringstream ss(text);
+  std::string part[4];
+  for (int i = 0; i < 4; ++i)
+    if (!std::getline(ss, part[i], ',')) return false;
+  try {
+    out.x = std::stoi(part[0]);
+    out.y = std::stoi(part[1]);
+    out.level = std::stoi(part[3]);
+  } catch (const std::exception&) {
+    return false;
+  }
+  if (part[2] == "Melee" || part[2] == "0")
+    out.type = SoldierType::Melee;
+  else if (part[2] == "Range" || part[2] == "1")
+    out.type = SoldierType::Range;
+  else
+    return false;
+  return true;
+}
+
+}  // namespace cf

@@ -1,0 +1,215 @@
+#include "core/level_manager.h"
+
+#include "arena/arena.h"
+#include "arena/trans_pos.h"
+#include "combat/soldier_data.h"
+#include "combat/soldier_templates.h"
+#include "core/level_host.h"
+#include "core/level_record.h"
+#include "core/timer.h"
+#include "platform/log.h"
+#include "platform/scene.h"
+
+namespace cf {
+
+// ---- Level -------------------------------------------------------------------
+
+void Level::SetLevelID() {
+  const std::string& n = gameObject()->name;
+  auto a = n.find('_');
+  if (a == std::string::npos) return;
+  auto b = n.find('_', a + 1);
+  try {
+    level = std::stoi(n.substr(a + 1, b == std::string::npos ? std::string::npos : b - a - 1));
+  } catch (const std::exception&) {
+    Log::Error("Level.SetLevelID: no level number in the name " + n);
+  }
+}
+
+void Level::GetTrapObject() {
+  Transform* t = transform()->Find("Obstacles");
+  trapParent = t ? t->gameObject() : nullptr;
+}
+
+void Level::GetSoldiersObject() {
+  Transform* t = transform()->Find("Soldiers");
+  soldiersParent = t ? t->gameObject() : nullptr;
+}
+
+std::string LevelTemplateName(int level) { return "Level_" + std::to_string(level); }
+
+namespace {
+
+GameObject* BuildLevel(const LevelDefinition& def, Transform* parent) {
+  GameObject* root = GameObject::Create(LevelTemplateName(def.level), parent);
+  auto* lvl = root->AddComponent<Level>();
+  lvl->level = def.level;
+  lvl->roads = def.roads;
+  GameObject::Create("Obstacles", root->transform());
+  GameObject::Create("Soldiers", root->transform());
+  lvl->GetTrapObject();
+  lvl->GetSoldiersObject();
+
+  GameObject* arenaGo = GameObject::Create("Arena", root->transform());
+  auto* arena = arenaGo->AddComponent<Arena>();
+  lvl->arena = arena;
+  arena->heightAdd = def.arena.heightAdd;
+  for (int x = 0; x < kArenaWidth; ++x)
+    for (int y = 0; y < kArenaHeight; ++y) {
+      GameObject* cell = GameObject::Create("Cell_" + std::to_string(x) + "_" + std::to_string(y), arenaGo->transform());
+      cell->transform()->SetPosition(def.arena.matrixPos[x][y]);
+      auto* tp = cell->AddComponent<TransPos>();
+      tp->GreenBorder = GameObject::Create("GreenBorder", cell->transform());
+      tp->fx_CanMerge = GameObject::Create("fx_CanMerge", cell->transform());
+      tp->GreenBorder->SetActive(false);
+      tp->fx_CanMerge->SetActive(false);
+      arena->matrixPos[x][y] = cell->transform();
+    }
+  GameObject* s1 = GameObject::Create("s1", arenaGo->transform());
+  s1->transform()->SetPosition(def.arena.s1);
+  GameObject* s2 = GameObject::Create("s2", arenaGo->transform());
+  s2->transform()->SetPosition(def.arena.s2);
+  arena->s1Transform = s1->transform();
+  arena->s2Transform = s2->transform();
+
+  GameObject* enemies = GameObject::Create("Enemies", arenaGo->transform());
+  for (const EnemyUnitDefinition& e : def.arena.enemies) {
+    const SoldierStats* stats = Soldiers().Of(e.type).Stats(e.level);
+    if (!stats) {
+      Log::Error("Level " + std::to_string(def.level) + ": no soldier " + std::string(SoldierTypeName(e.type)) +
+                 " level " + std::to_string(e.level) + " for the enemy army; that enemy is left out");
+      continue;
+    }
+    SoldierBase* unit = BuildSoldierUnit(e.type, *stats, /*enemy=*/true, enemies->transform());
+    unit->transform()->SetPosition(e.position);
+    arena->enemyInArena.push_back(unit);
+  }
+  return root;
+}
+
+}  // namespace
+
+void RegisterLevelTemplates(const LevelData& data) {
+  for (const auto& [key, def] : data.Levels)
+    Templates::Register(LevelTemplateName(key), [def](Transform* parent) { return BuildLevel(def, parent); });
+}
+
+// ---- LevelManager ------------------------------------------------------------
+
+void LevelManager::Start() {
+  if (!initOnStart) return;
+  int override = LevelHost::Current().gameManagerLevel;
+  InitLevel(override != -1 ? override : LevelRecord::Current().level());
+}
+
+void LevelManager::InitLevel(int level) {
+  if (Level* old = currentLevel.get()) {
+    Destroy(old->gameObject());
+    currentLevel.reset();
+  }
+  decided_ = false;
+  pendingWin_ = false;
+  LevelRecord& rec = LevelRecord::Current();
+  int overrideLevel = LevelHost::Current().gameManagerLevel;
+  LevelChoice choice = ResolveLevel(Levels(), level, overrideLevel);
+  if (choice.fellBack) {
+    Log::Error("Khong co level nay` !, gen level cao nhat");
+    if (choice.key == 0) {
+      Log::Error("LevelManager: the level table is empty; no level can start");
+      return;
+    }
+    rec.level() = choice.newSaveLevel;
+  }
+  GameObject* go = Templates::Instantiate(LevelTemplateName(choice.key), map ? map.get() : transform());
+  currentLevel = go ? go->GetComponent<Level>() : nullptr;
+  if (Level* l = currentLevel.get())
+    if (Arena* a = l->arena.get()) a->SetupEarlyBattle_NormalMode();
+  LevelHost::Analytics("FirebaseManager.Check_Point_Start", {std::to_string(rec.allLevelWin())});
+  LevelHost::Analytics("FirebaseManager.Level_Start",
+                       {std::to_string(rec.allLevelWin()), std::to_string(rec.TrackRetryCurrentLevel())});
+  rec.TrackRetryCurrentLevel() += 1;
+  CountTime();
+}
+
+void LevelManager::CountTime() {
+  if (timer_count) StopCoroutine(timer_count);
+  timer_count = StartCoroutine(I_CountTime());
+}
+
+Coroutine LevelManager::I_CountTime() {
+  for (;;) {
+    co_await Wait(1.0f);
+    ++currentTimePlay;
+  }
+}
+
+void LevelManager::SwitchStateLevel(LevelState state, std::function<void()> OnEnterState) {
+  levelState = state;
+  if (OnEnterState) OnEnterState();
+}
+
+void LevelManager::SetAgentSystemEnabled(bool on) {
+  agentSystemOn_ = on;
+  ApplyAgentSystem(on);
+}
+
+void LevelManager::DecideBattle() {
+  if (decided_) return;
+  Level* l = currentLevel.get();
+  Arena* a = l ? l->arena.get() : Arena::instanceOrNull();
+  if (!a) return;
+  auto anyAlive = [](const std::vector<Ref<SoldierBase>>& list) {
+    for (const auto& u : list)
+      if (u && u->isAlive) return true;
+    return false;
+  };
+  if (!anyAlive(a->soldiersInArena)) {
+    LOSE();
+    return;
+  }
+  if (!anyAlive(a->enemyInArena)) pendingWin_ = true;
+}
+
+void LevelManager::LateUpdate() {
+  // The win waits for the end of the frame in which the last enemy fell: if
+  // the last soldier fell in that frame too, the loss above has already won.
+  if (pendingWin_ && !decided_) WIN();
+  pendingWin_ = false;
+}
+
+void LevelManager::WIN() {
+  if (decided_) return;
+  decided_ = true;
+  SetAgentSystemEnabled(false);
+  Level* l = currentLevel.get();
+  if (Arena* a = l ? l->arena.get() : Arena::instanceOrNull())
+    for (auto& u : std::vector<Ref<SoldierBase>>(a->soldiersInArena))
+      if (u) u->SwitchState(u->victoryState.get());
+  LevelRecord& rec = LevelRecord::Current();
+  std::string id = std::to_string(rec.allLevelWin()), retry = std::to_string(rec.TrackRetryCurrentLevel() - 1),
+              dur = std::to_string(currentTimePlay);
+  LevelHost::Analytics("FirebaseManager.Level_End", {id, retry, dur, "win"});
+  LevelHost::Analytics("FirebaseManager.Level_Win", {id, retry, dur});
+  LevelHost::Analytics("AppsflyerEventRegister.af_Level_Achived", {id, retry, dur, std::to_string(rec.totalSession())});
+  LevelHost::Analytics("FirebaseManager.Check_Point_End", {id});
+  LevelHost::FormMainWin();
+}
+
+void LevelManager::LOSE() {
+  if (decided_) return;
+  decided_ = true;
+  pendingWin_ = false;
+  SetAgentSystemEnabled(false);
+  Level* l = currentLevel.get();
+  if (Arena* a = l ? l->arena.get() : Arena::instanceOrNull())
+    for (auto& u : std::vector<Ref<SoldierBase>>(a->enemyInArena))
+      if (u) u->SwitchState(u->victoryState.get());
+  LevelRecord& rec = LevelRecord::Current();
+  std::string id = std::to_string(rec.allLevelWin()), retry = std::to_string(rec.TrackRetryCurrentLevel() - 1),
+              dur = std::to_string(currentTimePlay);
+  LevelHost::Analytics("FirebaseManager.Level_End", {id, retry, dur, "lose"});
+  LevelHost::Analytics("FirebaseManager.Level_Fail", {id, retry, dur});
+  Timer::Schedule(this, 2.0f, [] { LevelHost::ShowPopupEndLevel(false); });
+}
+
+}  // namespace cf

@@ -1,0 +1,53 @@
+// A booted normal level without the rest of the game: the shipped soldier,
+// level, pool and sound tables, a plain save record and the level pieces.
+#pragma once
+
+#include "arena/arena.h"
+#include "combat/soldier_states.h"
+#include "combat/soldier_templates.h"
+#include "core/arena_stage.h"
+#include "core/level_host.h"
+#include "core/level_manager.h"
+#include "core/level_record.h"
+#include "platform/random.h"
+#include "presentation/object_pooler.h"
+#include "presentation/sound_manager.h"
+#include "test_support.h"
+
+namespace cf::test {
+
+class LevelTest : public WorldTest {
+ protected:
+  void SetUp() override {
+    WorldTest::SetUp();
+    auto r = std::make_unique<PlainLevelRecord>();
+    rec = r.get();
+    LevelRecord::Install(std::move(r));
+    LevelHost::Current() = LevelHost{};
+    SoldierBase::victoryAnimID().clear();
+    Random::InitState(7);
+    RegisterLevelContent();
+  }
+  void TearDown() override {
+    world.reset();
+    LevelRecord::Install(nullptr);
+    LevelHost::Current() = LevelHost{};
+  }
+  // Level `level` straight on its arena with `army` on the board, after its first frame.
+  Arena* Enter(int level, const std::vector<SavedCell>& army = {}) {
+    lm = EnterArenaStage(level, army);
+    Step();
+    return Arena::ins();
+  }
+  SoldierBase* Unit(SoldierType type, int level, bool enemy, Vec3 pos = {}) {
+    SoldierBase* u = BuildSoldierUnit(type, *Soldiers().Of(type).Stats(level), enemy, nullptr);
+    u->transform()->SetPosition(pos);
+    return u;
+  }
+  int EffectPlays(SoundEffect e) const { return SoundManager::instanceOrNull()->soundEffects[int(e)]->playCount(); }
+
+  PlainLevelRecord* rec = nullptr;
+  LevelManager* lm = nullptr;
+};
+
+}  // namespace cf::test
