@@ -1,0 +1,193 @@
+#include <set>
+
+#include "combat/health_bar.h"
+#include "level_fixture.h"
+
+namespace cf {
+namespace {
+
+class BattleTest : public test::LevelTest {
+ protected:
+  // An arena of level 1 whose armies are exactly the given units (built at the given places).
+  Arena* Field(std::vector<SoldierBase*> mine, std::vector<SoldierBase*> theirs) {
+    Arena* a = Enter(1);
+    for (auto& e : a->enemyInArena) Destroy(e->gameObject());
+    a->enemyInArena.clear();
+    for (SoldierBase* u : mine) a->soldiersInArena.push_back(u);
+    for (SoldierBase* u : theirs) a->enemyInArena.push_back(u);
+    Step();
+    return a;
+  }
+};
+
+TEST_F(BattleTest, NearestLivingOpponentWithTiesToTheLaterOne) {
+  SoldierBase* me = Unit(SoldierType::Melee, 1, false, {0, 0, 0});
+  SoldierBase* a = Unit(SoldierType::Melee, 1, true, {3, 0, 0});
+  SoldierBase* b = Unit(SoldierType::Melee, 1, true, {-3, 0, 0});
+  SoldierBase* c = Unit(SoldierType::Melee, 1, true, {0, 0, 2});
+  std::vector<Ref<SoldierBase>> list{a, b};
+  EXPECT_EQ(SoldierBase_FightState::FindNearestOpponent(*me, list), b);
+  list = {b, a};
+  EXPECT_EQ(SoldierBase_FightState::FindNearestOpponent(*me, list), a);
+  list = {a, c, b};
+  EXPECT_EQ(SoldierBase_FightState::FindNearestOpponent(*me, list), c);
+  c->isAlive = false;
+  EXPECT_EQ(SoldierBase_FightState::FindNearestOpponent(*me, list), b);
+  a->isAlive = b->isAlive = false;
+  EXPECT_EQ(SoldierBase_FightState::FindNearestOpponent(*me, list), nullptr);
+}
+
+TEST_F(BattleTest, ARangedAttackFiresTwoShotsThatEachDealDamage) {
+  SoldierBase* shooter = Unit(SoldierType::Range, 3, false, {0, 0, 0});
+  SoldierBase* target = Unit(SoldierType::Melee, 8, true, {0, 0, -6});
+  shooter->damage = 20;
+  Field({shooter}, {target});
+  int before = target->health;
+  shooter->targetAttack = target;
+  shooter->OnAttack();  // the hit moment of the attack animation
+  float flight = 6.0f / shooter->v_ProjectTile;
+  StepSeconds(flight + 0.05);
+  EXPECT_EQ(target->health, before - 20);
+  EXPECT_EQ(EffectPlays(SoundEffect::AttackRange), 1);
+  StepSeconds(0.45);
+  EXPECT_EQ(target->health, before - 40);
+  EXPECT_EQ(EffectPlays(SoundEffect::AttackRange), 2);
+  // The projectile is pooled by level and back in its queue once it has flown.
+  EXPECT_EQ(ObjectPooler::ins()->idleCount("Range_Lv3"), 6u);
+}
+
+TEST_F(BattleTest, AShotWhoseTargetDiedHitsTheShootersNewTargetOnArrival) {
+  SoldierBase* shooter = Unit(SoldierType::Range, 1, false, {0, 0, 0});
+  SoldierBase* first = Unit(SoldierType::Melee, 1, true, {0, 0, -4});
+  SoldierBase* second = Unit(SoldierType::Melee, 1, true, {0, 0, -30});  // far beyond any reach
+  shooter->intervalAttack = 1000;  // no attacks of its own: only the one shot below
+  Arena* a = Field({shooter}, {first, second});
+  shooter->SwitchState(shooter->fightState.get());
+  Step();
+  ASSERT_EQ(shooter->targetAttack.get(), first);
+  SoldierBase* spare = Unit(SoldierType::Melee, 10, false, {0, 0, 1});
+  a->soldiersInArena.push_back(spare);  // keeps the player's side alive
+  Step();
+  shooter->OnAttack();
+  first->BeAttack(first->health);  // dies while the shot flies
+  int before = second->health;
+  StepSeconds(0.2);
+  EXPECT_EQ(shooter->targetAttack.get(), second);
+  StepSeconds(4.0 / shooter->v_ProjectTile);
+  EXPECT_EQ(second->health, before - shooter->damage);
+  // With nobody left, a landing shot damages no one.
+  second->BeAttack(second->health);
+  StepSeconds(1.0);
+  EXPECT_EQ(shooter->targetAttack.get(), nullptr);
+}
+
+TEST_F(BattleTest, AKillingBlowHidesTheBarAndADeadUnitTakesNoMore) {
+  SoldierBase* me = Unit(SoldierType::Melee, 1, false, {0, 0, 0});
+  SoldierBase* other = Unit(SoldierType::Melee, 1, false, {1, 0, 0});
+  SoldierBase* foe = Unit(SoldierType::Melee, 1, true, {0, 0, -1});
+  Field({me, other}, {foe});
+  foe->SwitchState(foe->fightState.get());
+  foe->health = 10;
+  foe->healthBar->maxValue = 10;
+  foe->healthBar->value = 10;
+  ASSERT_TRUE(foe->healthBar->gameObject()->activeSelf());
+  foe->BeAttack(30);
+  EXPECT_EQ(foe->health, 0);
+  EXPECT_FALSE(foe->isAlive);
+  EXPECT_EQ(foe->stateE, SoldierState::DieBattle);
+  EXPECT_FALSE(foe->healthBar->gameObject()->activeSelf());
+  foe->BeAttack(30);
+  EXPECT_EQ(foe->health, 0);
+  EXPECT_EQ(EffectPlays(SoundEffect::Death), 1);
+  // Health bar arithmetic: never above the maximum; width follows value / maximum.
+  HealthBar* bar = me->healthBarPlayer;
+  bar->maxValue = 100;
+  bar->value = 100;
+  bar->maxScaleX = 2;
+  bar->ChangeValue(-25);
+  EXPECT_FLOAT_EQ(bar->main->localScale().x, 1.5f);
+  bar->ChangeValue(500);
+  EXPECT_FLOAT_EQ(bar->value, 100);
+}
+
+TEST_F(BattleTest, LastEnemyFallingWinsOnceAtTheEndOfTheFrame) {
+  SoldierBase* me = Unit(SoldierType::Melee, 5, false, {0, 0, 0});
+  SoldierBase* foe = Unit(SoldierType::Melee, 1, true, {0, 0, -1});
+  Field({me}, {foe});
+  me->targetAttack = foe;
+  me->OnAttack();
+  EXPECT_FALSE(foe->isAlive);
+  EXPECT_FALSE(lm->decided());  // settled at the end of the frame
+  Step();
+  EXPECT_TRUE(lm->decided());
+  EXPECT_EQ(me->stateE, SoldierState::victory);
+  EXPECT_EQ(foe->stateE, SoldierState::DieBattle);
+  EXPECT_EQ(Log::Count("FirebaseManager.Level_Win(1, 0, 0)"), 1u);
+  EXPECT_EQ(Log::Count("FirebaseManager.Level_End(1, 0, 0, win)"), 1u);
+  EXPECT_TRUE(Log::Contains("AppsflyerEventRegister.af_Level_Achived(1, 0, 0, 0)"));
+  EXPECT_TRUE(Log::Contains("FirebaseManager.Check_Point_End(1)"));
+  EXPECT_EQ(Log::Count("FormMain.Win"), 1u);
+  EXPECT_FALSE(lm->agentSystemEnabled());
+  // A shot still in flight that kills the winner afterwards does not turn the win into a loss.
+  me->BeAttack(me->health);
+  StepSeconds(3);
+  EXPECT_FALSE(Log::Contains("Level_Fail"));
+  EXPECT_FALSE(Log::Contains("ShowPopupEndLevel"));
+}
+
+TEST_F(BattleTest, LastSoldierAndLastEnemyFallingFromOneExchangeLoses) {
+  SoldierBase* me = Unit(SoldierType::Melee, 1, false, {0, 0, 0});
+  SoldierBase* foe = Unit(SoldierType::Melee, 1, true, {0, 0, -1});
+  Field({me}, {foe});
+  me->health = foe->health = 10;
+  me->targetAttack = foe;
+  foe->targetAttack = me;
+  me->OnAttack();   // kills the last enemy
+  foe->OnAttack();  // whose swing was already landing: kills the last soldier
+  Step();
+  EXPECT_TRUE(lm->decided());
+  EXPECT_FALSE(Log::Contains("Level_Win"));
+  EXPECT_FALSE(Log::Contains("FormMain.Win"));
+  EXPECT_EQ(Log::Count("FirebaseManager.Level_End(1, 0, 0, lose)"), 1u);
+  EXPECT_EQ(Log::Count("FirebaseManager.Level_Fail(1, 0, 0)"), 1u);
+  // The dead enemy told to celebrate stays lying.
+  EXPECT_EQ(foe->stateE, SoldierState::DieBattle);
+  EXPECT_EQ(foe->victoryAnimPlayed, -1);
+  StepSeconds(1.9);
+  EXPECT_FALSE(Log::Contains("ShowPopupEndLevel"));
+  StepSeconds(0.2);
+  EXPECT_EQ(Log::Count("SceneController.ShowPopupEndLevel(false)"), 1u);
+}
+
+TEST_F(BattleTest, ElevenWinnersCelebrateDifferentlyAndATwelfthStartsANewSet) {
+  std::vector<SoldierBase*> mine;
+  for (int i = 0; i < 12; ++i) mine.push_back(Unit(SoldierType::Melee, 1, false, {float(i), 0, 0}));
+  SoldierBase* foe = Unit(SoldierType::Melee, 1, true, {0, 0, -1});
+  Field(mine, {foe});
+  foe->BeAttack(foe->health);
+  StepSeconds(0.2);
+  std::set<int> first;
+  for (int i = 0; i < 11; ++i) {
+    EXPECT_EQ(mine[i]->stateE, SoldierState::victory);
+    int v = mine[i]->victoryAnimPlayed;
+    EXPECT_GE(v, int(AnimationType::Victory));
+    EXPECT_LE(v, int(AnimationType::Victorycup));
+    first.insert(v);
+  }
+  EXPECT_EQ(first.size(), 11u);
+  EXPECT_GE(mine[11]->victoryAnimPlayed, int(AnimationType::Victory));
+  EXPECT_EQ(SoldierBase::victoryAnimID().size(), 10u);  // the twelfth drew from a fresh set of eleven
+  EXPECT_TRUE(Log::Contains("VictoryState"));
+}
+
+TEST_F(BattleTest, AnEmptyArmyLosesAtFightInsteadOfWaitingForever) {
+  Arena* a = Enter(1);
+  ASSERT_TRUE(a->soldiersInArena.empty());
+  a->StartBattle();
+  Step();
+  EXPECT_TRUE(lm->decided());
+  EXPECT_TRUE(Log::Contains("FirebaseManager.Level_Fail"));
+}
+
+}  // namespace
+}  // namespace cf

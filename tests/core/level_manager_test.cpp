@@ -1,0 +1,73 @@
+#include "level_fixture.h"
+
+namespace cf {
+namespace {
+
+using LevelManagerTest = test::LevelTest;
+
+TEST_F(LevelManagerTest, MissingLevelsFallBack) {
+  int n = int(Levels().Levels.size());
+  ASSERT_GE(n, 11);
+  struct Case {
+    const char* name;
+    int requested, overrideLevel, key;
+  } cases[] = {
+      {"after the last level", n + 1, -1, n - 10},
+      {"debug override past the end", 99, 99, n},
+      {"present", 3, -1, 3},
+  };
+  for (const Case& c : cases) {
+    world = std::make_unique<World>();
+    Log::ClearCapture();
+    rec->level() = c.requested;
+    LevelHost::Current().gameManagerLevel = c.overrideLevel;
+    LevelManager* m = BuildLevelScene(true);
+    Step();
+    ASSERT_TRUE(m->currentLevel) << c.name;
+    EXPECT_EQ(m->currentLevel->level, c.key) << c.name;
+    EXPECT_EQ(m->currentLevel->gameObject()->name, "Level_" + std::to_string(c.key)) << c.name;
+    bool fell = c.key != c.requested;
+    EXPECT_EQ(Log::Contains(LogLevel::Error, "Khong co level nay` !, gen level cao nhat"), fell) << c.name;
+    EXPECT_EQ(rec->level(), fell ? c.key : c.requested) << c.name;
+  }
+}
+
+TEST_F(LevelManagerTest, RetryCountsAndPlayTime) {
+  rec->allLevelWin() = 7;
+  LevelManager* m = BuildLevelScene(true);
+  Step();
+  m->InitLevel(2);
+  m->InitLevel(2);
+  EXPECT_TRUE(Log::Contains("FirebaseManager.Level_Start(7, 0)"));
+  EXPECT_TRUE(Log::Contains("FirebaseManager.Level_Start(7, 1)"));
+  EXPECT_TRUE(Log::Contains("FirebaseManager.Level_Start(7, 2)"));
+  EXPECT_TRUE(Log::Contains("FirebaseManager.Check_Point_Start(7)"));
+  EXPECT_EQ(rec->TrackRetryCurrentLevel(), 3);
+  // Only one level copy stands after a restart.
+  Step();
+  int copies = 0;
+  for (auto& go : world->objects())
+    if (go && go->GetComponent<Level>() && !go->destroyRequested()) ++copies;
+  EXPECT_EQ(copies, 1);
+  // Whole seconds of game time, not reset by the end of the level.
+  StepSeconds(2.5);
+  EXPECT_EQ(m->currentTimePlay, 2);
+  m->LOSE();
+  EXPECT_TRUE(Log::Contains("FirebaseManager.Level_Fail(7, 2, 2)"));
+  StepSeconds(1.0);
+  EXPECT_EQ(m->currentTimePlay, 3);
+  m->SwitchStateLevel(LevelState::ArenaMode, [&] { EXPECT_EQ(m->levelState, LevelState::ArenaMode); });
+}
+
+TEST_F(LevelManagerTest, LevelIdFromTheTemplateName) {
+  GameObject* go = GameObject::Create("Level_12");
+  auto* l = go->AddComponent<Level>();
+  l->SetLevelID();
+  EXPECT_EQ(l->level, 12);
+  go->name = "Level";
+  l->SetLevelID();
+  EXPECT_EQ(l->level, 12);
+}
+
+}  // namespace
+}  // namespace cf
