@@ -1,5 +1,6 @@
 #include "core/boot_scenes.h"
 
+#include "core/arena_stage.h"
 #include "core/data_manager.h"
 #include "core/mission_data.h"
 #include "core/persistent_managers.h"
@@ -43,6 +44,7 @@ void RegisterBootScenes() {
   SceneManager::Register("Main", [] {
     GameObject* go = GameObject::Create("MainMarker");
     go->AddComponent<MainMarker>();
+    BuildLevelScene();
   });
 }
 

@@ -5,6 +5,11 @@
 #include <vector>
 
 #include "core/boot_scenes.h"
+#include "combat/soldier_data.h"
+#include "core/arena_stage.h"
+#include "core/level_data.h"
+#include "presentation/object_pooler.h"
+#include "presentation/sound_manager.h"
 #include "core/content_report.h"
 #include "core/game_settings.h"
 #include "core/mission_data.h"
@@ -24,9 +29,13 @@ std::vector<ContentCheck> ContentChecks() {
   return {
       {"settings.json", [](ContentReport& r) { LoadGameSettings(ContentPath("settings.json"), "", r); }},
       {"missions.json", [](ContentReport& r) { LoadMissionData(ContentPath("missions.json"), r); }},
+      {"soldiers.json", [](ContentReport& r) { LoadSoldierTable(ContentPath("soldiers.json"), r); }},
+      {"levels.json", [](ContentReport& r) { LoadLevelData(ContentPath("levels.json"), r); }},
+      {"pools.json", [](ContentReport& r) { LoadPoolTable(ContentPath("pools.json"), r); }},
       {"sounds.json",
        [](ContentReport& r) {
          for (auto& e : SoundBank::LoadFile(ContentPath("sounds.json"), "content/sounds.json")) r.errors.push_back(e);
+         LoadSoundTable(ContentPath("sounds.json"), r);
        }},
   };
 }
@@ -36,6 +45,7 @@ std::vector<ContentCheck> ContentChecks() {
 void RegisterGame() {
   SoundBank::LoadContent();
   RegisterBootScenes();
+  RegisterLevelContent();
 }
 
 int RunContentChecks(std::ostream& out, std::ostream& err) {
