@@ -9,6 +9,21 @@ std::optional<LevelData> gLevels;
 
 Vec3 V(const float p[3]) { return {p[0], p[1], p[2]}; }
 
+bool ReadVec3(const nlohmann::json& j, const std::string& path, ContentReport& r, float out[3]) {
+  if (!j.is_array() || j.size() != 3) {
+    r.Fail(path, "needs a point [x, y, z]");
+    return false;
+  }
+  for (int i = 0; i < 3; ++i) {
+    if (!j[i].is_number()) {
+      r.Fail(path + "[" + std::to_string(i) + "]", "needs a number");
+      return false;
+    }
+    out[i] = j[i].get<float>();
+  }
+  return true;
+}
+
 bool ParseArena(const nlohmann::json& a, const std::string& path, ContentReport& r, ArenaDefinition& out) {
   if (!a.is_object()) return r.Fail(path, "needs an object"), false;
   double h = 0;
