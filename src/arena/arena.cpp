@@ -7,6 +7,7 @@
 #include "core/level_manager.h"
 #include "core/level_record.h"
 #include "platform/log.h"
+#include "platform/time.h"
 #include "platform/scene.h"
 #include "presentation/object_pooler.h"
 #include "presentation/sound_manager.h"
@@ -241,6 +242,14 @@ void Arena::StartBattle() {
         if (tp->fx_CanMerge) tp->fx_CanMerge->SetActive(false);
   // A side with nobody on it can never see a death, so it is settled now.
   if (LevelManager* lm = LevelManager::instanceOrNull()) lm->DecideBattle();
+}
+
+Camera* Arena::BattleCamera() {
+  if (cameraFrame_ != Time::frameCount()) {
+    cameraFrame_ = Time::frameCount();
+    camera_ = Camera::main();
+  }
+  return camera_.get();
 }
 
 void Arena::SaveSoldierInMatrix() { LevelRecord::Current().SetSoldiersSaveMatrix(BoardToSave(matrixArena)); }

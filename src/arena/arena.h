@@ -14,6 +14,7 @@
 
 #include "arena/data_matrix.h"
 #include "combat/soldier_base.h"
+#include "platform/camera.h"
 #include "platform/object.h"
 
 namespace cf {
@@ -57,12 +58,17 @@ class Arena : public Component {
   // The anchor position of a cell (the arena's origin when it has none).
   Vec3 CellPosition(int x, int y) const;
   bool battleStarted() const { return battleStarted_; }
+  // The main camera, looked up once per frame for all the units' health bars
+  // (the lookup walks the scene).
+  Camera* BattleCamera();
 
  private:
   void SpawnOnFirstFreeCell(SoldierType type, int level);
   void Merge(SoldierBase* dragged, int x, int y);
   void ReturnToCell(SoldierBase* s);
   bool battleStarted_ = false;
+  Ref<Camera> camera_;
+  uint64_t cameraFrame_ = UINT64_MAX;
   static inline Ref<Arena> ins_;
 };
 

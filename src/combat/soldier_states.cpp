@@ -64,7 +64,7 @@ void SoldierBase_FightState::UpdateState(SoldierBase& s) {
   Arena* arena = s.arena();
   if (!arena) return;
   if (HealthBar* bar = s.healthBar)
-    if (Camera* cam = Camera::main()) bar->transform()->SetRotation(cam->transform()->rotation());
+    if (Camera* cam = arena->BattleCamera()) bar->transform()->SetRotation(cam->transform()->rotation());
   const auto& opponents = s.isEnemy ? arena->soldiersInArena : arena->enemyInArena;
   SoldierBase* target = FindNearestOpponent(s, opponents);
   s.targetAttack = target;
