@@ -23,6 +23,7 @@
 #include "combat/soldier_types.h"
 #include "platform/coroutine.h"
 #include "platform/object.h"
+#include "platform/tween.h"
 
 namespace cf {
 
@@ -64,7 +65,9 @@ class SoldierBase : public Component {
   float radius = 0.35f;
   SoldierState stateE = SoldierState::Normal;
   SoldierDieType dieType = SoldierDieType::Trap;
-  int victoryAnimPlayed = -1;  // the victory animation this unit took (-1: none yet)
+  int victoryAnimPlayed = -1;
+  // The easing curve of all jumps (the tween's default easing when unset).
+  std::shared_ptr<const AnimationCurve> easeJump;  // the victory animation this unit took (-1: none yet)
 
   Ref<Transform> hitPos;
   Ref<GameObject> obj_weapon;
@@ -87,6 +90,11 @@ class SoldierBase : public Component {
   void SetAnim(AnimationType animType);
   void ResetAllTriggerAnim();
   void Attack();
+
+  // Jumps on the road: vertical tweens; the crowd moves the unit sideways.
+  void Jump();
+  void JumpUp(float landingPosY);
+  void JumpDown(float landingPosY);
 
   // Battle.
   void OnAttack();
@@ -129,6 +137,8 @@ class SoldierBase : public Component {
   static constexpr float kHitEffectSeconds = 1.0f;
 
  private:
+  TweenHandle turnTween_;
+  void JumpY(float firstY, float firstSeconds, float secondY, float secondSeconds);
   Coroutine IEVictory();
   Coroutine IESecondAttack();
   void LandProjectile();

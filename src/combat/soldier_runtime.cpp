@@ -3,7 +3,9 @@
 // those facilities passes through these few functions.
 #include "combat/soldier_base.h"
 #include "combat/soldier_templates.h"
+#include "core/level_host.h"
 #include "core/level_manager.h"
+#include "platform/tween.h"
 
 namespace cf {
 
@@ -19,13 +21,47 @@ void SoldierBase::SetAgentSpeed(float /*speed*/) {}
 void SoldierBase::StopAgent() {}
 void SoldierBase::SetFollowTarget(Transform* /*target*/) {}
 
-void SoldierBase::TweenMoveTo(Vec3 to, float /*seconds*/, std::function<void()> done) {
-  transform()->SetPosition(to);
-  if (done) done();
+void SoldierBase::TweenMoveTo(Vec3 to, float seconds, std::function<void()> done) {
+  TweenHandle h = DOMove(transform(), to, seconds).SetEase(Ease::Linear);
+  if (done) h.OnComplete(std::move(done));
 }
 
-void SoldierBase::TweenTurnToward(Vec3 /*point*/, float /*seconds*/) {}
-void SoldierBase::TweenProjectile(GameObject* /*shot*/, Vec3 /*to*/, float /*seconds*/) {}
+void SoldierBase::TweenTurnToward(Vec3 point, float seconds) {
+  // One short turn at a time: the fresh turn of each frame replaces the
+  // last one instead of queueing behind it.
+  turnTween_.Kill();
+  turnTween_ = DOLookAt(transform(), point, seconds, /*upright=*/true);
+}
+
+void SoldierBase::JumpY(float firstY, float firstSeconds, float secondY, float secondSeconds) {
+  auto ease = [this](TweenHandle h) {
+    if (easeJump) h.SetEase(easeJump);
+    return h;
+  };
+  Ref<SoldierBase> self(this);
+  ease(DOMoveY(transform(), firstY, firstSeconds)).OnComplete([self, secondY, secondSeconds, ease] {
+    if (self) ease(DOMoveY(self->transform(), secondY, secondSeconds));
+  });
+}
+
+void SoldierBase::Jump() {
+  float startY = transform()->position().y;
+  JumpY(startY + 3, 0.4f, startY, 0.6f);
+}
+
+void SoldierBase::JumpUp(float landingPosY) {
+  JumpY(landingPosY + 3, 0.5f, landingPosY + 0.4f, 0.2f);
+  LevelHost::SetCameraCentreHeight(landingPosY + 0.4f);
+}
+
+void SoldierBase::JumpDown(float landingPosY) {
+  JumpY(transform()->position().y + 3, 0.2f, landingPosY, 0.5f);
+  LevelHost::SetCameraCentreHeight(0);
+}
+
+void SoldierBase::TweenProjectile(GameObject* shot, Vec3 to, float seconds) {
+  DOMove(shot->transform(), to, seconds).SetEase(Ease::Linear);
+}
 
 void LevelManager::ApplyAgentSystem(bool /*on*/) {}
 

@@ -37,6 +37,13 @@ void LevelHost::SetFightMode() {
   if (auto& f = Current().setFightMode) f();
 }
 
+void LevelHost::SetCameraCentreHeight(float y) {
+  if (auto& f = Current().setCameraCentreHeight)
+    f(y);
+  else
+    Log::Info("CameraFollow centre height " + std::to_string(y));
+}
+
 void LevelHost::Analytics(const std::string& call, const std::vector<std::string>& args) {
   std::string line = call + "(";
   for (std::size_t i = 0; i < args.size(); ++i) line += (i ? ", " : "") + args[i];

@@ -25,6 +25,7 @@ struct LevelHost {
   std::function<void()> setFightMode;  // Controller.isFightMode = true: the board stops taking drags
   // One analytics call by its full name ("FirebaseManager.Level_Start") with its arguments as text.
   std::function<void(const std::string& call, const std::vector<std::string>& args)> analytics;
+  std::function<void(float)> setCameraCentreHeight;  // the follow camera's centre height (jumps)
   int gameManagerLevel = -1;           // GameManager.level, the debug level override
 
   static LevelHost& Current();
@@ -34,6 +35,7 @@ struct LevelHost {
   static void ShowPopupNewCharacter(SoldierType type, int level);
   static void OnEventMission(int idMission, int progressGet);
   static void SetFightMode();
+  static void SetCameraCentreHeight(float y);
   static void Analytics(const std::string& call, const std::vector<std::string>& args);
 };
 

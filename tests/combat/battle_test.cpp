@@ -191,3 +191,38 @@ TEST_F(BattleTest, AnEmptyArmyLosesAtFightInsteadOfWaitingForever) {
 
 }  // namespace
 }  // namespace cf
+
+namespace cf {
+namespace {
+
+using JumpTest = test::LevelTest;
+
+TEST_F(JumpTest, JumpsRiseAndLandAndMoveTheCameraCentre) {
+  std::vector<float> camera;
+  LevelHost::Current().setCameraCentreHeight = [&](float y) { camera.push_back(y); };
+  struct Case {
+    const char* name;
+    float startY;
+    void (*jump)(SoldierBase&);
+    float peakAt, peakY, endAt, endY;
+    std::vector<float> camera;
+  } cases[] = {
+      {"jump", 1.0f, [](SoldierBase& s) { s.Jump(); }, 0.4f, 4.0f, 1.0f, 1.0f, {}},
+      {"up", 0.0f, [](SoldierBase& s) { s.JumpUp(5); }, 0.5f, 8.0f, 0.7f, 5.4f, {5.4f}},
+      {"down", 5.4f, [](SoldierBase& s) { s.JumpDown(0); }, 0.2f, 8.4f, 0.7f, 0.0f, {0.0f}},
+  };
+  for (const Case& c : cases) {
+    camera.clear();
+    SoldierBase* u = Unit(SoldierType::Melee, 1, false, {2, c.startY, 3});
+    c.jump(*u);
+    EXPECT_EQ(camera, c.camera) << c.name;
+    StepSeconds(c.peakAt + 0.001);
+    EXPECT_NEAR(u->transform()->position().y, c.peakY, 0.15f) << c.name;
+    StepSeconds(c.endAt - c.peakAt + 0.05);
+    EXPECT_NEAR(u->transform()->position().y, c.endY, 1e-3f) << c.name;
+    EXPECT_NEAR(u->transform()->position().x, 2.0f, 1e-4f) << c.name;
+  }
+}
+
+}  // namespace
+}  // namespace cf
