@@ -153,15 +153,15 @@ bool ParseDescription(const nlohmann::json& j, const std::string& path, ContentR
 
 SoundTable ParseSoundTable(const nlohmann::json& j, ContentReport& r) {
   SoundTable t;
-  auto effects = j.is_object() ? j.find("effects") : j.end();
+  auto effects = j.is_object() ? j.find("soundEffects") : j.end();
   if (effects == j.end() || !effects->is_object()) {
-    r.Fail("effects", "needs an object from effect name to its descriptions");
+    r.Fail("soundEffects", "needs an object from effect name to its descriptions");
   } else {
     for (int i = 0; i < kSoundEffectCount; ++i) {
       std::string name = SoundEffectName(i);
       if (name.empty()) continue;
       auto e = effects->find(name);
-      std::string path = "effects." + name;
+      std::string path = "soundEffects." + name;
       if (e == effects->end()) {
         r.Fail(path, "is missing");
         continue;
@@ -178,21 +178,21 @@ SoundTable ParseSoundTable(const nlohmann::json& j, ContentReport& r) {
     for (auto& [name, v] : effects->items()) {
       bool known = false;
       for (int i = 0; i < kSoundEffectCount && !known; ++i) known = SoundEffectName(i) == name;
-      if (!known) r.Fail("effects." + name, "is not an effect name");
+      if (!known) r.Fail("soundEffects." + name, "is not an effect name");
     }
   }
   static const char* const kTracks[kBGMusicCount] = {"Menu", "Run1", "Run2", "Battle"};
-  auto tracks = j.is_object() ? j.find("tracks") : j.end();
+  auto tracks = j.is_object() ? j.find("bgMusic") : j.end();
   if (tracks == j.end() || !tracks->is_object()) {
-    r.Fail("tracks", "needs an object from track name to its description");
+    r.Fail("bgMusic", "needs an object from track name to its description");
   } else {
     for (int i = 0; i < kBGMusicCount; ++i) {
       auto e = tracks->find(kTracks[i]);
       if (e == tracks->end()) {
-        r.Fail(std::string("tracks.") + kTracks[i], "is missing");
+        r.Fail(std::string("bgMusic.") + kTracks[i], "is missing");
         continue;
       }
-      ParseDescription(*e, std::string("tracks.") + kTracks[i], r, t.tracks[i]);
+      ParseDescription(*e, std::string("bgMusic.") + kTracks[i], r, t.tracks[i]);
     }
   }
   if (j.is_object() && j.contains("dataMusic")) ParseDescription(j["dataMusic"], "dataMusic", r, t.dataMusic);

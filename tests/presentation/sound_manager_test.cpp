@@ -80,15 +80,15 @@ TEST_F(SoundTest, TheShippedTableNamesEveryEffectAndTrack) {
   }
   EXPECT_TRUE(t.effects[31].empty());
   for (const auto& tr : t.tracks) EXPECT_TRUE(tr.isLoop);
-  nlohmann::json bad = {{"effects", {{"Death", {{{"clip", "x"}, {"volume", 3}}}}, {"Boom", nlohmann::json::array()}}},
-                        {"tracks", nlohmann::json::object()}};
+  nlohmann::json bad = {{"soundEffects", {{"Death", {{{"clip", "x"}, {"volume", 3}}}}, {"Boom", nlohmann::json::array()}}},
+                        {"bgMusic", nlohmann::json::object()}};
   ContentReport br{"content/sounds.json", {}};
   ParseSoundTable(bad, br);
   std::string all;
   for (auto& e : br.errors) all += e + "\n";
-  EXPECT_NE(all.find("effects.Death[0].volume: must lie in 0..1"), std::string::npos) << all;
-  EXPECT_NE(all.find("effects.Boom: is not an effect name"), std::string::npos) << all;
-  EXPECT_NE(all.find("tracks.Menu: is missing"), std::string::npos) << all;
+  EXPECT_NE(all.find("soundEffects.Death[0].volume: must lie in 0..1"), std::string::npos) << all;
+  EXPECT_NE(all.find("soundEffects.Boom: is not an effect name"), std::string::npos) << all;
+  EXPECT_NE(all.find("bgMusic.Menu: is missing"), std::string::npos) << all;
 }
 
 }  // namespace
