@@ -69,7 +69,8 @@ void RegisterLevelDriverCommands() {
     }
     Pending() = p;
     SceneManager::LoadScene("ArenaStage");
-    d.AdvanceSeconds(1.0 / 60.0);
+    // The load lands at the end of one frame and the new units start in the next.
+    d.AdvanceSeconds(2.0 / 60.0);
     if (!Arena::instanceOrNull()) {
       error = "level " + a[1] + " has no arena to enter";
       return false;
