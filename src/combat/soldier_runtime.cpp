@@ -5,18 +5,34 @@
 #include "combat/soldier_templates.h"
 #include "core/level_host.h"
 #include "core/level_manager.h"
+#include "platform/physics.h"
 #include "platform/tween.h"
 
 namespace cf {
 
-void AttachUnitRuntime(SoldierBase& /*unit*/, const SoldierStats& /*stats*/) {}
+void AttachUnitRuntime(SoldierBase& u, const SoldierStats& st) {
+  GameObject* root = u.gameObject();
+  auto* col = root->AddComponent<CapsuleCollider>();
+  col->SetRadius(st.radius);
+  col->SetHeight(1.8f);
+  col->SetCenter({0, 0.9f, 0});
+  auto* rb = root->AddComponent<Rigidbody>();
+  rb->useGravity = false;
+  rb->isKinematic = true;  // moved by the crowd, its agent and tweens, never pushed
+}
 
 void SoldierBase::SetTrigger(std::string_view /*name*/) {}
 void SoldierBase::ResetTrigger(std::string_view /*name*/) {}
 void SoldierBase::ResetEveryAnimatorTrigger() {}
-void SoldierBase::SetColliderEnabled(bool /*on*/) {}
-void SoldierBase::SetColliderTrigger(bool /*on*/) {}
-void SoldierBase::SetBodyKinematic(bool /*on*/) {}
+void SoldierBase::SetColliderEnabled(bool on) {
+  if (auto* c = GetComponent<Collider>()) c->SetEnabled(on);
+}
+void SoldierBase::SetColliderTrigger(bool on) {
+  if (auto* c = GetComponent<Collider>()) c->isTrigger = on;
+}
+void SoldierBase::SetBodyKinematic(bool on) {
+  if (auto* b = GetComponent<Rigidbody>()) b->isKinematic = on;
+}
 void SoldierBase::SetAgentSpeed(float /*speed*/) {}
 void SoldierBase::StopAgent() {}
 void SoldierBase::SetFollowTarget(Transform* /*target*/) {}

@@ -8,6 +8,7 @@
 #include "combat/soldier_data.h"
 #include "core/arena_stage.h"
 #include "core/level_data.h"
+#include "core/level_record.h"
 #include "presentation/object_pooler.h"
 #include "presentation/sound_manager.h"
 #include "core/content_report.h"
@@ -46,6 +47,7 @@ void RegisterGame() {
   SoundBank::LoadContent();
   RegisterBootScenes();
   RegisterLevelContent();
+  InstallGameSaveLevelRecord();
 }
 
 int RunContentChecks(std::ostream& out, std::ostream& err) {

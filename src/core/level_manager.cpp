@@ -9,6 +9,8 @@
 #include "core/timer.h"
 #include "platform/log.h"
 #include "platform/scene.h"
+#include "services/appsflyer_event_register.h"
+#include "services/firebase_manager.h"
 
 namespace cf {
 
@@ -96,6 +98,48 @@ void RegisterLevelTemplates(const LevelData& data) {
 
 // ---- LevelManager ------------------------------------------------------------
 
+namespace {
+
+// Each analytics call is logged by its full name (the driver's `print log`
+// and the tests read it) and sent through the analytics wrappers.
+FirebaseManager* Firebase() { return FirebaseManager::instanceOrNull(); }
+
+void ReportLevelStart(int allLevelWin, int retry) {
+  std::string id = std::to_string(allLevelWin), r = std::to_string(retry);
+  LevelHost::Analytics("FirebaseManager.Check_Point_Start", {id});
+  LevelHost::Analytics("FirebaseManager.Level_Start", {id, r});
+  if (FirebaseManager* fb = Firebase()) {
+    fb->Check_Point_Start(allLevelWin);
+    fb->Level_Start(id, r);
+  }
+}
+
+void ReportLevelWin(int allLevelWin, int retry, int duration, int totalSession) {
+  std::string id = std::to_string(allLevelWin), r = std::to_string(retry), d = std::to_string(duration);
+  LevelHost::Analytics("FirebaseManager.Level_End", {id, r, d, "win"});
+  LevelHost::Analytics("FirebaseManager.Level_Win", {id, r, d});
+  LevelHost::Analytics("AppsflyerEventRegister.af_Level_Achived", {id, r, d, std::to_string(totalSession)});
+  LevelHost::Analytics("FirebaseManager.Check_Point_End", {id});
+  if (FirebaseManager* fb = Firebase()) {
+    fb->Level_End(id, r, d, "win");
+    fb->Level_Win(id, r, d);
+  }
+  AppsflyerEventRegister::af_Level_Achived(allLevelWin, retry, duration, totalSession);
+  if (FirebaseManager* fb = Firebase()) fb->Check_Point_End(allLevelWin);
+}
+
+void ReportLevelLose(int allLevelWin, int retry, int duration) {
+  std::string id = std::to_string(allLevelWin), r = std::to_string(retry), d = std::to_string(duration);
+  LevelHost::Analytics("FirebaseManager.Level_End", {id, r, d, "lose"});
+  LevelHost::Analytics("FirebaseManager.Level_Fail", {id, r, d});
+  if (FirebaseManager* fb = Firebase()) {
+    fb->Level_End(id, r, d, "lose");
+    fb->Level_Fail(id, r, d);
+  }
+}
+
+}  // namespace
+
 void LevelManager::Start() {
   if (!initOnStart) return;
   int override = LevelHost::Current().gameManagerLevel;
@@ -124,9 +168,7 @@ void LevelManager::InitLevel(int level) {
   currentLevel = go ? go->GetComponent<Level>() : nullptr;
   if (Level* l = currentLevel.get())
     if (Arena* a = l->arena.get()) a->SetupEarlyBattle_NormalMode();
-  LevelHost::Analytics("FirebaseManager.Check_Point_Start", {std::to_string(rec.allLevelWin())});
-  LevelHost::Analytics("FirebaseManager.Level_Start",
-                       {std::to_string(rec.allLevelWin()), std::to_string(rec.TrackRetryCurrentLevel())});
+  ReportLevelStart(rec.allLevelWin(), rec.TrackRetryCurrentLevel());
   rec.TrackRetryCurrentLevel() += 1;
   CountTime();
 }
@@ -186,12 +228,7 @@ void LevelManager::WIN() {
     for (auto& u : std::vector<Ref<SoldierBase>>(a->soldiersInArena))
       if (u) u->SwitchState(u->victoryState.get());
   LevelRecord& rec = LevelRecord::Current();
-  std::string id = std::to_string(rec.allLevelWin()), retry = std::to_string(rec.TrackRetryCurrentLevel() - 1),
-              dur = std::to_string(currentTimePlay);
-  LevelHost::Analytics("FirebaseManager.Level_End", {id, retry, dur, "win"});
-  LevelHost::Analytics("FirebaseManager.Level_Win", {id, retry, dur});
-  LevelHost::Analytics("AppsflyerEventRegister.af_Level_Achived", {id, retry, dur, std::to_string(rec.totalSession())});
-  LevelHost::Analytics("FirebaseManager.Check_Point_End", {id});
+  ReportLevelWin(rec.allLevelWin(), rec.TrackRetryCurrentLevel() - 1, currentTimePlay, rec.totalSession());
   LevelHost::FormMainWin();
 }
 
@@ -205,10 +242,7 @@ void LevelManager::LOSE() {
     for (auto& u : std::vector<Ref<SoldierBase>>(a->enemyInArena))
       if (u) u->SwitchState(u->victoryState.get());
   LevelRecord& rec = LevelRecord::Current();
-  std::string id = std::to_string(rec.allLevelWin()), retry = std::to_string(rec.TrackRetryCurrentLevel() - 1),
-              dur = std::to_string(currentTimePlay);
-  LevelHost::Analytics("FirebaseManager.Level_End", {id, retry, dur, "lose"});
-  LevelHost::Analytics("FirebaseManager.Level_Fail", {id, retry, dur});
+  ReportLevelLose(rec.allLevelWin(), rec.TrackRetryCurrentLevel() - 1, currentTimePlay);
   Timer::Schedule(this, 2.0f, [] { LevelHost::ShowPopupEndLevel(false); });
 }
 

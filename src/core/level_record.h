@@ -37,6 +37,9 @@ class LevelRecord {
   static void Install(std::unique_ptr<LevelRecord> record);
 };
 
+// Makes the DataManager's save record the one in use (the game does this at start).
+void InstallGameSaveLevelRecord();
+
 // A record held in memory, with the fresh values of a first start.
 class PlainLevelRecord : public LevelRecord {
  public:

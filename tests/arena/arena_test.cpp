@@ -1,4 +1,5 @@
 #include "arena/trans_pos.h"
+#include "platform/physics.h"
 #include "level_fixture.h"
 
 namespace cf {
@@ -23,6 +24,9 @@ TEST_F(ArenaTest, SavedArmyIsRecreatedSilentlyAndBrokenEntriesAreSkipped) {
   EXPECT_EQ(u->type, SoldierType::Range);
   EXPECT_TRUE(ApproxEqual(u->transform()->position(), a->CellPosition(2, 1) + Vec3{0, a->heightAdd, 0}));
   EXPECT_EQ(u->stateE, SoldierState::Normal);  // merge on creation, normal once started
+  ASSERT_TRUE(u->GetComponent<Collider>());
+  EXPECT_FALSE(u->GetComponent<Collider>()->enabled());  // the merge entry switched it off for good
+  EXPECT_TRUE(u->GetComponent<Collider>()->isTrigger);
   EXPECT_EQ(EffectPlays(SoundEffect::SpawnRangeLv5), 0);
   EXPECT_EQ(rec->TrackRetryCurrentLevel(), 1);
   // The enemies' health is totalled when the arena is prepared.
