@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "platform/ui_canvas.h"
+#include "presentation/auto_enqueue_vfx.h"
+#include "presentation/destroy_obj.h"
 #include "presentation/fx_on_spawn.h"
 #include "presentation/object_pool.h"
 #include "presentation/object_pooler.h"
@@ -130,6 +133,67 @@ TEST(ObjectPoolT, ReuseCountsAndTheDoubleRelease) {
   EXPECT_EQ(pool.countAll(), 2);
   EXPECT_EQ(gets, 5);
   EXPECT_EQ(releases, 3);
+}
+
+
+TEST_F(PoolTest, TimedRetirementFadesDisablesOrDestroys) {
+  GameObject* fade = GameObject::Create("fade");
+  fade->SetActive(false);
+  auto* group = fade->AddComponent<CanvasGroup>();
+  auto* f = fade->AddComponent<DestroyObj>();
+  f->isFadeOut = true;
+  f->canvasGroup = group;
+  f->twn_Fade = FadeAnimation{0.1f, 0.4f, 0.0f};
+  group->alpha = 0.3f;
+  fade->SetActive(true);
+  EXPECT_FLOAT_EQ(group->alpha, 1.0f);
+  StepSeconds(0.6);
+  EXPECT_NEAR(group->alpha, 0.0f, 1e-4f);
+  EXPECT_TRUE(fade->activeSelf());  // a fade neither hides nor destroys
+
+  struct Case {
+    bool isDisable;
+  } cases[] = {{true}, {false}};
+  for (const Case& c : cases) {
+    GameObject* go = GameObject::Create("timed");
+    go->SetActive(false);
+    auto* d = go->AddComponent<DestroyObj>();
+    d->lifeTime = 0.5f;
+    d->isDisable = c.isDisable;
+    Ref<GameObject> ref(go);
+    go->SetActive(true);
+    StepSeconds(0.4);
+    ASSERT_TRUE(ref);
+    EXPECT_TRUE(go->activeSelf());
+    StepSeconds(0.2);
+    if (c.isDisable) {
+      ASSERT_TRUE(ref);
+      EXPECT_FALSE(go->activeSelf());
+    } else {
+      EXPECT_FALSE(ref);
+    }
+  }
+}
+
+TEST_F(PoolTest, AutoEnqueueHandsTheEffectBackUnderItsKey) {
+  Templates::Register("TestAuto", [](Transform* parent) {
+    GameObject* go = GameObject::Create("TestAuto", parent);
+    go->AddComponent<AutoEnqueue_VFX>()->id = 4;
+    return go;
+  });
+  VFX_ObjectPooling* vfx;
+  {
+    BuildScope scope(*world);
+    vfx = GameObject::Create("vfx")->AddComponent<VFX_ObjectPooling>();
+    vfx->pools = {{4, {"TestAuto"}, 1}};
+  }
+  Step();
+  GameObject* go = vfx->SpawnFromPool(4);
+  ASSERT_TRUE(go);
+  EXPECT_TRUE(vfx->poolDictionary[4].empty());
+  StepSeconds(2.05);
+  EXPECT_FALSE(go->activeSelf());
+  EXPECT_EQ(vfx->SpawnFromPool(4), go);
 }
 
 }  // namespace
