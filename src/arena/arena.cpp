@@ -245,8 +245,12 @@ void Arena::StartBattle() {
 }
 
 Camera* Arena::BattleCamera() {
-  if (cameraFrame_ != Time::frameCount()) {
-    cameraFrame_ = Time::frameCount();
+  // The lookup walks every object of the scene, so it is made once and then
+  // only retried now and then while there is no camera at all (headless).
+  if (Camera* c = camera_.get()) return c;
+  uint64_t now = Time::frameCount();
+  if (cameraFrame_ == UINT64_MAX || now - cameraFrame_ >= 30) {
+    cameraFrame_ = now;
     camera_ = Camera::main();
   }
   return camera_.get();

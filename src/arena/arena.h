@@ -58,8 +58,7 @@ class Arena : public Component {
   // The anchor position of a cell (the arena's origin when it has none).
   Vec3 CellPosition(int x, int y) const;
   bool battleStarted() const { return battleStarted_; }
-  // The main camera, looked up once per frame for all the units' health bars
-  // (the lookup walks the scene).
+  // The main camera the units' health bars turn to.
   Camera* BattleCamera();
 
  private:
