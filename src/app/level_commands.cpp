@@ -23,10 +23,14 @@ PendingArena& Pending() {
 
 const char* StateName(LevelState s) {
   switch (s) {
-    case LevelState::HomeScreen: return "HomeScreen";
-    case LevelState::RunMode: return "RunMode";
-    case LevelState::ArenaMode: return "ArenaMode";
-    case LevelState::EndLevel: return "EndLevel";
+    case LevelState::HomeScreen:
+      return "HomeScreen";
+    case LevelState::RunMode:
+      return "RunMode";
+    case LevelState::ArenaMode:
+      return "ArenaMode";
+    case LevelState::EndLevel:
+      return "EndLevel";
   }
   return "?";
 }
@@ -99,8 +103,9 @@ void RegisterLevelDriverCommands() {
       out << "row " << y << ":";
       for (int x = 0; x < kArenaWidth; ++x) {
         const DataMatrix& c = a->matrixArena[x][y];
-        out << " " << (c.level == 0 ? std::string("--") : std::string(c.type == SoldierType::Range ? "R" : "M") +
-                                                              std::to_string(c.level));
+        out << " "
+            << (c.level == 0 ? std::string("--")
+                             : std::string(c.type == SoldierType::Range ? "R" : "M") + std::to_string(c.level));
       }
       out << "\n";
     }

@@ -7,8 +7,8 @@
 #include "core/level_manager.h"
 #include "core/level_record.h"
 #include "platform/log.h"
-#include "platform/time.h"
 #include "platform/scene.h"
+#include "platform/time.h"
 #include "presentation/object_pooler.h"
 #include "presentation/sound_manager.h"
 
@@ -101,7 +101,8 @@ void Arena::SetupBattle(const std::vector<SoldierBase*>& soldiers) {
 void Arena::CheckToMergeOrPlaceSoldier(SoldierBase* soldierCheck, int x, int y) {
   Log::Info("Check");
   if (!soldierCheck) return;
-  switch (ResolveDrop(matrixArena, {soldierCheck->x, soldierCheck->y}, {x, y}, Soldiers().Of(soldierCheck->type).maxLevel())) {
+  switch (ResolveDrop(matrixArena, {soldierCheck->x, soldierCheck->y}, {x, y},
+                      Soldiers().Of(soldierCheck->type).maxLevel())) {
     case DropResult::Return:
       ReturnToCell(soldierCheck);
       return;

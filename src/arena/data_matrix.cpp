@@ -38,7 +38,8 @@ DropResult ResolveDrop(const BoardCells& m, Cell from, Cell to, int maxLevel) {
   const DataMatrix& src = m[from.x][from.y];
   const DataMatrix& dst = m[to.x][to.y];
   if (dst.level == 0) return DropResult::Move;
-  if (dst.type == src.type && dst.level == src.level) return src.level < maxLevel ? DropResult::Merge : DropResult::Return;
+  if (dst.type == src.type && dst.level == src.level)
+    return src.level < maxLevel ? DropResult::Merge : DropResult::Return;
   return DropResult::Return;
 }
 

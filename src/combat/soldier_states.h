@@ -29,7 +29,8 @@ class SoldierBase_FightState : public SoldierBaseState {
   void EnterState(SoldierBase& s) override;
   void UpdateState(SoldierBase& s) override;
   // The nearest living opponent; ties go to the later one in the list.
-  static SoldierBase* FindNearestOpponent(const SoldierBase& soldierCheck, const std::vector<Ref<SoldierBase>>& Opponents);
+  static SoldierBase* FindNearestOpponent(const SoldierBase& soldierCheck,
+                                          const std::vector<Ref<SoldierBase>>& Opponents);
 
  private:
   bool isPlayAnimRun = false;

@@ -13,21 +13,50 @@ namespace cf {
 
 enum class SoldierType : int { Melee = 0, Range = 1 };
 
-enum class SoldierState : int { Normal = 0, Run = 1, Merge = 2, Fight = 3, DieBattle = 4, DieRun = 5, Lock = 6, victory = 7 };
+enum class SoldierState : int {
+  Normal = 0,
+  Run = 1,
+  Merge = 2,
+  Fight = 3,
+  DieBattle = 4,
+  DieRun = 5,
+  Lock = 6,
+  victory = 7
+};
 
 enum class SoldierDieType : int { Trap = 0, Fall = 1, Disappear = 2 };
 
 enum class AnimationType : int {
-  Idle = 0, Idle2, Idle3, Run, Run2, Run3, Attack, Victory, Victory1, Victory2, Victory3, Victory4,
-  Victory5, Victory6, Victory7, Victory8, Victory9, Victorycup, Lose, Die, GetHitBack, GetHitFront
+  Idle = 0,
+  Idle2,
+  Idle3,
+  Run,
+  Run2,
+  Run3,
+  Attack,
+  Victory,
+  Victory1,
+  Victory2,
+  Victory3,
+  Victory4,
+  Victory5,
+  Victory6,
+  Victory7,
+  Victory8,
+  Victory9,
+  Victorycup,
+  Lose,
+  Die,
+  GetHitBack,
+  GetHitFront
 };
 
 inline constexpr int kAnimationTypeCount = 22;
 
 inline constexpr std::array<std::string_view, kAnimationTypeCount> kAnimationTypeNames = {
-    "Idle",     "Idle2",    "Idle3",    "Run",      "Run2",     "Run3",       "Attack", "Victory",
-    "Victory1", "Victory2", "Victory3", "Victory4", "Victory5", "Victory6",   "Victory7", "Victory8",
-    "Victory9", "Victorycup", "Lose",   "Die",      "GetHitBack", "GetHitFront"};
+    "Idle",     "Idle2",      "Idle3",    "Run",      "Run2",       "Run3",       "Attack",   "Victory",
+    "Victory1", "Victory2",   "Victory3", "Victory4", "Victory5",   "Victory6",   "Victory7", "Victory8",
+    "Victory9", "Victorycup", "Lose",     "Die",      "GetHitBack", "GetHitFront"};
 
 inline std::string_view AnimationName(AnimationType t) {
   int i = static_cast<int>(t);

@@ -122,8 +122,8 @@ std::vector<LevelDefinition> ParseLevels(const nlohmann::json& j, ContentReport&
     LevelDefinition def;
     if (!ParseLevel(list[i], path, r, def)) continue;
     if (auto it = seen.find(def.level); it != seen.end()) {
-      r.Fail(path + ".level", "repeats level " + std::to_string(def.level) + " of levels[" +
-                                  std::to_string(it->second) + "]");
+      r.Fail(path + ".level",
+             "repeats level " + std::to_string(def.level) + " of levels[" + std::to_string(it->second) + "]");
       continue;
     }
     seen[def.level] = i;
@@ -138,7 +138,8 @@ std::vector<LevelDefinition> ParseLevels(const nlohmann::json& j, ContentReport&
     }
     ++expect;
   }
-  if (!seen.empty() && seen.size() < 11) r.Fail("levels", "needs at least 11 levels so the replay after the last exists");
+  if (!seen.empty() && seen.size() < 11)
+    r.Fail("levels", "needs at least 11 levels so the replay after the last exists");
   return out;
 }
 

@@ -70,9 +70,9 @@ const LevelData& Levels();
 void SetLevelData(LevelData data);
 
 struct LevelChoice {
-  int key = 0;             // the level to build; 0 when the table is empty
-  bool fellBack = false;   // the requested level was missing
-  int newSaveLevel = 0;    // what gameSave.level becomes when fellBack
+  int key = 0;            // the level to build; 0 when the table is empty
+  bool fellBack = false;  // the requested level was missing
+  int newSaveLevel = 0;   // what gameSave.level becomes when fellBack
 };
 
 // `requested` is the level asked for; `overrideLevel` is GameManager.level

@@ -26,7 +26,7 @@ struct LevelHost {
   // One analytics call by its full name ("FirebaseManager.Level_Start") with its arguments as text.
   std::function<void(const std::string& call, const std::vector<std::string>& args)> analytics;
   std::function<void(float)> setCameraCentreHeight;  // the follow camera's centre height (jumps)
-  int gameManagerLevel = -1;           // GameManager.level, the debug level override
+  int gameManagerLevel = -1;                         // GameManager.level, the debug level override
 
   static LevelHost& Current();
 

@@ -58,7 +58,8 @@ GameObject* BuildLevel(const LevelDefinition& def, Transform* parent) {
   arena->heightAdd = def.arena.heightAdd;
   for (int x = 0; x < kArenaWidth; ++x)
     for (int y = 0; y < kArenaHeight; ++y) {
-      GameObject* cell = GameObject::Create("Cell_" + std::to_string(x) + "_" + std::to_string(y), arenaGo->transform());
+      GameObject* cell =
+          GameObject::Create("Cell_" + std::to_string(x) + "_" + std::to_string(y), arenaGo->transform());
       cell->transform()->SetPosition(def.arena.matrixPos[x][y]);
       auto* tp = cell->AddComponent<TransPos>();
       tp->GreenBorder = GameObject::Create("GreenBorder", cell->transform());

@@ -10,11 +10,12 @@ void DestroyObj::OnEnable() {
     canvasGroup->alpha = 1.0f;
     fade_.Kill();
     Ref<CanvasGroup> group = canvasGroup;
-    fade_ = DOFloat(1.0f, twn_Fade->toAlpha, twn_Fade->duration,
-                    [group](float a) {
-                      if (group) group->alpha = a;
-                    },
-                    gameObject())
+    fade_ = DOFloat(
+                1.0f, twn_Fade->toAlpha, twn_Fade->duration,
+                [group](float a) {
+                  if (group) group->alpha = a;
+                },
+                gameObject())
                 .SetDelay(twn_Fade->delay);
     return;
   }

@@ -3,10 +3,10 @@
 // destroys it.
 #pragma once
 
+#include <optional>
+
 #include "platform/coroutine.h"
 #include "platform/tween.h"
-
-#include <optional>
 
 namespace cf {
 

@@ -91,9 +91,7 @@ class TypedPool : public Component {
     }
   }
 
-  void EnQueueAll()
-    requires kTracksOut
-  {
+  void EnQueueAll() requires kTracksOut {
     for (auto& r : notInQueue)
       if (Element* el = r.get()) {
         poolDictionary[static_cast<Self*>(this)->KeyOfReturned(el)].push_back(el);

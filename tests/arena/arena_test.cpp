@@ -1,6 +1,6 @@
 #include "arena/trans_pos.h"
-#include "platform/physics.h"
 #include "level_fixture.h"
+#include "platform/physics.h"
 
 namespace cf {
 namespace {
@@ -10,8 +10,11 @@ using ArenaTest = test::LevelTest;
 bool Hint(Arena* a, int x, int y) { return a->matrixArena[x][y].transPos->fx_CanMerge->activeSelf(); }
 
 TEST_F(ArenaTest, SavedArmyIsRecreatedSilentlyAndBrokenEntriesAreSkipped) {
-  Arena* a = Enter(1, {{2, 1, SoldierType::Range, 5}, {0, 0, SoldierType::Melee, 11}, {2, 1, SoldierType::Melee, 1},
-                       {6, 0, SoldierType::Melee, 1}, {4, 2, SoldierType::Melee, 2}});
+  Arena* a = Enter(1, {{2, 1, SoldierType::Range, 5},
+                       {0, 0, SoldierType::Melee, 11},
+                       {2, 1, SoldierType::Melee, 1},
+                       {6, 0, SoldierType::Melee, 1},
+                       {4, 2, SoldierType::Melee, 2}});
   ASSERT_TRUE(a);
   EXPECT_EQ(a->matrixArena[2][1].level, 5);
   EXPECT_EQ(a->matrixArena[2][1].type, SoldierType::Range);
@@ -90,7 +93,9 @@ TEST_F(ArenaTest, TwoEqualSoldiersMergeIntoTheNextLevelOnTheTargetCell) {
 }
 
 TEST_F(ArenaTest, DropsThatReturnOrMove) {
-  Arena* a = Enter(1, {{0, 2, SoldierType::Range, 2}, {1, 2, SoldierType::Melee, 2}, {2, 2, SoldierType::Melee, 10},
+  Arena* a = Enter(1, {{0, 2, SoldierType::Range, 2},
+                       {1, 2, SoldierType::Melee, 2},
+                       {2, 2, SoldierType::Melee, 10},
                        {3, 2, SoldierType::Melee, 10}});
   SoldierBase* ranged = a->ReturnSoldierByCoordinate(0, 2);
   Vec3 home = ranged->transform()->position();

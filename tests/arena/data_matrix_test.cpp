@@ -95,8 +95,8 @@ TEST(BoardSave, RoundTripsInSaveOrderAndIgnoresBadEntries) {
   EXPECT_EQ(saved[2].type, SoldierType::Range);
 
   std::vector<SavedCell> withJunk = saved;
-  withJunk.push_back({2, 1, SoldierType::Melee, 9});   // repeats a filled cell: ignored
-  withJunk.push_back({7, 1, SoldierType::Melee, 2});   // off the board
+  withJunk.push_back({2, 1, SoldierType::Melee, 9});  // repeats a filled cell: ignored
+  withJunk.push_back({7, 1, SoldierType::Melee, 2});  // off the board
   withJunk.push_back({-1, 0, SoldierType::Melee, 2});
   auto restore = SavedEntriesToRestore(withJunk);
   ASSERT_EQ(restore.size(), 3u);

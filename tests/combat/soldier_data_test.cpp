@@ -8,8 +8,13 @@ namespace cf {
 namespace {
 
 nlohmann::json Level(int n, int health, int damage) {
-  return {{"level", n},           {"health", health}, {"damage", damage}, {"rangeAttack_Melee", 1.2},
-          {"v_ProjectTile", 10.0}, {"radius", 0.3},   {"look", {{"scale", 1.0}, {"trim", "#ff0000"}}}};
+  return {{"level", n},
+          {"health", health},
+          {"damage", damage},
+          {"rangeAttack_Melee", 1.2},
+          {"v_ProjectTile", 10.0},
+          {"radius", 0.3},
+          {"look", {{"scale", 1.0}, {"trim", "#ff0000"}}}};
 }
 
 TEST(SoldierTable, TheShippedTableHasTenLevelsPerTypeEachWorthMoreThanTwo) {
@@ -33,17 +38,24 @@ TEST(SoldierTable, BrokenLevelsCutTheTypeThereAndSayWhy) {
     int keptLevels;
     const char* expect;
   } cases[] = {
-      {"merge not worth it", {Level(1, 100, 20), Level(2, 190, 50)}, 1,
+      {"merge not worth it",
+       {Level(1, 100, 20), Level(2, 190, 50)},
+       1,
        "soldiers[0].levels[1]: health and damage must each exceed twice"},
       {"gap in levels", {Level(1, 100, 20), Level(3, 300, 50)}, 1, "soldiers[0].levels[1].level: must be 2"},
       {"zero health", {Level(1, 0, 20)}, 0, "soldiers[0].levels[0].health: must be above 0"},
-      {"bad colour", {[] { auto l = Level(1, 10, 2); l["look"]["trim"] = "blue"; return l; }()}, 0,
+      {"bad colour",
+       {[] {
+         auto l = Level(1, 10, 2);
+         l["look"]["trim"] = "blue";
+         return l;
+       }()},
+       0,
        "soldiers[0].levels[0].look.trim"},
   };
   for (const Case& c : cases) {
-    nlohmann::json doc = {{"soldiers",
-                           {{{"type", "Melee"}, {"levels", c.levels}},
-                            {{"type", "Range"}, {"levels", {Level(1, 50, 10)}}}}}};
+    nlohmann::json doc = {
+        {"soldiers", {{{"type", "Melee"}, {"levels", c.levels}}, {{"type", "Range"}, {"levels", {Level(1, 50, 10)}}}}}};
     ContentReport r{"content/soldiers.json", {}};
     SoldierTable t = ParseSoldierTable(doc, r);
     ASSERT_FALSE(r.ok()) << c.name;

@@ -60,7 +60,10 @@ nlohmann::json GoodLevel(int n) {
   return {{"level", n},
           {"roads", {{{"pathPoints", {{0, 0, 0}, {0, 0, -10}}}}}},
           {"arena",
-           {{"heightAdd", 0.1}, {"matrixPos", col}, {"s1", {0, 0, 0}}, {"s2", {1, 0, 0}},
+           {{"heightAdd", 0.1},
+            {"matrixPos", col},
+            {"s1", {0, 0, 0}},
+            {"s2", {1, 0, 0}},
             {"enemies", {{{"type", "Melee"}, {"level", 2}, {"position", {0, 0, -8}}}}}}}};
 }
 
@@ -75,14 +78,16 @@ TEST(LevelLoader, NamesThePathAndReasonOfABadValue) {
        "levels[0].roads[0].pathPoints: needs at least one point"},
       {"short matrix", [](nlohmann::json& l) { l["arena"]["matrixPos"].erase(4); },
        "levels[0].arena.matrixPos: needs 5 columns"},
-      {"bad anchor", [](nlohmann::json& l) { l["arena"]["matrixPos"][2][1] = {1, 2}; },
+      {"bad anchor",
+       [](nlohmann::json& l) {
+         l["arena"]["matrixPos"][2][1] = {1, 2};
+       },
        "levels[0].arena.matrixPos[2][1]: needs a point"},
       {"unknown enemy type", [](nlohmann::json& l) { l["arena"]["enemies"][0]["type"] = "Archer"; },
        "levels[0].arena.enemies[0].type: needs \"Melee\" or \"Range\""},
       {"no enemies", [](nlohmann::json& l) { l["arena"]["enemies"] = nlohmann::json::array(); },
        "levels[0].arena.enemies: needs at least one enemy"},
-      {"missing heightAdd", [](nlohmann::json& l) { l["arena"].erase("heightAdd"); },
-       "levels[0].arena.heightAdd:"},
+      {"missing heightAdd", [](nlohmann::json& l) { l["arena"].erase("heightAdd"); }, "levels[0].arena.heightAdd:"},
   };
   for (const Case& c : cases) {
     nlohmann::json doc = {{"levels", nlohmann::json::array()}};

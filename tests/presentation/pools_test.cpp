@@ -135,7 +135,6 @@ TEST(ObjectPoolT, ReuseCountsAndTheDoubleRelease) {
   EXPECT_EQ(releases, 3);
 }
 
-
 TEST_F(PoolTest, TimedRetirementFadesDisablesOrDestroys) {
   GameObject* fade = GameObject::Create("fade");
   fade->SetActive(false);

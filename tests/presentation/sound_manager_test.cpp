@@ -80,8 +80,9 @@ TEST_F(SoundTest, TheShippedTableNamesEveryEffectAndTrack) {
   }
   EXPECT_TRUE(t.effects[31].empty());
   for (const auto& tr : t.tracks) EXPECT_TRUE(tr.isLoop);
-  nlohmann::json bad = {{"soundEffects", {{"Death", {{{"clip", "x"}, {"volume", 3}}}}, {"Boom", nlohmann::json::array()}}},
-                        {"bgMusic", nlohmann::json::object()}};
+  nlohmann::json bad = {
+      {"soundEffects", {{"Death", {{{"clip", "x"}, {"volume", 3}}}}, {"Boom", nlohmann::json::array()}}},
+      {"bgMusic", nlohmann::json::object()}};
   ContentReport br{"content/sounds.json", {}};
   ParseSoundTable(bad, br);
   std::string all;
