@@ -58,10 +58,11 @@ SoldierBase* BuildSoldierUnit(SoldierType type, const SoldierStats& st, bool ene
 
 void RegisterSoldierTemplates(const SoldierTable& table) {
   for (const SoldierData* d : {&table.melee, &table.range})
-    for (const auto& [level, stats] : d->stats)
-      Templates::Register(SoldierTemplateName(d->type, level), [type = d->type, stats](Transform* parent) {
-        return BuildSoldierUnit(type, stats, false, parent)->gameObject();
-      });
+    for (const auto& entry : d->stats)
+      Templates::Register(SoldierTemplateName(d->type, entry.first),
+                          [type = d->type, stats = entry.second](Transform* parent) {
+                            return BuildSoldierUnit(type, stats, false, parent)->gameObject();
+                          });
 }
 
 void RegisterBattleEffectTemplates() {

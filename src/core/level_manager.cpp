@@ -93,8 +93,9 @@ GameObject* BuildLevel(const LevelDefinition& def, Transform* parent) {
 }  // namespace
 
 void RegisterLevelTemplates(const LevelData& data) {
-  for (const auto& [key, def] : data.Levels)
-    Templates::Register(LevelTemplateName(key), [def](Transform* parent) { return BuildLevel(def, parent); });
+  for (const auto& entry : data.Levels)
+    Templates::Register(LevelTemplateName(entry.first),
+                        [def = entry.second](Transform* parent) { return BuildLevel(def, parent); });
 }
 
 // ---- LevelManager ------------------------------------------------------------
