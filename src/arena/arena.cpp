@@ -66,6 +66,7 @@ SoldierBase* Arena::SpawnSoldierToTheArena(SoldierType type, int level, Vec3 pos
   unit->x = x;
   unit->y = y;
   unit->transform()->SetPosition(pos + Vec3{0, heightAdd, 0});
+  unit->transform()->SetEulerAngles({0, 180, 0});  // faces the enemy, as the arriving crowd does
   unit->SwitchState(unit->mergeState.get());
   soldiersInArena.push_back(unit);
   unit->SetColliderTrigger(true);
