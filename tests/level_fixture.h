@@ -10,6 +10,7 @@
 #include "core/level_manager.h"
 #include "core/level_record.h"
 #include "platform/random.h"
+#include "platform/sound_bank.h"
 #include "presentation/object_pooler.h"
 #include "presentation/sound_manager.h"
 #include "test_support.h"
@@ -26,6 +27,7 @@ class LevelTest : public WorldTest {
     LevelHost::Current() = LevelHost{};
     SoldierBase::victoryAnimID().clear();
     Random::InitState(7);
+    SoundBank::LoadContent();
     RegisterLevelContent();
   }
   void TearDown() override {

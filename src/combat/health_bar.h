@@ -6,12 +6,15 @@
 
 namespace cf {
 
+class WorldBar;
+
 class HealthBar : public Component {
  public:
   Ref<Transform> main;
   float maxScaleX = 1.0f;
   float maxValue = 1.0f;
   float value = 1.0f;
+  Ref<WorldBar> view;  // what the renderer draws: its fill follows value / maxValue
 
   void ChangeValue(float delta);
 };

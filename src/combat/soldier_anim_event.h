@@ -5,14 +5,16 @@
 
 #include <functional>
 
+#include "platform/animation.h"
 #include "platform/object.h"
 
 namespace cf {
 
 class SoldierBase;
 
-class SoldierAnimEvent : public Component {
+class SoldierAnimEvent : public Component, public AnimationEventReceiver {
  public:
+  void Awake() override;
   Ref<SoldierBase> soldierBase;
   std::function<void()> onAttack, onAttackEnd;
 

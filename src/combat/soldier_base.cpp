@@ -157,6 +157,11 @@ void SoldierBase::BeAttack(int dmg) {
   if (healthBar) healthBar->ChangeValue(float(-dmg));
 }
 
+void SoldierAnimEvent::Awake() {
+  On("OnAttack", [this] { OnAttack(); });
+  On("OnAttackEnd", [this] { OnAttackEnd(); });
+}
+
 void SoldierAnimEvent::OnAttack() {
   if (onAttack) onAttack();
   if (soldierBase) soldierBase->OnAttack();

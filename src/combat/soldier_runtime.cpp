@@ -1,14 +1,34 @@
 // The unit's seams into the runtime: animation triggers, the collider and
 // body, the navigation agent and the tweens. Everything the battle asks of
 // those facilities passes through these few functions.
+#include "combat/health_bar.h"
+#include "combat/soldier_anim_event.h"
 #include "combat/soldier_base.h"
 #include "combat/soldier_templates.h"
 #include "core/level_host.h"
 #include "core/level_manager.h"
+#include "platform/animation.h"
+#include "platform/navigation.h"
 #include "platform/physics.h"
+#include "platform/render_scene.h"
 #include "platform/tween.h"
+#include "presentation/soldier_model.h"
 
 namespace cf {
+
+namespace {
+
+Transform* FindDeep(Transform* t, std::string_view name) {
+  for (Transform* c : t->children()) {
+    if (c->gameObject()->name == name) return c;
+    if (Transform* f = FindDeep(c, name)) return f;
+  }
+  return nullptr;
+}
+
+Animator* AnimOf(const SoldierBase& s) { return s.animEvent ? s.animEvent->GetComponent<Animator>() : nullptr; }
+
+}  // namespace
 
 void AttachUnitRuntime(SoldierBase& u, const SoldierStats& st) {
   GameObject* root = u.gameObject();
@@ -19,11 +39,44 @@ void AttachUnitRuntime(SoldierBase& u, const SoldierStats& st) {
   auto* rb = root->AddComponent<Rigidbody>();
   rb->useGravity = false;
   rb->isKinematic = true;  // moved by the crowd, its agent and tweens, never pushed
+  auto* agent = root->AddComponent<NavAgent>();
+  agent->radius = st.radius;
+  agent->speed = 0;  // a ranged unit never walks; a melee unit's speed comes from the fight
+  agent->turnSpeed = 360;
+  root->AddComponent<FollowTarget>();
+
+  // The model hangs under the unit's "Model" node, which carries the event
+  // receiver; the animator sits there too so its events reach the receiver,
+  // and the model's rig finds it above itself.
+  Transform* modelNode = u.animEvent ? u.animEvent->transform() : root->transform();
+  SoldierLook look = DefaultSoldierLook(int(u.type), st.level, u.isEnemy ? Team::Enemy : Team::Player);
+  look.scale = 1.0f;  // the "Model" node carries the level's size step
+  look.trim = st.look.trim;
+  GameObject* model = BuildSoldierModel(modelNode, look);
+  auto* anim = modelNode->gameObject()->AddComponent<Animator>();
+  anim->SetController("Soldier");
+  if (Transform* weapon = FindDeep(model->transform(), "Weapon")) {
+    if (u.obj_weapon) Destroy(u.obj_weapon.get());
+    u.obj_weapon = weapon->gameObject();
+  }
+  for (HealthBar* bar : {u.healthBarEnemy.get(), u.healthBarPlayer.get()}) {
+    if (!bar) continue;
+    auto* view = bar->gameObject()->AddComponent<WorldBar>();
+    view->offset = {0, 0, 0};
+    view->fillColor = bar == u.healthBarEnemy.get() ? Color{0.9f, 0.25f, 0.2f, 1} : Color{0.2f, 0.85f, 0.3f, 1};
+    bar->view = view;
+  }
 }
 
-void SoldierBase::SetTrigger(std::string_view /*name*/) {}
-void SoldierBase::ResetTrigger(std::string_view /*name*/) {}
-void SoldierBase::ResetEveryAnimatorTrigger() {}
+void SoldierBase::SetTrigger(std::string_view name) {
+  if (Animator* a = AnimOf(*this)) a->SetTrigger(name);
+}
+void SoldierBase::ResetTrigger(std::string_view name) {
+  if (Animator* a = AnimOf(*this)) a->ResetTrigger(name);
+}
+void SoldierBase::ResetEveryAnimatorTrigger() {
+  if (Animator* a = AnimOf(*this)) a->ResetAllTriggers();
+}
 void SoldierBase::SetColliderEnabled(bool on) {
   if (auto* c = GetComponent<Collider>()) c->SetEnabled(on);
 }
@@ -33,9 +86,19 @@ void SoldierBase::SetColliderTrigger(bool on) {
 void SoldierBase::SetBodyKinematic(bool on) {
   if (auto* b = GetComponent<Rigidbody>()) b->isKinematic = on;
 }
-void SoldierBase::SetAgentSpeed(float /*speed*/) {}
-void SoldierBase::StopAgent() {}
-void SoldierBase::SetFollowTarget(Transform* /*target*/) {}
+void SoldierBase::SetAgentSpeed(float speed) {
+  if (auto* a = GetComponent<NavAgent>()) a->speed = speed;
+}
+void SoldierBase::StopAgent() {
+  if (auto* a = GetComponent<NavAgent>()) {
+    a->radius = 0;
+    a->speed = 0;
+    a->turnSpeed = 0;
+  }
+}
+void SoldierBase::SetFollowTarget(Transform* target) {
+  if (auto* f = GetComponent<FollowTarget>()) f->SetTarget(target);
+}
 
 void SoldierBase::TweenMoveTo(Vec3 to, float seconds, std::function<void()> done) {
   TweenHandle h = DOMove(transform(), to, seconds).SetEase(Ease::Linear);
@@ -79,6 +142,12 @@ void SoldierBase::TweenProjectile(GameObject* shot, Vec3 to, float seconds) {
   DOMove(shot->transform(), to, seconds).SetEase(Ease::Linear);
 }
 
-void LevelManager::ApplyAgentSystem(bool /*on*/) {}
+void LevelManager::ApplyAgentSystem(bool on) {
+  if (!agentSystem) {
+    GameObject* go = GameObject::Create("AgentSystem", transform());
+    agentSystem = go->AddComponent<AgentSystem>();
+  }
+  agentSystem->SetEnabled(on);
+}
 
 }  // namespace cf

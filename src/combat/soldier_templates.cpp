@@ -2,6 +2,8 @@
 
 #include "combat/health_bar.h"
 #include "combat/soldier_anim_event.h"
+#include "platform/effects.h"
+#include "platform/render_scene.h"
 #include "platform/scene.h"
 #include "presentation/fx_on_spawn.h"
 
@@ -66,15 +68,52 @@ void RegisterSoldierTemplates(const SoldierTable& table) {
 }
 
 void RegisterBattleEffectTemplates() {
-  auto fx = [](const std::string& name) {
-    Templates::Register(name, [name](Transform* parent) {
-      GameObject* go = GameObject::Create(name, parent);
-      go->AddComponent<FxOnSpawn>();
+  struct Burst {
+    const char* name;
+    Color color;
+    int count;
+    float speed, size;
+  };
+  static const Burst kBursts[] = {
+      {"Fx_Merge", {1.0f, 0.85f, 0.3f, 1}, 40, 4.0f, 0.25f},
+      {"Fx_Hit_1", {1.0f, 0.95f, 0.6f, 1}, 8, 3.0f, 0.12f},
+      {"Fx_Hit_2", {1.0f, 0.6f, 0.2f, 1}, 10, 3.5f, 0.1f},
+      {"Fx_Hit_3", {1.0f, 1.0f, 1.0f, 1}, 6, 2.5f, 0.15f},
+      {"Fx_DieOnRoad", {0.8f, 0.1f, 0.1f, 1}, 16, 2.5f, 0.2f},
+      {"Fx_CollectKey", {1.0f, 0.9f, 0.2f, 1}, 20, 3.0f, 0.15f},
+  };
+  for (const Burst& b : kBursts)
+    Templates::Register(b.name, [b](Transform* parent) {
+      GameObject* go = GameObject::Create(b.name, parent);
+      auto* fx = go->AddComponent<FxOnSpawn>();
+      auto* e = go->AddComponent<ParticleEmitter>();
+      e->playOnAwake = false;
+      e->duration = 0.3f;
+      e->startLifetime = 0.5f;
+      e->startSpeed = b.speed;
+      e->startSize = b.size;
+      e->startColor = b.color;
+      e->rateOverTime = 0;
+      e->bursts = {{0.0f, b.count}};
+      fx->fxs.push_back(e);
       return go;
     });
-  };
-  for (const char* n : {"Fx_Merge", "Fx_Hit_1", "Fx_Hit_2", "Fx_Hit_3", "Fx_DieOnRoad", "Fx_CollectKey"}) fx(n);
-  for (int l = 1; l <= 10; ++l) fx("Projectile_Range_Lv" + std::to_string(l));
+  for (int l = 1; l <= 10; ++l) {
+    std::string name = "Projectile_Range_Lv" + std::to_string(l);
+    Templates::Register(name, [name, l](Transform* parent) {
+      GameObject* go = GameObject::Create(name, parent);
+      go->AddComponent<FxOnSpawn>();
+      // A glowing bolt that grows and warms with the shooter's level.
+      GameObject* bolt = GameObject::Create("Bolt", go->transform());
+      bolt->transform()->SetLocalScale(Vec3{0.12f, 0.12f, 0.45f} * (1.0f + 0.06f * float(l - 1)));
+      auto* mr = bolt->AddComponent<MeshRenderer>();
+      mr->mesh = PrimitiveMesh::Sphere;
+      mr->color = Color::Lerp({0.4f, 0.8f, 1.0f, 1}, {1.0f, 0.4f, 0.9f, 1}, float(l - 1) / 9.0f);
+      mr->emission = 1.0f;
+      mr->castShadows = false;
+      return go;
+    });
+  }
 }
 
 }  // namespace cf

@@ -7,6 +7,9 @@
 #include "combat/soldier_templates.h"
 #include "core/level_manager.h"
 #include "core/level_record.h"
+#include "platform/animation.h"
+#include "platform/camera.h"
+#include "platform/render_scene.h"
 #include "platform/world.h"
 #include "presentation/object_pooler.h"
 #include "presentation/sound_manager.h"
@@ -14,6 +17,8 @@
 namespace cf {
 
 void RegisterLevelContent() {
+  static const bool controllers = AnimatorControllers::LoadFile(ContentPath("animations.json"));
+  (void)controllers;
   RegisterSoldierTemplates(Soldiers());
   RegisterBattleEffectTemplates();
   RegisterLevelTemplates(Levels());
@@ -35,12 +40,31 @@ LevelManager* BuildLevelScene(bool initOnStart) {
   return lm;
 }
 
+namespace {
+
+// A fixed view over the board toward the enemy, and a sun, for a level
+// entered straight on its arena (on the road the follow camera does this).
+void AddArenaView(Arena& a) {
+  Vec3 front = a.CellPosition(2, 2), back = a.CellPosition(2, 0);
+  GameObject* cam = GameObject::Create("ArenaCamera");
+  cam->tag = "MainCamera";
+  cam->AddComponent<Camera>()->fieldOfView = 55;
+  cam->transform()->SetPosition(back + Vec3{0, 11, 10});
+  cam->transform()->LookAt(front + Vec3{0, 0, -4});
+  GameObject* sun = GameObject::Create("Sun");
+  sun->AddComponent<Light>();
+  sun->transform()->SetEulerAngles({50, -30, 0});
+}
+
+}  // namespace
+
 LevelManager* EnterArenaStage(int level, const std::vector<SavedCell>& army) {
   LevelRecord::Current().SetSoldiersSaveMatrix(army);
   LevelManager* lm = BuildLevelScene(false);
   lm->InitLevel(level);
   if (!lm->currentLevel) return nullptr;
   lm->SwitchStateLevel(LevelState::ArenaMode);
+  if (!Camera::main()) AddArenaView(*lm->currentLevel->arena);
   if (Arena* a = lm->currentLevel->arena.get()) a->CheckCanMerge();
   return lm;
 }

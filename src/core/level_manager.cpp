@@ -1,5 +1,7 @@
 #include "core/level_manager.h"
 
+#include <algorithm>
+
 #include "arena/arena.h"
 #include "arena/trans_pos.h"
 #include "combat/soldier_data.h"
@@ -8,7 +10,9 @@
 #include "core/level_record.h"
 #include "core/timer.h"
 #include "platform/log.h"
+#include "platform/render_scene.h"
 #include "platform/scene.h"
+#include "presentation/arena_board.h"
 #include "services/appsflyer_event_register.h"
 #include "services/firebase_manager.h"
 
@@ -74,6 +78,24 @@ GameObject* BuildLevel(const LevelDefinition& def, Transform* parent) {
   s2->transform()->SetPosition(def.arena.s2);
   arena->s1Transform = s1->transform();
   arena->s2Transform = s2->transform();
+
+  // What the player sees of the arena: the board under the cells and the
+  // ground the enemy stands on. The board's rows run the other way round
+  // from ours, so it is turned half a turn; its tiles match the anchors.
+  Vec3 centre{};
+  for (int x = 0; x < kArenaWidth; ++x)
+    for (int y = 0; y < kArenaHeight; ++y) centre = centre + def.arena.matrixPos[x][y];
+  centre = centre * (1.0f / float(kArenaWidth * kArenaHeight));
+  float step = Distance(def.arena.matrixPos[0][0], def.arena.matrixPos[1][0]);
+  BoardLook board;
+  board.gap = 0.12f;
+  board.cellSize = std::max(0.2f, step - board.gap);
+  GameObject* boardGo = BuildArenaBoard(arenaGo->transform(), board);
+  boardGo->transform()->SetPosition(centre + Vec3{0, def.arena.heightAdd - 0.12f, 0});
+  boardGo->transform()->SetEulerAngles({0, 180, 0});
+  CreatePrimitive("Ground", PrimitiveMesh::Plane, arenaGo->transform(), centre + Vec3{0, -0.02f, -6}, {24, 1, 30},
+                  Color{0.55f, 0.72f, 0.45f, 1})
+      ->castShadows = false;
 
   GameObject* enemies = GameObject::Create("Enemies", arenaGo->transform());
   for (const EnemyUnitDefinition& e : def.arena.enemies) {

@@ -21,6 +21,7 @@
 namespace cf {
 
 class Arena;
+class AgentSystem;
 
 enum class LevelState : int { HomeScreen = 0, RunMode = 1, ArenaMode = 2, EndLevel = 3 };
 
@@ -48,6 +49,7 @@ class LevelManager : public Singleton<LevelManager> {
  public:
   int currentTimePlay = 0;
   LevelState levelState = LevelState::RunMode;
+  Ref<AgentSystem> agentSystem;  // drives the navigation agents of every unit; off until Fight
   Ref<Level> currentLevel;
   Ref<Transform> map;
 

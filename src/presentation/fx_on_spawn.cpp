@@ -5,6 +5,8 @@
 namespace cf {
 
 void FxOnSpawn::OnSpawnObject(std::function<void()> OnComplete, float timePlayFx) {
+  for (auto& fx : fxs)
+    if (ParticleEmitter* e = fx.get()) e->Play();
   if (timePlayFx == 0) return;
   Ref<GameObject> self(gameObject());
   pending_ = Timer::Schedule(this, timePlayFx, [self, done = std::move(OnComplete)] {

@@ -11,12 +11,15 @@
 #include <vector>
 
 #include "platform/coroutine.h"
+#include "platform/effects.h"
 #include "presentation/object_pooler.h"
 
 namespace cf {
 
 class FxOnSpawn : public Component, public IObjectPooler {
  public:
+  std::vector<Ref<ParticleEmitter>> fxs;
+
   void OnSpawnObject(std::function<void()> OnComplete, float timePlayFx) override;
 
  private:

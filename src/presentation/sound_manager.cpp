@@ -13,16 +13,37 @@ namespace cf {
 
 // ---- SoundObject -----------------------------------------------------------
 
+void SoundObject::Awake() {
+  audioSource = GetComponent<AudioSource>();
+  if (!audioSource) audioSource = gameObject()->AddComponent<AudioSource>();
+}
+
+bool SoundObject::Apply(const Data_Sound& d, const SoundPlan& plan) {
+  AudioSource* src = audioSource.get();
+  AudioClipPtr c = AudioClips::Find(d.clip);
+  if (!src || !c) {
+    if (!c) Log::Warning("SoundObject '" + gameObject()->name + "': no clip named " + d.clip);
+    return false;
+  }
+  clip_ = d.clip;
+  plan_ = plan;
+  if (src->clip != c) src->Stop();  // a new clip replaces whatever the voice played
+  src->clip = c;
+  src->volume = plan.volume;
+  src->pitch = plan.pitch;
+  src->loop = plan.loop;
+  return true;
+}
+
 void SoundObject::Start() {
   if (playRandom && !listDataSound.empty()) id = Random::Range(0, int(listDataSound.size()));
   LevelRecord& rec = LevelRecord::Current();
   if (id >= 0 && id < int(listDataSound.size()) && !listDataSound[id].clip.empty() && rec.available()) {
     // Preloaded at the sound volume even for a loop: the first PlaySound sets the real one.
-    const Data_Sound& d = listDataSound[id];
-    clip_ = d.clip;
-    plan_ = PlanSound(Data_Sound{d.clip, d.volume, d.delay, d.pitch, false}, -1, 0, rec.volumeSound());
-    plan_.loop = d.isLoop;
-    plan_.start = false;
+    Data_Sound d = listDataSound[id];
+    SoundPlan p = PlanSound(Data_Sound{d.clip, d.volume, d.delay, d.pitch, false}, -1, 0, rec.volumeSound());
+    p.loop = d.isLoop;
+    Apply(d, p);
   }
   if (!playOnAwake) return;
   if (delay > 0)
@@ -38,37 +59,32 @@ void SoundObject::PlaySound(int index, float pitch) {
   const Data_Sound& d = listDataSound[index];
   LevelRecord& rec = LevelRecord::Current();
   if (d.clip.empty() || !rec.available()) return;
-  clip_ = d.clip;
-  plan_ = PlanSound(d, pitch, rec.volumeMusic(), rec.volumeSound());
-  if (!plan_.start) {
-    StopVoice();
-    return;
-  }
-  StartVoice();
+  SoundPlan plan = PlanSound(d, pitch, rec.volumeMusic(), rec.volumeSound());
+  if (!Apply(d, plan) || !plan.start) return;
+  audioSource->PlayDelayed(plan.delay);
   if (SoundManager* m = SoundManager::instanceOrNull()) {
     auto& list = m->listSound;
     if (std::find(list.begin(), list.end(), Ref<SoundObject>(this)) == list.end()) list.push_back(this);
   }
 }
 
-void SoundObject::StartVoice() {
-  started_ = true;
-  paused_ = false;
-  startAt_ = Time::time() + plan_.delay;
-  ++playCount_;
-}
-
-void SoundObject::StopVoice() { started_ = false; }
-
 bool SoundObject::playing() const {
-  if (!started_ || paused_ || !enabled_) return false;
-  return Time::time() >= startAt_;
+  AudioSource* src = audioSource.get();
+  return src && src->isActiveAndEnabled() && src->isPlaying() && src->pendingDelay() <= 0 && src->volume > 0.01f;
 }
 
-void SoundObject::Pause() { paused_ = true; }
-void SoundObject::UnPause() { paused_ = false; }
-void SoundObject::Enable() { enabled_ = true; }
-void SoundObject::Disable() { enabled_ = false; }
+void SoundObject::Pause() {
+  if (audioSource) audioSource->Pause();
+}
+void SoundObject::UnPause() {
+  if (audioSource) audioSource->UnPause();
+}
+void SoundObject::Enable() {
+  if (audioSource) audioSource->SetEnabled(true);
+}
+void SoundObject::Disable() {
+  if (audioSource) audioSource->SetEnabled(false);
+}
 
 // ---- SoundManager ------------------------------------------------------------
 

@@ -15,6 +15,7 @@
 
 #include "core/content_report.h"
 #include "core/singleton.h"
+#include "platform/audio.h"
 #include "platform/coroutine.h"
 #include "presentation/sound_rules.h"
 
@@ -27,7 +28,9 @@ class SoundObject : public Component {
   bool playOnAwake = false;
   bool playRandom = false;
   std::vector<Data_Sound> listDataSound;
+  Ref<AudioSource> audioSource;
 
+  void Awake() override;
   void Start() override;
 
   void PlaySound(int id, float pitch = -1.0f);
@@ -36,22 +39,18 @@ class SoundObject : public Component {
   void Enable();
   void Disable();
 
-  // What the voice was last told to do (read by tests, the driver and the audio seam).
+  // What the voice was last told to do (read by tests and the driver).
   const std::string& clip() const { return clip_; }
   const SoundPlan& plan() const { return plan_; }
+  // Heard now: playing (its delay over), not paused, and loud enough.
   bool playing() const;
-  int playCount() const { return playCount_; }
+  int playCount() const { return audioSource ? int(audioSource->playCount()) : 0; }
 
  private:
-  void StartVoice();
-  void StopVoice();
+  // Gives the player the clip and the plan; starts it when the plan says so.
+  bool Apply(const Data_Sound& d, const SoundPlan& plan);
   std::string clip_;
   SoundPlan plan_;
-  bool paused_ = false;
-  bool enabled_ = true;
-  bool started_ = false;
-  double startAt_ = 0;
-  int playCount_ = 0;
 };
 
 class SoundManager : public Singleton<SoundManager> {

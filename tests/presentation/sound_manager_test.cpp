@@ -6,6 +6,8 @@ namespace {
 class SoundTest : public test::LevelTest {
  protected:
   SoundManager* Manager() {
+    for (const char* clip : {"sfx_death", "sfx_ready", "sfx_ready2", "music_battle"})
+      AudioClips::Register(std::make_shared<AudioClip>(clip, std::vector<float>(22050, 0.1f)));
     SoundTable t;
     t.effects[int(SoundEffect::Death)] = {Data_Sound{"sfx_death", 1.0f, 0.0f, 1.0f, false}};
     t.effects[int(SoundEffect::Ready)] = {Data_Sound{"sfx_ready", 1.0f, 0.5f, 1.0f, false},
@@ -76,10 +78,14 @@ TEST_F(SoundTest, TheShippedTableNamesEveryEffectAndTrack) {
   for (int i = 0; i < kSoundEffectCount; ++i) {
     if (!SoundEffectName(i).empty()) {
       EXPECT_FALSE(t.effects[i].empty()) << SoundEffectName(i);
+      for (const Data_Sound& d : t.effects[i]) EXPECT_TRUE(AudioClips::Find(d.clip)) << d.clip;
     }
   }
   EXPECT_TRUE(t.effects[31].empty());
-  for (const auto& tr : t.tracks) EXPECT_TRUE(tr.isLoop);
+  for (const auto& tr : t.tracks) {
+    EXPECT_TRUE(tr.isLoop);
+    EXPECT_TRUE(AudioClips::Find(tr.clip)) << tr.clip;
+  }
   nlohmann::json bad = {
       {"soundEffects", {{"Death", {{{"clip", "x"}, {"volume", 3}}}}, {"Boom", nlohmann::json::array()}}},
       {"bgMusic", nlohmann::json::object()}};
