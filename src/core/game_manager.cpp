@@ -28,7 +28,9 @@ void GameManager::Awake() {
 }
 
 void GameManager::Start() {
-  if (isDuplicate()) return;
+  // The sequence belongs to the first scene; a manager made elsewhere (a test
+  // of one scene, a later scene's copy) has nothing to start.
+  if (isDuplicate() || currentScene != Scene::Loading) return;
   StartCoroutine(IEStart());
 }
 
