@@ -88,8 +88,10 @@ CoroutineHandle CoroutineScheduler::Start(Component* owner, Coroutine&& c) {
   h.promise().root = root.get();
   CoroutineRoot& r = *root;
   roots_.push_back(std::move(root));
+  // A coroutine that ends before its first wait is freed inside Resume.
+  const uint64_t id = r.id;
   Resume(r);
-  return {r.id};
+  return {id};
 }
 
 void CoroutineScheduler::Resume(CoroutineRoot& r) {

@@ -136,3 +136,24 @@ TEST_F(CoroutineTest, StartingOnAnInactiveObjectStartsNothing) {
 
 }  // namespace
 }  // namespace cf
+
+namespace cf {
+namespace {
+
+Coroutine EndsAtOnce(bool* ran) {
+  *ran = true;
+  co_return;
+}
+
+TEST_F(CoroutineTest, OneThatEndsBeforeAnyWaitIsDoneAtOnce) {
+  bool ran = false;
+  CoroutineHandle h = host()->StartCoroutine(EndsAtOnce(&ran));
+  EXPECT_TRUE(ran);
+  EXPECT_TRUE(h);
+  EXPECT_FALSE(world->coroutines().IsRunning(h));
+  host()->StopCoroutine(h);  // a stale handle is harmless
+  Step();
+}
+
+}  // namespace
+}  // namespace cf
