@@ -19,7 +19,10 @@ void PluginManager::FirstOpen() {
 }
 
 Coroutine PluginManager::IEFirstOpen() {
-  co_await NextFrame();
+  if (firstOpenSeconds > 0)
+    co_await Wait(firstOpenSeconds);
+  else
+    co_await NextFrame();
   isFirstOpen_Done = true;
   Log::Info("PluginManager.FirstOpen: done");
 }

@@ -2,7 +2,9 @@
 // start-up sequence calls them. The real manager (app-open ads, consent,
 // remote switches) belongs to the services layer; until it lands this one
 // keeps the order of the sequence: InitAll starts nothing outside the game,
-// and the first-open flow reports done on the next frame.
+// and the first-open flow reports done after `firstOpenSeconds` of game
+// time (the next frame by default; the real flow waits for the consent
+// answer, the remote switches and an app-open ad).
 #pragma once
 
 #include "core/singleton.h"
@@ -14,6 +16,7 @@ class PluginManager : public Singleton<PluginManager> {
  public:
   bool isInitAll = false;
   bool isFirstOpen_Done = false;
+  float firstOpenSeconds = 0;
 
   void InitAll();
   void FirstOpen();
