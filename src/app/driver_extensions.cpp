@@ -1,6 +1,7 @@
 #include "app/driver_extensions.h"
 
 #include "app/driver_ui.h"
+#include "app/popup_commands.h"
 #include "app/save_commands.h"
 
 namespace cf {
@@ -12,6 +13,7 @@ void RegisterDriverExtensions() {
   RegisterUiDriverCommands();
   RegisterSaveDriverCommands();
   RegisterRenderDriverCommands();
+  RegisterPopupDriverCommands();
 }
 
 }  // namespace cf
