@@ -203,7 +203,8 @@ void FormMain::UpdateLevelRiseAnimation() {
   SetActive(obj_DotBtnLevelRise, pending);
   if (pending && !levelRiseTweener.active()) {
     if (GameObject* btn = obj_BtnLevelRise.get())
-      levelRiseTweener = DOScale(btn->transform(), 1.1f, 1.0f).SetEase(Ease::Linear).SetLoops(-1, LoopType::BackAndForth);
+      levelRiseTweener =
+          DOScale(btn->transform(), 1.1f, 1.0f).SetEase(Ease::Linear).SetLoops(-1, LoopType::BackAndForth);
   } else if (!pending && levelRiseTweener.active()) {
     levelRiseTweener.Rewind();
   }

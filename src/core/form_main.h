@@ -38,8 +38,8 @@ class FormMain : public FormBase {
   static constexpr int kLevelRiseStep = 4;
   static constexpr int kExtraCoinIcons = 8;
 
-  Ref<GameObject> obj_btnStart, obj_StartGame, obj_btnDailyChallenge, obj_Battle, obj_BtnLevelRise,
-      obj_DotBtnLevelRise, obj_FightButton, obj_Spinable, obj_Cooldown, obj_BuyTutorial, obj_MergeTutorial;
+  Ref<GameObject> obj_btnStart, obj_StartGame, obj_btnDailyChallenge, obj_Battle, obj_BtnLevelRise, obj_DotBtnLevelRise,
+      obj_FightButton, obj_Spinable, obj_Cooldown, obj_BuyTutorial, obj_MergeTutorial;
   // The purchase component's buttons, shown and hidden from here.
   Ref<GameObject> obj_BuyMeleeButton, obj_BuyRangeButton;
   std::array<Ref<GameObject>, 3> obj_Keys, obj_EmptyKeys;

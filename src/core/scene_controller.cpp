@@ -39,12 +39,9 @@ void SceneController::FadeOut(std::function<void()> action) {
   }
   black->gameObject()->SetActive(true);
   black->color.a = 0.0f;
-  DOFade(static_cast<Graphic*>(black), 1.0f, time_FadeOut)
-      .SetEase(Ease::Linear)
-      .SetRealtime()
-      .OnComplete([action] {
-        if (action) action();
-      });
+  DOFade(static_cast<Graphic*>(black), 1.0f, time_FadeOut).SetEase(Ease::Linear).SetRealtime().OnComplete([action] {
+    if (action) action();
+  });
 }
 
 void SceneController::BlockInput(float second) {
@@ -169,12 +166,13 @@ PopupBase* SceneController::ShowPopupLuckySpin() {
               Layer::Under);
 }
 PopupBase* SceneController::ShowPopupEndLevel(bool isVictory) {
-  return Host(current_popupEndLevel, Tpl(&GameManager::popupEndLevel), "ShowPopupEndLevel", Layer::Under,
-              Layer::Under, [isVictory](PopupBase& p) { p.SetVictory(isVictory); }, {}, BannerOffMrecOn);
+  return Host(
+      current_popupEndLevel, Tpl(&GameManager::popupEndLevel), "ShowPopupEndLevel", Layer::Under, Layer::Under,
+      [isVictory](PopupBase& p) { p.SetVictory(isVictory); }, {}, BannerOffMrecOn);
 }
 PopupBase* SceneController::ShowPopupLuckyBox() {
-  return Host(current_popupLuckyBox, Tpl(&GameManager::popupLuckyBox), "ShowPopupLuckyBox", Layer::Under,
-              Layer::Under, {}, {}, BannerOffMrecOn);
+  return Host(current_popupLuckyBox, Tpl(&GameManager::popupLuckyBox), "ShowPopupLuckyBox", Layer::Under, Layer::Under,
+              {}, {}, BannerOffMrecOn);
 }
 PopupBase* SceneController::ShowPopupSetting() {
   return Host(current_popupSetting, Tpl(&GameManager::popupSetting), "ShowPopupSetting", Layer::Over, Layer::Over);

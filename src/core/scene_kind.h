@@ -10,12 +10,18 @@ enum class Scene : int { Loading = 0, Home = 1, Main = 2, LevelChallenge = 3, Co
 
 constexpr std::string_view SceneName(Scene s) {
   switch (s) {
-    case Scene::Loading: return "Loading";
-    case Scene::Home: return "Home";
-    case Scene::Main: return "Main";
-    case Scene::LevelChallenge: return "LevelChallenge";
-    case Scene::Collection: return "Collection";
-    case Scene::NewChallenge: return "NewChallenge";
+    case Scene::Loading:
+      return "Loading";
+    case Scene::Home:
+      return "Home";
+    case Scene::Main:
+      return "Main";
+    case Scene::LevelChallenge:
+      return "LevelChallenge";
+    case Scene::Collection:
+      return "Collection";
+    case Scene::NewChallenge:
+      return "NewChallenge";
   }
   return "Main";
 }

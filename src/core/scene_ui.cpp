@@ -98,8 +98,8 @@ C* Counter(Transform* parent, const std::string& name, const UiLayout& l, const 
   bg->raycastTarget = false;
   Image* ic = ui::AddImage(canvas->transform(), "img_Icon", kCounterIcon, icon);
   ic->raycastTarget = false;
-  Text* t = ui::AddText(canvas->transform(), "txt_Amount", kCounterText, "0", 54, Color::White(),
-                        TextAlignment::MiddleLeft);
+  Text* t =
+      ui::AddText(canvas->transform(), "txt_Amount", kCounterText, "0", 54, Color::White(), TextAlignment::MiddleLeft);
   t->raycastTarget = false;
   C* c = canvas->AddComponent<C>();
   c->goldAmountTMP = t;
@@ -225,8 +225,8 @@ FormMain* BuildFormMain(SceneController& sc) {
   Dot(spinable->transform(), "img_Free")->SetActive(true);
   RectTransform* cooldown = ui::AddNode(spin->transform(), "obj_Cooldown", UiLayout::Fill());
   fm->obj_Cooldown = cooldown->gameObject();
-  Text* time = ui::AddText(cooldown->transform(), "txt_Time", UiLayout::At({0.5f, 0}, {0, -40}, {170, 44}), "00:00",
-                           34, kGold);
+  Text* time =
+      ui::AddText(cooldown->transform(), "txt_Time", UiLayout::At({0.5f, 0}, {0, -40}, {170, 44}), "00:00", 34, kGold);
   time->raycastTarget = false;
   fm->txt_Time = time;
 
@@ -240,13 +240,13 @@ FormMain* BuildFormMain(SceneController& sc) {
   Button* challenge = IconButton(r, "obj_btnDailyChallenge", "Btn_LevelChallenge", kRightColumn0, kRed, "Play",
                                  "CHALLENGE", call(&FormMain::Btn_LevelChallenge));
   fm->obj_btnDailyChallenge = challenge->gameObject();
-  Button* mission = IconButton(r, "obj_btnDailyMission", "Btn_DailyMission", kRightColumn1, kOrange, "Star",
-                               "MISSIONS", call(&FormMain::Btn_DailyMission));
+  Button* mission = IconButton(r, "obj_btnDailyMission", "Btn_DailyMission", kRightColumn1, kOrange, "Star", "MISSIONS",
+                               call(&FormMain::Btn_DailyMission));
   fm->obj_btnDailyMission = mission->gameObject();
   fm->cg_btnDailyMission = ui::AddGroup(mission->gameObject());
   fm->obj_signDailymission = Dot(mission->transform(), "obj_signDailymission");
-  Button* collection = IconButton(r, "obj_btnCollection", "Btn_Collection", kRightColumn2, kPurple, "Brick",
-                                  "STATUES", call(&FormMain::Btn_Collection));
+  Button* collection = IconButton(r, "obj_btnCollection", "Btn_Collection", kRightColumn2, kPurple, "Brick", "STATUES",
+                                  call(&FormMain::Btn_Collection));
   fm->obj_btnCollection = collection->gameObject();
   fm->obj_signCollection = Dot(collection->transform(), "obj_signCollection");
 
@@ -276,8 +276,7 @@ FormMain* BuildFormMain(SceneController& sc) {
                                 {"RoundedRect", kBlue, "MELEE", 56}, call(&FormMain::Btn_BuyMelee), "Btn_BuyMelee");
   fm->obj_BuyMeleeButton = melee->gameObject();
   Button* ranged = ui::AddButton(battle->transform(), "obj_BuyRangeButton", kBuyRange,
-                                 {"RoundedRect", kBlue, "RANGED", 56}, call(&FormMain::Btn_BuyRanger),
-                                 "Btn_BuyRanger");
+                                 {"RoundedRect", kBlue, "RANGED", 56}, call(&FormMain::Btn_BuyRanger), "Btn_BuyRanger");
   fm->obj_BuyRangeButton = ranged->gameObject();
   Button* fight = ui::AddButton(battle->transform(), "obj_FightButton", kFight, {"RoundedRect", kRed, "FIGHT", 80},
                                 call(&FormMain::Btn_Fight), "Btn_Fight");
@@ -307,8 +306,8 @@ FormMain* BuildFormMain(SceneController& sc) {
   fm->collectedKeysTransform = keys->transform();
   for (int i = 0; i < 3; ++i) {
     UiLayout slot = UiLayout::Centre({(i - 1) * kKeySlotStep, 0}, {90, 90});
-    Image* empty = ui::AddImage(keys->transform(), "obj_EmptyKeys" + std::to_string(i), slot, "Key",
-                                Color{0.3f, 0.3f, 0.35f, 1});
+    Image* empty =
+        ui::AddImage(keys->transform(), "obj_EmptyKeys" + std::to_string(i), slot, "Key", Color{0.3f, 0.3f, 0.35f, 1});
     Image* key = ui::AddImage(keys->transform(), "obj_Keys" + std::to_string(i), slot, "Key");
     empty->raycastTarget = key->raycastTarget = false;
     key->gameObject()->SetActive(false);

@@ -10,9 +10,12 @@ namespace cf {
 
 const char* TextColorName(TextColor c) {
   switch (c) {
-    case TextColor::white: return "white";
-    case TextColor::yellow: return "yellow";
-    case TextColor::red: return "red";
+    case TextColor::white:
+      return "white";
+    case TextColor::yellow:
+      return "yellow";
+    case TextColor::red:
+      return "red";
   }
   return "white";
 }

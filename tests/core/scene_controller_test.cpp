@@ -128,10 +128,7 @@ TEST_F(SceneControllerTest, OfflineGiftGate) {
   };
   const Case cases[] = {
       {1, true, 5, false},  // the second start never shows it, whatever the flags
-      {1, false, 0, false},
-      {2, true, 5, true},
-      {2, false, 5, false},
-      {3, true, 0, false},  // already shown this hour
+      {1, false, 0, false}, {2, true, 5, true}, {2, false, 5, false}, {3, true, 0, false},  // already shown this hour
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.totalSession * 100 + c.hoursSinceShown);

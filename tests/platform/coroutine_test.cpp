@@ -1,6 +1,7 @@
+#include "platform/coroutine.h"
+
 #include <stdexcept>
 
-#include "platform/coroutine.h"
 #include "test_support.h"
 
 namespace cf {
