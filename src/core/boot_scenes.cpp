@@ -7,6 +7,7 @@
 #include "core/scene_controller.h"
 #include "core/scene_ui.h"
 #include "platform/camera.h"
+#include "platform/render_scene.h"
 #include "platform/scene.h"
 
 namespace cf {
@@ -31,9 +32,9 @@ void BuildCameraAndLight() {
   cam->transform()->SetPosition(kCameraPosition);
   cam->transform()->SetEulerAngles(kCameraEuler);
   cam->AddComponent<Camera>();
-  // The renderer lights the scene from this object's direction.
   GameObject* light = GameObject::Create("Directional Light");
   light->transform()->SetEulerAngles(kLightEuler);
+  light->AddComponent<Light>();
 }
 
 void BuildLoadingScene() {

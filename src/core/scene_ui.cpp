@@ -27,6 +27,7 @@ constexpr UiLayout kGoldCounter = UiLayout::At({0, 1}, {30, -40}, {360, 100});
 constexpr UiLayout kBrickCounter = UiLayout::At({1, 1}, {-30, -40}, {320, 100});
 constexpr UiLayout kCounterIcon = UiLayout::At({0, 0.5f}, {10, 0}, {90, 90});
 constexpr UiLayout kCounterText = UiLayout::At({0, 0.5f}, {110, 0}, {240, 90});
+constexpr UiLayout kNotice = UiLayout::Centre({0, 0}, {820, 220});
 constexpr UiLayout kSpawner = UiLayout::Centre({0, 0}, {10, 10});
 
 // Loading screen.
@@ -50,13 +51,13 @@ constexpr UiLayout kStart = UiLayout::At({0.5f, 0}, {0, 260}, {560, 180});
 constexpr UiLayout kStartHint = UiLayout::At({0.5f, 0}, {0, 520}, {900, 260});
 constexpr UiLayout kHintHand = UiLayout::Centre({0, -20}, {140, 140});
 constexpr UiLayout kHintText = UiLayout::At({0.5f, 1}, {0, 0}, {900, 80});
-constexpr UiLayout kBuyMelee = UiLayout::At({0.5f, 0}, {-270, 420}, {400, 170});
-constexpr UiLayout kBuyRange = UiLayout::At({0.5f, 0}, {270, 420}, {400, 170});
+constexpr UiLayout kBuyMelee = UiLayout::At({0.5f, 0}, {-270, 470}, {400, 170});
+constexpr UiLayout kBuyRange = UiLayout::At({0.5f, 0}, {270, 470}, {400, 170});
 constexpr UiLayout kFight = UiLayout::At({0.5f, 0}, {0, 200}, {560, 180});
 constexpr UiLayout kExtraCoin = UiLayout::At({0.5f, 0}, {0, 640}, {460, 140});
 constexpr UiLayout kExtraCoinIcon = UiLayout::At({0, 0.5f}, {20, 0}, {90, 90});
 constexpr UiLayout kExtraCoinText = UiLayout::At({0, 0.5f}, {120, 0}, {320, 90});
-constexpr UiLayout kBuyTutorialHand = UiLayout::At({0.5f, 0}, {-200, 330}, {140, 140});
+constexpr UiLayout kBuyTutorialHand = UiLayout::At({0.5f, 0}, {-190, 400}, {140, 140});
 constexpr UiLayout kMergeAnchor = UiLayout::Centre({0, 0}, {10, 10});
 constexpr UiLayout kMergeArrow = UiLayout::At({0, 0.5f}, {0, 0}, {10, 60});
 constexpr UiLayout kMergeHand = UiLayout::Centre({0, -60}, {120, 120});
@@ -152,6 +153,16 @@ SceneController* BuildSceneController(bool withCounters) {
   Image* blocker = ui::AddBlocker(block->transform(), "obj_BlockInput");
   blocker->gameObject()->SetActive(false);
   sc->obj_BlockInput = blocker->gameObject();
+  // The ad manager's notices: waiting for an ad, no rewarded ad to show.
+  for (auto [field, text] : {std::pair{&sc->obj_WaittingAds, "Loading ad..."},
+                             std::pair{&sc->obj_RewardAdsNotAvailable, "No ad available right now"}}) {
+    Image* panel = ui::AddImage(block->transform(),
+                                field == &sc->obj_WaittingAds ? "obj_WaittingAds" : "obj_RewardAdsNotAvailable",
+                                kNotice, "RoundedRect", kPanel);
+    ui::AddText(panel->transform(), "txt_Notice", UiLayout::Fill(20), text, 52)->raycastTarget = false;
+    panel->gameObject()->SetActive(false);
+    *field = panel->gameObject();
+  }
   GameObject* fade = ui::AddCanvas("canvasFade", SceneController::kFadeLayer, ui->transform(), true);
   Image* black = ui::AddImage(fade->transform(), "img_Black", UiLayout::Fill(), "", Color::Black());
   sc->img_Black = black;
@@ -170,6 +181,8 @@ SceneController* BuildSceneController(bool withCounters) {
     sc->brick = brick;
     sc->bricksTransform = icon->transform();
     sc->txt_UIBrick = text;
+    // Shown by the HUD from the second level on, when bricks can be spent.
+    brick->gameObject()->SetActive(false);
     GameObject* fly = ui::AddCanvas("canvasFly", SceneController::kCounterOver + 1, ui->transform(), true);
     sc->rewardSpawner = Spawner(fly->transform(), "rewardSpawner", "FlyRewardGold");
     sc->brickSpawner = Spawner(fly->transform(), "brickSpawner", "FlyRewardBrick");
@@ -283,9 +296,10 @@ FormMain* BuildFormMain(SceneController& sc) {
   fm->obj_FightButton = fight->gameObject();
   battle->gameObject()->SetActive(false);
 
-  RectTransform* buyTut = ui::AddNode(r, "obj_BuyTutorial", UiLayout::Fill());
+  // The buying tutorial belongs to the battle group: it shows with the buy buttons.
+  RectTransform* buyTut = ui::AddNode(battle->transform(), "obj_BuyTutorial", UiLayout::Fill());
   fm->obj_BuyTutorial = buyTut->gameObject();
-  Image* buyHand = ui::AddImage(r, "handRTBuyTutorial", kBuyTutorialHand, "Hand");
+  Image* buyHand = ui::AddImage(battle->transform(), "handRTBuyTutorial", kBuyTutorialHand, "Hand");
   buyHand->raycastTarget = false;
   fm->handRTBuyTutorial = buyHand->GetComponent<RectTransform>();
   RectTransform* mergeTut = ui::AddNode(r, "obj_MergeTutorial", UiLayout::Fill());
