@@ -108,7 +108,6 @@ C* Counter(Transform* parent, const std::string& name, const UiLayout& l, const 
   c->myTransform = canvas->transform();
   *iconOut = ic;
   *textOut = t;
-  (void)bg;
   return c;
 }
 
