@@ -41,6 +41,12 @@ TEST_F(FormMainTest, FirstLevelShowsTheBuyTutorialAndHidesMetaButtons) {
   EXPECT_FALSE(Active(form().obj_btnDailyMission));
   EXPECT_FALSE(Active(form().obj_btnDailyChallenge));
   EXPECT_FALSE(Active(form().obj_BtnLevelRise));
+  // At the arena the board stays blocked for the tutorial, and the hand pulses over the buy button.
+  form().EnterBattle();
+  EXPECT_TRUE(Active(form().obj_Battle));
+  EXPECT_TRUE(sc().isBlockControl);
+  StepSeconds(0.25);
+  EXPECT_GT(form().handRTBuyTutorial->transform()->localScale().x, 1.05f);
 }
 
 TEST_F(FormMainTest, LevelRiseDotCountsOnlyRewardsAlreadyReached) {
