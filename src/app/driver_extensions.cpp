@@ -2,6 +2,7 @@
 
 #include "app/driver_ui.h"
 #include "app/level_commands.h"
+#include "app/popup_commands.h"
 #include "app/save_commands.h"
 
 namespace cf {
@@ -14,6 +15,7 @@ void RegisterDriverExtensions() {
   RegisterSaveDriverCommands();
   RegisterRenderDriverCommands();
   RegisterLevelDriverCommands();
+  RegisterPopupDriverCommands();
 }
 
 }  // namespace cf

@@ -3,49 +3,65 @@
 #include "core/arena_stage.h"
 #include "core/data_manager.h"
 #include "core/mission_data.h"
+#include "core/dont_destroy_object.h"
+#include "core/game_manager.h"
 #include "core/persistent_managers.h"
-#include "platform/coroutine.h"
-#include "platform/log.h"
+#include "core/plugin_manager.h"
+#include "core/scene_controller.h"
+#include "core/scene_ui.h"
+#include "platform/camera.h"
+#include "platform/render_scene.h"
 #include "platform/scene.h"
 
 namespace cf {
 namespace {
 
-class BootSequence : public Component {
- public:
-  float delay = 1.0f;
-  void Start() override {
-    // The record is read before anything else looks at it, then the day's missions.
-    if (DataManager* dm = DataManager::ins()) {
-      dm->LoadData();
-      dm->Load_SaveMission(GameMissionData());
-    }
-    StartCoroutine(IEBoot());
-  }
+// Main camera over the road and the arena, looking down the level.
+constexpr Vec3 kCameraPosition{0, 14, -12};
+constexpr Vec3 kCameraEuler{42, 0, 0};
+constexpr Vec3 kLightEuler{50, -30, 0};
 
- private:
-  Coroutine IEBoot() {
-    co_await Wait(delay);
-    Log::Info("Boot: loading Main");
-    SceneManager::LoadScene("Main");
-  }
-};
+template <class T>
+T* EnsurePersistent(const char* name) {
+  if (T* t = T::instanceOrNull()) return t;
+  GameObject* go = GameObject::Create(name);
+  go->AddComponent<DontDestroyObject>();
+  return go->AddComponent<T>();
+}
 
-class MainMarker : public Component {};
+void BuildCameraAndLight() {
+  GameObject* cam = GameObject::Create("Main Camera");
+  cam->tag = "MainCamera";
+  cam->transform()->SetPosition(kCameraPosition);
+  cam->transform()->SetEulerAngles(kCameraEuler);
+  cam->AddComponent<Camera>();
+  GameObject* light = GameObject::Create("Directional Light");
+  light->transform()->SetEulerAngles(kLightEuler);
+  light->AddComponent<Light>();
+}
+
+void BuildLoadingScene() {
+  CreatePersistentManagers();
+  GameManager* gm = EnsurePersistent<GameManager>("GameManager");
+  EnsurePersistent<PluginManager>("PluginManager");
+  SceneController* sc = BuildSceneController(false);
+  BuildFormLoading(*sc);
+  gm->obj_SplashScreen = BuildSplashScreen();
+}
+
+void BuildMainScene() {
+  BuildCameraAndLight();
+  SceneController* sc = BuildSceneController(true);
+  BuildFormMain(*sc);
+  BuildLevelScene();
+}
 
 }  // namespace
 
 void RegisterBootScenes() {
-  SceneManager::Register("Loading", [] {
-    CreatePersistentManagers();
-    GameObject* go = GameObject::Create("BootSequence");
-    go->AddComponent<BootSequence>();
-  });
-  SceneManager::Register("Main", [] {
-    GameObject* go = GameObject::Create("MainMarker");
-    go->AddComponent<MainMarker>();
-    BuildLevelScene();
-  });
+  RegisterFlyRewardTemplates();
+  SceneManager::Register("Loading", BuildLoadingScene);
+  SceneManager::Register("Main", BuildMainScene);
 }
 
 }  // namespace cf

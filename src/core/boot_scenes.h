@@ -1,7 +1,8 @@
-// Placeholder scenes that prove the loop until the real start-up lands: the
-// loading scene holds one object whose timed sequence waits and then loads
-// the main scene. It also creates the persistent managers and loads the
-// save record and the day's missions, until the real start-up takes over.
+// The scene builders of start-up: "Loading" creates the managers that live
+// for the whole run (GameManager, PluginManager, DataManager, the analytics
+// manager), the splash and the loading screen; the GameManager's start-up
+// sequence then changes to "Main", which builds the camera, the light and
+// the HUD (the level joins it from the level runner's builder).
 #pragma once
 
 namespace cf {

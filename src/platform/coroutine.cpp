@@ -61,9 +61,15 @@ void WaitAwaiter::await_suspend(Coroutine::Handle h) const {
   r->wait = spec;
   r->minFrame = w.time().frameCount + 1;
   switch (spec.kind) {
-    case WaitKind::GameTime: r->deadline = w.time().time + spec.seconds; break;
-    case WaitKind::RealTime: r->deadline = w.time().unscaledTime + spec.seconds; break;
-    default: r->deadline = 0; break;
+    case WaitKind::GameTime:
+      r->deadline = w.time().time + spec.seconds;
+      break;
+    case WaitKind::RealTime:
+      r->deadline = w.time().unscaledTime + spec.seconds;
+      break;
+    default:
+      r->deadline = 0;
+      break;
   }
 }
 
@@ -88,8 +94,10 @@ CoroutineHandle CoroutineScheduler::Start(Component* owner, Coroutine&& c) {
   h.promise().root = root.get();
   CoroutineRoot& r = *root;
   roots_.push_back(std::move(root));
+  // A coroutine that ends before its first wait is freed inside Resume.
+  const uint64_t id = r.id;
   Resume(r);
-  return {r.id};
+  return {id};
 }
 
 void CoroutineScheduler::Resume(CoroutineRoot& r) {
@@ -109,8 +117,7 @@ void CoroutineScheduler::Finish(CoroutineRoot& r) {
     r.top = nullptr;
   }
   if (!ticking_) {
-    roots_.erase(std::remove_if(roots_.begin(), roots_.end(), [](const auto& p) { return p->finished; }),
-                 roots_.end());
+    roots_.erase(std::remove_if(roots_.begin(), roots_.end(), [](const auto& p) { return p->finished; }), roots_.end());
   }
 }
 
@@ -179,18 +186,27 @@ void CoroutineScheduler::Tick() {
     if (t.frameCount < r->minFrame) continue;
     bool ready = false;
     switch (r->wait.kind) {
-      case WaitKind::GameTime: ready = t.time + 1e-7 >= r->deadline; break;
-      case WaitKind::RealTime: ready = t.unscaledTime + 1e-7 >= r->deadline; break;
-      case WaitKind::Until: ready = r->wait.predicate && r->wait.predicate(); break;
-      case WaitKind::While: ready = !r->wait.predicate || !r->wait.predicate(); break;
+      case WaitKind::GameTime:
+        ready = t.time + 1e-7 >= r->deadline;
+        break;
+      case WaitKind::RealTime:
+        ready = t.unscaledTime + 1e-7 >= r->deadline;
+        break;
+      case WaitKind::Until:
+        ready = r->wait.predicate && r->wait.predicate();
+        break;
+      case WaitKind::While:
+        ready = !r->wait.predicate || !r->wait.predicate();
+        break;
       case WaitKind::NextFrame:
-      case WaitKind::None: ready = true; break;
+      case WaitKind::None:
+        ready = true;
+        break;
     }
     if (ready && !r->finished) Resume(*r);
   }
   ticking_ = false;
-  roots_.erase(std::remove_if(roots_.begin(), roots_.end(), [](const auto& p) { return p->finished; }),
-               roots_.end());
+  roots_.erase(std::remove_if(roots_.begin(), roots_.end(), [](const auto& p) { return p->finished; }), roots_.end());
 }
 
 std::size_t CoroutineScheduler::runningCount() const {

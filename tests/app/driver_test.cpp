@@ -40,8 +40,8 @@ class DriverTest : public ::testing::Test {
 };
 
 TEST_F(DriverTest, BootsIntoMainThroughTheLoop) {
-  EXPECT_EQ(Run("print scene\nuntil scene=Main 5\nprint scene\n"), 0) << err.str();
-  EXPECT_EQ(out.str(), "scene=Loading\nscene=Main state=RunMode\n");
+  EXPECT_EQ(Run("print scene\nuntil scene=Main 10\nprint scene\n"), 0) << err.str();
+  EXPECT_EQ(out.str(), "scene=Loading popup=none\nscene=Main state=RunMode popup=none\n");
 }
 
 TEST_F(DriverTest, ErrorsNameTheLineAndWhy) {
@@ -57,7 +57,7 @@ TEST_F(DriverTest, ErrorsNameTheLineAndWhy) {
       {"until scene=Nowhere 0.5\n", "t.txt:1: until scene=Nowhere 0.5: timed out after 0.5 s (scene is"},
       {"tap Btn_Start\n", "t.txt:1: tap Btn_Start: no active UI object or handler named 'Btn_Start'"},
       {"print field nosuch\n", "t.txt:1: print field nosuch: GameSave has no field 'nosuch'"},
-      {"until popup=PopupEndLevel\n", "'popup' conditions are not available in this build yet"},
+      {"until popup=PopupEndLevel 0.5\n", "t.txt:1: until popup=PopupEndLevel 0.5: timed out after 0.5 s"},
       {"clock tomorrow\n", "t.txt:1: clock tomorrow: 'tomorrow' is not a local date-time"},
       {"net maybe\n", "usage: net on|off"},
       {"press 10\n", "usage: press X Y"},

@@ -48,7 +48,7 @@ class SaveCommandsTest : public ::testing::Test {
 
 TEST_F(SaveCommandsTest, PrintersShowTheStoredRecordFieldsAndEvents) {
   std::string out =
-      Run("until scene=Main 5\nprint save\nprint field gold\nprint field saveMission\nprint events\nquit\n");
+      Run("until scene=Main 10\nprint save\nprint field gold\nprint field saveMission\nprint events\nquit\n");
   std::istringstream lines(out);
   std::string saveLine, gold, missions;
   std::getline(lines, saveLine);
@@ -67,7 +67,7 @@ TEST_F(SaveCommandsTest, PrintersShowTheStoredRecordFieldsAndEvents) {
 }
 
 TEST_F(SaveCommandsTest, ADamagedStoreFileIsKeptAsideAndTheBackupRead) {
-  Run("until scene=Main 5\nquit\n");  // the quit save leaves the first start's file as the backup
+  Run("until scene=Main 10\nquit\n");  // the quit save leaves the first start's file as the backup
   std::ofstream(dir + "/store.json", std::ios::trunc) << "{\"GameSave\":\"{\\\"isNew\\\":fal";
   EXPECT_EQ(Run("wait 0.1\nprint field totalSession\nprint field offLine\n"), "1\nfalse\n");
   EXPECT_TRUE(fs::exists(dir + "/store.json.unreadable-1"));

@@ -1,6 +1,7 @@
+#include "platform/coroutine.h"
+
 #include <stdexcept>
 
-#include "platform/coroutine.h"
 #include "test_support.h"
 
 namespace cf {
@@ -132,6 +133,27 @@ TEST_F(CoroutineTest, StartingOnAnInactiveObjectStartsNothing) {
   EXPECT_FALSE(h);
   EXPECT_EQ(log, 0);
   EXPECT_TRUE(Log::Contains(LogLevel::Warning, "inactive"));
+}
+
+}  // namespace
+}  // namespace cf
+
+namespace cf {
+namespace {
+
+Coroutine EndsAtOnce(bool* ran) {
+  *ran = true;
+  co_return;
+}
+
+TEST_F(CoroutineTest, OneThatEndsBeforeAnyWaitIsDoneAtOnce) {
+  bool ran = false;
+  CoroutineHandle h = host()->StartCoroutine(EndsAtOnce(&ran));
+  EXPECT_TRUE(ran);
+  EXPECT_TRUE(h);
+  EXPECT_FALSE(world->coroutines().IsRunning(h));
+  host()->StopCoroutine(h);  // a stale handle is harmless
+  Step();
 }
 
 }  // namespace

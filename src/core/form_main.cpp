@@ -1,0 +1,382 @@
+#include "core/form_main.h"
+
+#include <cstdio>
+
+#include "core/data_manager.h"
+#include "core/game_manager.h"
+#include "core/scene_controller.h"
+#include "core/service_seams.h"
+#include "core/timer.h"
+#include "platform/device.h"
+#include "platform/effects.h"
+#include "platform/log.h"
+#include "platform/ui.h"
+#include "presentation/currency_counter.h"
+#include "presentation/fly_reward.h"
+#include "presentation/util.h"
+
+namespace cf {
+namespace {
+GameSave* Save() {
+  DataManager* dm = DataManager::ins();
+  return dm ? dm->gameSave.get() : nullptr;
+}
+void SetActive(const Ref<GameObject>& go, bool on) {
+  if (GameObject* g = go.get()) g->SetActive(on);
+}
+bool IsActive(const Ref<GameObject>& go) { return go && go->activeSelf(); }
+void Pulse(Transform* t, float scale, float seconds) {
+  if (t) DOScale(t, scale, seconds).SetEase(Ease::Linear).SetLoops(-1, LoopType::BackAndForth);
+}
+}  // namespace
+
+std::string FormMain::FormatCooldown(double remainingSeconds) {
+  long long r = remainingSeconds > 0 ? (long long)remainingSeconds : 0;
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "%02lld:%02lld", (r / 60) % 60, r % 60);
+  return buf;
+}
+
+void FormMain::OnEnable() {
+  if (listener_) return;
+  Ref<FormMain> self(this);
+  listener_ = DataManager::AddCurrencyListener([self](Currency c, int, bool) {
+    if (c == Currency::Brick && self) self->CheckSignDailyMissionAndCollection();
+  });
+}
+
+void FormMain::OnDisable() {
+  if (listener_) DataManager::RemoveCurrencyListener(listener_);
+  listener_ = 0;
+}
+
+void FormMain::Show() {
+  SceneController* sc = SceneController::ins();
+  GameManager* gm = GameManager::ins();
+  GameSave* s = Save();
+  if (!sc || !gm || !s) return;
+
+  sc->ShowPopupOfflineEarning();
+  if (s->isFirstTimeUnlockLevelChallenge && s->allLevelWin > 6) {
+    sc->ShowPopupDailyChallenge();
+    s->isFirstTimeUnlockLevelChallenge = false;
+  }
+  SetActive(obj_btnDailyChallenge, s->allLevelWin > 1);
+  isExtraCoinOpened = false;
+  if (Transform* e = extraCoinTransform.get()) e->SetLocalScale({1, 1, 1});
+  if (Text* t = txt_Level.get()) t->text = "Level " + std::to_string(s->allLevelWin);
+  if (!Device::IsNetworkAvailable() && !GameManager::isEditor() && s->level > 1) sc->ShowPopupNoInternet();
+  SetActive(obj_BuyTutorial, false);
+  SetActive(obj_MergeTutorial, false);
+  if (handRTBuyTutorial) handRTBuyTutorial->gameObject()->SetActive(false);
+  SetActive(obj_BtnLevelRise, s->allLevelWin > 3);
+  UpdateLevelRiseAnimation();
+  if (s->allLevelWin == 1) {
+    SetActive(obj_BuyTutorial, true);
+    SetActive(obj_BuyRangeButton, false);
+    if (RectTransform* hand = handRTBuyTutorial.get()) {
+      hand->gameObject()->SetActive(true);
+      Pulse(hand->transform(), 1.2f, 0.5f);
+    }
+  }
+  if (!ServiceSeams::IsVoicePlaying()) ServiceSeams::PlayMusic("Menu");
+  for (auto& fw : fireworks)
+    if (fw) fw->gameObject()->SetActive(false);
+  if (Transform* hand = handTransform.get()) {
+    Vec3 p = hand->localPosition();
+    hand->SetLocalPosition({-100, p.y, p.z});
+    DOLocalMoveX(hand, 150, 1.0f).SetEase(Ease::Linear).SetLoops(-1, LoopType::BackAndForth);
+  }
+  if (Transform* spin = spinImageTransform.get()) {
+    spin->SetLocalEulerAngles({0, 0, 0});
+    DOLocalRotate(spin, {0, 0, -360}, 1.0f, RotateMode::Beyond360).SetEase(Ease::Linear).SetLoops(-1);
+  }
+  if (!gm->isRemoveBannerAds && s->allLevelWin > 1) ServiceSeams::ReloadBanner();
+  CheckForExtraCoin();
+  StartCoroutine(IEUpdate());
+}
+
+void FormMain::Start() {
+  SceneController* sc = SceneController::ins();
+  GameSave* s = Save();
+  if (!sc || !s) return;
+  if (s->allLevelWin > 3 && s->starRate < 0) sc->ShowPopupRateGame();
+  if (s->allLevelWin < 2) {
+    SetActive(obj_btnCollection, false);
+    SetActive(obj_btnDailyMission, false);
+    return;
+  }
+  SetActive(obj_btnCollection, true);
+  SetActive(obj_btnDailyMission, true);
+  if (Brick* b = sc->brick.get()) b->gameObject()->SetActive(true);
+  CheckSignDailyMissionAndCollection();
+}
+
+Coroutine FormMain::IEUpdate() {
+  for (;;) {
+    UpdateUI();
+    co_await WaitRealtime(kRefreshSeconds);
+  }
+}
+
+void FormMain::UpdateUI() {
+  DataManager* dm = DataManager::instanceOrNull();
+  GameSave* s = dm ? dm->gameSave.get() : nullptr;
+  if (!s) return;
+  double remaining = double(dm->spinResetTimestamp.ToLocalEpochSeconds()) - Clock::LocalEpochSeconds();
+  bool spinable = remaining < 0;
+  SetActive(obj_Spinable, spinable);
+  SetActive(obj_Cooldown, !spinable);
+  if (!spinable)
+    if (Text* t = txt_Time.get()) t->text = FormatCooldown(remaining);
+  if (s->newestMeleeId > 1 && IsActive(obj_MergeTutorial)) {
+    SetActive(obj_MergeTutorial, false);
+    SetActive(obj_FightButton, true);
+    Pulse(obj_FightButton ? obj_FightButton->transform() : nullptr, 1.2f, 1.0f);
+  }
+}
+
+void FormMain::ShowTutorial(Transform* from, Transform* to) {
+  if (!from || !to) {
+    Log::Error("Lỗi ShowTutorial: missing board cell");
+    return;
+  }
+  Vec2 p = PositionConverter::WorldToCanvasCameraExpand(from->position(), 1080, 1920);
+  Vec2 q = PositionConverter::WorldToCanvasCameraExpand(to->position(), 1080, 1920);
+  if (RectTransform* anchor = mergeTutorialRT.get()) anchor->anchoredPosition = p;
+  float width = q.x - p.x;
+  if (RectTransform* arrow = arrowRTMergeTutorial.get()) arrow->sizeDelta.x = width;
+  if (Image* img = arrowImageMergeTutorial.get()) {
+    img->fillAmount = 0;
+    DOFillAmount(img, 1.0f, 2.0f).SetEase(Ease::OutQuart).SetLoops(-1, LoopType::Restart);
+  }
+  if (RectTransform* hand = handRTMergeTutorial.get())
+    DOLocalMoveX(hand->transform(), width, 2.0f).SetEase(Ease::OutQuart).SetLoops(-1, LoopType::Restart);
+}
+
+void FormMain::CheckSignDailyMissionAndCollection() {
+  GameSave* s = Save();
+  GameManager* gm = GameManager::instanceOrNull();
+  if (!s) return;
+  bool missionDot = false;
+  for (const SaveMission& m : s->saveMission)
+    if (m.progressMission <= 0 && !m.isGotReward) {
+      missionDot = true;
+      break;
+    }
+  SetActive(obj_signDailymission, missionDot);
+  if (s->isClaimMissionCompleteReward) {
+    SetActive(obj_signDailymission, false);
+    if (CanvasGroup* g = cg_btnDailyMission.get()) g->alpha = 0.5f;
+  }
+  const std::vector<int> none;
+  const std::vector<int>& maxBlocks = gm ? gm->maxBlocks : none;
+  // A record with more statues than the table knows must not read past it.
+  auto needs = [&](std::size_t i, int& out) {
+    if (i >= maxBlocks.size()) return false;
+    out = maxBlocks[i];
+    return true;
+  };
+  bool collectionDot = false;
+  int need = 0;
+  if (s->SaveStatues.empty()) {
+    collectionDot = needs(0, need) && s->bricks >= need;
+  } else {
+    for (std::size_t i = 0; i < s->SaveStatues.size(); ++i)
+      if (!s->SaveStatues[i].isDone && needs(i, need) && s->bricks >= need) {
+        collectionDot = true;
+        break;
+      }
+  }
+  SetActive(obj_signCollection, collectionDot);
+}
+
+void FormMain::UpdateLevelRiseAnimation() {
+  GameSave* s = Save();
+  if (!s) return;
+  bool pending = false;
+  for (std::size_t i = 0; i < s->levelRewardCollected.size(); ++i)
+    if (s->allLevelWin >= kLevelRiseStep * int(i + 1) && !s->levelRewardCollected[i]) {
+      pending = true;
+      break;
+    }
+  SetActive(obj_DotBtnLevelRise, pending);
+  if (pending && !levelRiseTweener.active()) {
+    if (GameObject* btn = obj_BtnLevelRise.get())
+      levelRiseTweener =
+          DOScale(btn->transform(), 1.1f, 1.0f).SetEase(Ease::Linear).SetLoops(-1, LoopType::BackAndForth);
+  } else if (!pending && levelRiseTweener.active()) {
+    levelRiseTweener.Rewind();
+  }
+}
+
+void FormMain::SetExtraCoinReward() {
+  DataManager* dm = DataManager::instanceOrNull();
+  if (!dm) return;
+  rewardExtraCoin = dm->GetSoldierPrice(SoldierType::Melee) + dm->GetSoldierPrice(SoldierType::Range);
+  if (Text* t = txt_extraGold.get()) t->text = Util::LargeNumberConvert(rewardExtraCoin, TextColor::white);
+}
+
+void FormMain::CheckForExtraCoin() {
+  DataManager* dm = DataManager::ins();
+  if (!dm) return;
+  const GameSave& s = *dm->gameSave;
+  Transform* offer = extraCoinTransform.get();
+  if (s.gold < dm->GetSoldierPrice(SoldierType::Melee) && s.gold < dm->GetSoldierPrice(SoldierType::Range) &&
+      s.allLevelWin > 2) {
+    if (!isExtraCoinOpened) {
+      SetExtraCoinReward();
+      if (offer) {
+        offer->gameObject()->SetActive(true);
+        Pulse(offer, 1.2f, 1.0f);
+      }
+      isExtraCoinOpened = true;
+    } else if (!isReshowing) {
+      isReshowing = true;
+      StartCoroutine(IEReshowExtraCoin());
+    }
+  } else if (offer) {
+    offer->gameObject()->SetActive(false);
+  }
+}
+
+Coroutine FormMain::IEReshowExtraCoin() {
+  co_await Wait(kReshowSeconds);
+  isReshowing = false;
+  SetExtraCoinReward();
+  if (Transform* offer = extraCoinTransform.get()) offer->gameObject()->SetActive(true);
+}
+
+void FormMain::Btn_ExtraCoin() {
+  ServiceSeams::PlaySound("ClickButton");
+  SceneController* sc = SceneController::ins();
+  DataManager* dm = DataManager::ins();
+  if (!sc || !dm) return;
+  sc->BlockInput(true);
+  int reward = rewardExtraCoin;
+  // The counter catches up when the icons land, so its text is not reloaded here.
+  dm->ChangeCurrency(Currency::Gold, reward, "ExtraCoin", true, false);
+  ServiceSeams::Pending("MissionEvents.OnEventMission 1 " + std::to_string(reward / 1000));
+  Ref<FormMain> self(this);
+  Ref<SceneController> scene(sc);
+  ServiceSeams::ShowRewardedAd(
+      "Btn_ExtraCoin", "ExtraCoin",
+      [self, scene] {
+        SceneController* c = scene.get();
+        if (!self || !c) return;
+        FlyRewardSpawner* spawner = c->rewardSpawner.get();
+        Gold* gold = c->gold.get();
+        if (!spawner || !gold || !c->goldTransform) {
+          self->FinishExtraCoin();
+          return;
+        }
+        spawner->StartFlyReward(kExtraCoinIcons, c->goldTransform->position());
+        float spawn = spawner->spawnTime * kExtraCoinIcons;
+        gold->StartIncreaseGold(spawn + spawner->flyTime, spawn, [self] {
+          if (self) self->FinishExtraCoin();
+        });
+      },
+      [self, scene] {
+        // No ad to show: the gold is already credited; let the player go on.
+        if (SceneController* c = scene.get()) {
+          c->BlockInput(false);
+          if (Gold* g = c->gold.get()) g->StartDecreaseGold();
+        }
+      });
+}
+
+void FormMain::FinishExtraCoin() {
+  if (Transform* offer = extraCoinTransform.get()) offer->gameObject()->SetActive(false);
+  if (SceneController* sc = SceneController::instanceOrNull()) sc->BlockInput(false);
+  if (IsActive(obj_Battle)) ServiceSeams::Pending("ArmyPurchase.UpdatePrices");
+}
+
+void FormMain::EnterBattle() {
+  SetActive(obj_Battle, true);
+  GameSave* s = Save();
+  if (SceneController* sc = SceneController::ins()) sc->isBlockControl = s && s->allLevelWin == 1;
+}
+
+void FormMain::CollectKey() {
+  GameSave* s = Save();
+  if (!s) return;
+  s->keyCollected += 1;
+  for (int i = 0; i < 3; ++i) {
+    SetActive(obj_Keys[std::size_t(i)], i < s->keyCollected);
+    SetActive(obj_EmptyKeys[std::size_t(i)], i >= s->keyCollected);
+  }
+  if (Transform* panel = collectedKeysTransform.get()) {
+    TweenHandle h = DOLocalMoveX(panel, 0, 1.5f);
+    if (showKeysCurve) h.SetEase(showKeysCurve);
+  }
+}
+
+void FormMain::Win() { StartCoroutine(IEWin()); }
+
+Coroutine FormMain::IEWin() {
+  ServiceSeams::PauseVoice();
+  ServiceSeams::PlaySound("Victory");
+  Timer::Schedule(this, ServiceSeams::ClipLength("Victory"), [] { ServiceSeams::PlayMusic("Menu"); });
+  co_await Wait(time_1stFW);
+  for (std::size_t i = 0; i < fireworks.size() && i < 2; ++i)
+    if (ParticleEmitter* fw = fireworks[i].get()) {
+      fw->gameObject()->SetActive(true);
+      fw->Play();
+    }
+  co_await Wait(time_Popup);
+  if (SceneController* sc = SceneController::ins()) sc->ShowPopupEndLevel(true);
+}
+
+void FormMain::Btn_Start() {
+  ServiceSeams::Pending("Player.StartRun");
+  SceneController* sc = SceneController::ins();
+  if (sc && sc->brick) sc->brick->gameObject()->SetActive(false);
+  SetActive(obj_btnStart, false);
+  SetActive(obj_StartGame, false);
+  GameSave* s = Save();
+  int wins = s ? s->allLevelWin : 1;
+  ServiceSeams::PlayMusic(wins % 2 != 0 ? "Run2" : "Run1");
+}
+
+void FormMain::Btn_Fight() {
+  ServiceSeams::PlaySound("ClickButton");
+  ServiceSeams::Pending("Arena.StartBattle");
+  ServiceSeams::PlayMusic("Battle");
+  SetActive(obj_Battle, false);
+  ServiceSeams::PlaySound("Fight");
+}
+
+void FormMain::Btn_LevelRise() {
+  ServiceSeams::PlaySound("ClickButton");
+  if (SceneController* sc = SceneController::ins()) sc->ShowPopupLevelRise();
+}
+void FormMain::Btn_LuckySpin() {
+  ServiceSeams::PlaySound("ClickButton");
+  if (SceneController* sc = SceneController::ins()) sc->ShowPopupLuckySpin();
+}
+void FormMain::Btn_Settings() {
+  ServiceSeams::PlaySound("ClickButton");
+  if (SceneController* sc = SceneController::ins()) sc->ShowPopupSetting();
+}
+void FormMain::Btn_AllCharacter() {
+  ServiceSeams::PlaySound("ClickButton");
+  if (SceneController* sc = SceneController::ins()) sc->ShowPopupAllCharacter();
+}
+void FormMain::Btn_TxtLevel_Cheat() {
+  GameManager* gm = GameManager::ins();
+  if (gm && gm->isCheat)
+    if (SceneController* sc = SceneController::ins()) sc->ShowPopupCheat();
+}
+void FormMain::Btn_LevelChallenge() {
+  if (SceneController* sc = SceneController::ins()) sc->ShowPopupDailyChallenge();
+}
+void FormMain::Btn_DailyMission() {
+  if (SceneController* sc = SceneController::ins()) sc->ShowPopupDailyMission();
+}
+void FormMain::Btn_Collection() {
+  if (GameManager* gm = GameManager::ins()) gm->ChangeScene(Scene::Collection);
+}
+void FormMain::Btn_BuyMelee() { ServiceSeams::Pending("Btn_BuyMelee"); }
+void FormMain::Btn_BuyRanger() { ServiceSeams::Pending("Btn_BuyRanger"); }
+
+}  // namespace cf

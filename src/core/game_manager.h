@@ -1,0 +1,83 @@
+// GameManager: the one manager of the whole run. It sets the frame rate and
+// input mode, runs the start-up sequence (save, services, the loading bar,
+// the first-open flow, the session events) and changes scenes.
+//
+// Start-up waits in game time and never ends before both the first-open flow
+// and the loading bar have reported done, so the main scene comes no sooner
+// than 6.7 s after the sequence begins. A scene change stops every tween of
+// the app first (a tween of the old scene must not fire into the new one),
+// then fades out in real time and loads the scene by its name.
+//
+// The popup templates are named here, one per kind; a kind whose popup is
+// not part of this build has a template name nobody registered, and the
+// popup host says so in the log instead of showing anything.
+#pragma once
+
+#include <vector>
+
+#include "core/scene_kind.h"
+#include "core/singleton.h"
+#include "platform/coroutine.h"
+#include "platform/scene.h"
+
+namespace cf {
+
+class GameManager : public Singleton<GameManager> {
+ public:
+  // Start-up waits (game time).
+  static constexpr float kAfterLoadWait = 0.1f;
+  static constexpr float kSplashWait = 3.0f;
+  static constexpr float kAfterSplashWait = 0.5f;
+  static constexpr float kBeforeMainWait = 0.1f;
+
+  int level = -1;
+  bool isRemoveInterAds = false;
+  bool isRemoveBannerAds = false;
+  bool isRemoveRewardAds = false;
+  bool isRemoveAppOpenAds = false;
+  bool isRemoveAllAds = false;
+  bool isIOS = false;
+  bool isFormLoading_ProccessDone = false;
+  bool isLoadedFirstOpen = false;
+  bool isSkipLoading = false;
+  Scene currentScene = Scene::Loading;
+
+  TemplateRef popupExample{"PopupExample"};
+  TemplateRef popupAllCharacter{"PopupAllCharacter"};
+  TemplateRef popupNewCharacter{"PopupNewCharacter"};
+  TemplateRef popupLuckySpin{"PopupLuckySpin"};
+  TemplateRef popupEndLevel{"PopupEndLevel"};
+  TemplateRef popupLuckyBox{"PopupLuckyBox"};
+  TemplateRef popupSetting{"PopupSetting"};
+  TemplateRef popupLose{"PopupLose"};
+  TemplateRef popupExtraCoin{"PopupExtraCoin"};
+  TemplateRef popupNoInternet{"PopupNoInternet"};
+  TemplateRef popupLevelRise{"PopupLevelRise"};
+  TemplateRef popupRateGame{"PopupRateGame"};
+  TemplateRef popupCheat{"PopupCheat"};
+  TemplateRef popupOfflineEarning{"PopupOfflineEarning"};
+  TemplateRef popupDailyChallenge{"PopupDailyChallenge"};
+  TemplateRef popupDailyMission{"PopupDailyMission"};
+  TemplateRef popupRewardCollection{"PopupRewardCollection"};
+  TemplateRef popupClaimBrick{"PopupClaimBrick"};
+
+  // Bricks needed for statue i.
+  std::vector<int> maxBlocks{300, 400, 500, 600, 700, 800};
+  bool isCheat = false;
+  bool isHideUI = false;
+  Ref<GameObject> obj_SplashScreen;
+
+  void Awake() override;
+  void Start() override;
+
+  void ChangeScene(Scene scene);
+
+  // Inside the authoring tool (never in this runtime; kept so the skip
+  // switch reads as it is meant).
+  static bool isEditor() { return false; }
+
+ private:
+  Coroutine IEStart();
+};
+
+}  // namespace cf

@@ -1,0 +1,188 @@
+#include "core/form_main.h"
+
+#include "core/hud_fixture.h"
+#include "platform/effects.h"
+#include "presentation/currency_counter.h"
+
+namespace cf {
+namespace {
+
+using test::HudTest;
+
+class FormMainTest : public HudTest {};
+
+TEST_F(FormMainTest, CooldownShowsMinutesAndSecondsOnly) {
+  struct Case {
+    double seconds;
+    const char* text;
+  };
+  const Case cases[] = {{3907, "05:07"}, {59.9, "00:59"}, {0, "00:00"}, {7200, "00:00"}, {-3, "00:00"}};
+  for (const Case& c : cases) EXPECT_EQ(FormMain::FormatCooldown(c.seconds), c.text) << c.seconds;
+
+  LoadMain();
+  dm().spinResetTimestamp = LocalDateTime::FromLocalEpochSeconds(int64_t(Clock::LocalEpochSeconds()) + 3907);
+  Clock::InjectSeconds(double(dm().spinResetTimestamp.ToLocalEpochSeconds()) - 3907);
+  form().UpdateUI();
+  EXPECT_EQ(form().txt_Time->text, "05:07");
+  EXPECT_TRUE(Active(form().obj_Cooldown));
+  EXPECT_FALSE(Active(form().obj_Spinable));
+  Clock::Move(3908);
+  form().UpdateUI();
+  EXPECT_TRUE(Active(form().obj_Spinable));
+}
+
+TEST_F(FormMainTest, FirstLevelShowsTheBuyTutorialAndHidesMetaButtons) {
+  LoadMain();
+  EXPECT_EQ(form().txt_Level->text, "Level 1");
+  EXPECT_TRUE(Active(form().obj_BuyTutorial));
+  EXPECT_FALSE(Active(form().obj_BuyRangeButton));
+  EXPECT_TRUE(TweenSystem::Current().IsTweening(form().handRTBuyTutorial->gameObject()));
+  EXPECT_FALSE(Active(form().obj_btnCollection));
+  EXPECT_FALSE(Active(form().obj_btnDailyMission));
+  EXPECT_FALSE(Active(form().obj_btnDailyChallenge));
+  EXPECT_FALSE(Active(form().obj_BtnLevelRise));
+  // At the arena the board stays blocked for the tutorial, and the hand pulses over the buy button.
+  form().EnterBattle();
+  EXPECT_TRUE(Active(form().obj_Battle));
+  EXPECT_TRUE(sc().isBlockControl);
+  StepSeconds(0.25);
+  EXPECT_GT(form().handRTBuyTutorial->transform()->localScale().x, 1.05f);
+}
+
+TEST_F(FormMainTest, LevelRiseDotCountsOnlyRewardsAlreadyReached) {
+  struct Case {
+    int allLevelWin;
+    std::vector<bool> collected;
+    bool dot;
+  };
+  const Case cases[] = {
+      {8, {true, false, false}, true},   // reward 1 (from 8) is pending; reward 2 (from 12) does not count yet
+      {11, {true, true, false}, false},  // reward 2 not reached
+      {12, {true, true, false}, true},
+      {3, {false, false}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.allLevelWin);
+    save().allLevelWin = c.allLevelWin;
+    save().levelRewardCollected = c.collected;
+    LoadMain();
+    EXPECT_EQ(Active(form().obj_DotBtnLevelRise), c.dot);
+    EXPECT_EQ(form().levelRiseTweener.isPlaying(), c.dot);
+  }
+  // Once collected the pulse rests at its start and does not come back in this scene.
+  save().allLevelWin = 8;
+  save().levelRewardCollected = {true, false, false};
+  LoadMain();
+  save().levelRewardCollected = {true, true, false};
+  form().UpdateLevelRiseAnimation();
+  EXPECT_FALSE(Active(form().obj_DotBtnLevelRise));
+  EXPECT_TRUE(form().levelRiseTweener.active());
+  EXPECT_FALSE(form().levelRiseTweener.isPlaying());
+}
+
+TEST_F(FormMainTest, ExtraCoinOfferFromTheThirdLevelWithTheSumOfBothPrices) {
+  for (int level : {2, 3}) {
+    SCOPED_TRACE(level);
+    save().allLevelWin = level;
+    save().gold = 0;
+    LoadMain();
+    bool shown = Active(form().extraCoinTransform->gameObject());
+    EXPECT_EQ(shown, level == 3);
+    if (!shown) continue;
+    int sum = dm().GetSoldierPrice(SoldierType::Melee) + dm().GetSoldierPrice(SoldierType::Range);
+    EXPECT_EQ(form().rewardExtraCoin, sum);
+    EXPECT_EQ(form().txt_extraGold->text, std::to_string(sum));
+    // A later check while still short re-shows it after 2 s, once.
+    form().extraCoinTransform->gameObject()->SetActive(false);
+    form().CheckForExtraCoin();
+    form().CheckForExtraCoin();
+    EXPECT_TRUE(form().isReshowing);
+    StepSeconds(2.1);
+    EXPECT_FALSE(form().isReshowing);
+    EXPECT_TRUE(Active(form().extraCoinTransform->gameObject()));
+    // Rich enough: hidden.
+    save().gold = 100000;
+    form().CheckForExtraCoin();
+    EXPECT_FALSE(Active(form().extraCoinTransform->gameObject()));
+  }
+}
+
+TEST_F(FormMainTest, ExtraCoinWithoutAnAdCreditsAndReleasesTheBlocker) {
+  save().allLevelWin = 3;
+  save().gold = 0;
+  LoadMain();
+  int reward = form().rewardExtraCoin;
+  ASSERT_GT(reward, 0);
+  form().Btn_ExtraCoin();
+  EXPECT_EQ(save().gold, reward);
+  EXPECT_TRUE(ServiceSeams::Called("MaxManager.ShowRewardedAd Btn_ExtraCoin ExtraCoin"));
+  EXPECT_FALSE(sc().isBlockInput);
+  EXPECT_FALSE(Active(sc().obj_BlockInput));
+  EXPECT_EQ(sc().gold->GoldAmount(), reward);
+}
+
+TEST_F(FormMainTest, StartPlaysRun2OnOddLevelsAndRun1OnEven) {
+  for (int level : {1, 2, 5, 8}) {
+    save().allLevelWin = level;
+    LoadMain();
+    form().Btn_Start();
+    EXPECT_EQ(ServiceSeams::currentTrack(), level % 2 ? "Run2" : "Run1") << level;
+    EXPECT_FALSE(Active(form().obj_btnStart));
+    EXPECT_FALSE(Active(form().obj_StartGame));
+    EXPECT_FALSE(sc().brick->gameObject()->activeSelf());
+  }
+}
+
+TEST_F(FormMainTest, DotsFollowMissionsAndBricks) {
+  save().allLevelWin = 2;
+  save().saveMission = {{1, 5, false}, {2, 0, true}};
+  save().bricks = 0;
+  LoadMain();
+  EXPECT_FALSE(Active(form().obj_signDailymission));
+  EXPECT_FALSE(Active(form().obj_signCollection));
+  // A finished, unclaimed mission; enough bricks for the first statue (through ChangeCurrency).
+  save().saveMission[0].progressMission = 0;
+  dm().ChangeCurrency(Currency::Brick, gm->maxBlocks[0], "test");
+  EXPECT_TRUE(Active(form().obj_signDailymission));
+  EXPECT_TRUE(Active(form().obj_signCollection));
+  EXPECT_EQ(sc().brick->GoldAmount(), gm->maxBlocks[0]);
+  // Statue 0 done, statue 1 needs more; a record with more statues than the table is read safely.
+  save().SaveStatues = {{1, 0}, {2, 0}, {3, 0}, {4, 0}, {5, 0}, {6, 0}, {7, 0}};
+  for (auto& st : save().SaveStatues) st.isDone = true;
+  save().SaveStatues.back().isDone = false;
+  save().isClaimMissionCompleteReward = true;
+  form().CheckSignDailyMissionAndCollection();
+  EXPECT_FALSE(Active(form().obj_signCollection));
+  EXPECT_FALSE(Active(form().obj_signDailymission));
+  EXPECT_FLOAT_EQ(form().cg_btnDailyMission->alpha, 0.5f);
+}
+
+TEST_F(FormMainTest, WinPlaysFireworksThenOpensTheEndLevelPopup) {
+  RegisterTestPopup("PopupEndLevel");
+  LoadMain();
+  form().Win();
+  EXPECT_TRUE(ServiceSeams::Called("SoundObject.PlaySound Victory"));
+  StepSeconds(form().time_1stFW + 0.05);
+  EXPECT_TRUE(form().fireworks[0]->gameObject()->activeSelf());
+  EXPECT_EQ(sc().current_popupEndLevel.get(), nullptr);
+  StepSeconds(form().time_Popup);
+  ASSERT_NE(sc().current_popupEndLevel.get(), nullptr);
+  EXPECT_TRUE(sc().current_popupEndLevel->isShowing);
+  StepSeconds(2.0);
+  EXPECT_EQ(ServiceSeams::currentTrack(), "Menu");
+}
+
+TEST_F(FormMainTest, KeysFillTheSlotsInOrder) {
+  LoadMain();
+  for (int k = 1; k <= 4; ++k) {
+    form().CollectKey();
+    for (int i = 0; i < 3; ++i) {
+      EXPECT_EQ(Active(form().obj_Keys[std::size_t(i)]), i < k) << k << " " << i;
+      EXPECT_EQ(Active(form().obj_EmptyKeys[std::size_t(i)]), i >= k);
+    }
+  }
+  EXPECT_EQ(save().keyCollected, 4);
+}
+
+}  // namespace
+}  // namespace cf
