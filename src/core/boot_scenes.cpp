@@ -4,7 +4,9 @@
 #include "core/data_manager.h"
 #include "core/mission_data.h"
 #include "core/dont_destroy_object.h"
+#include "core/form_main.h"
 #include "core/game_manager.h"
+#include "core/level_host.h"
 #include "core/persistent_managers.h"
 #include "core/plugin_manager.h"
 #include "core/scene_controller.h"
@@ -49,10 +51,28 @@ void BuildLoadingScene() {
   gm->obj_SplashScreen = BuildSplashScreen();
 }
 
+// The level hands the end of a battle and a new soldier level to the HUD and
+// the popup host of the scene it runs in.
+void ConnectLevelToScreens() {
+  LevelHost& host = LevelHost::Current();
+  host.formMainWin = [] {
+    if (SceneController* sc = SceneController::instanceOrNull())
+      if (FormMain* f = sc->formMain.get()) f->Win();
+  };
+  host.showPopupEndLevel = [](bool isWin) {
+    if (SceneController* sc = SceneController::ins()) sc->ShowPopupEndLevel(isWin);
+  };
+  host.showPopupNewCharacter = [](SoldierType type, int level) {
+    if (SceneController* sc = SceneController::ins()) sc->ShowPopupNewCharacter(type, level);
+  };
+  if (GameManager* gm = GameManager::instanceOrNull()) host.gameManagerLevel = gm->level;
+}
+
 void BuildMainScene() {
   BuildCameraAndLight();
   SceneController* sc = BuildSceneController(true);
   BuildFormMain(*sc);
+  ConnectLevelToScreens();
   BuildLevelScene();
 }
 
