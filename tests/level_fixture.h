@@ -41,6 +41,16 @@ class LevelTest : public WorldTest {
     Step();
     return Arena::ins();
   }
+  // An arena of level 1 whose armies are exactly the given units.
+  Arena* Field(std::vector<SoldierBase*> mine, std::vector<SoldierBase*> theirs) {
+    Arena* a = Enter(1);
+    for (auto& e : a->enemyInArena) Destroy(e->gameObject());
+    a->enemyInArena.clear();
+    for (SoldierBase* u : mine) a->soldiersInArena.push_back(u);
+    for (SoldierBase* u : theirs) a->enemyInArena.push_back(u);
+    Step();
+    return a;
+  }
   SoldierBase* Unit(SoldierType type, int level, bool enemy, Vec3 pos = {}) {
     SoldierBase* u = BuildSoldierUnit(type, *Soldiers().Of(type).Stats(level), enemy, nullptr);
     u->transform()->SetPosition(pos);

@@ -24,6 +24,7 @@ namespace cf {
 
 // UTF-8 to code points; malformed sequences become U+FFFD, one per bad byte.
 std::u32string DecodeUtf8(std::string_view text);
+std::string EncodeUtf8(std::u32string_view text);
 
 struct FontGlyph {
   // Atlas rectangle in pixels (empty for blanks and for glyphs that did not fit).

@@ -188,23 +188,6 @@ InputField::PlatformEditor& Editor() {
   static InputField::PlatformEditor e;
   return e;
 }
-void AppendUtf8(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out += char(c);
-  } else if (c < 0x800) {
-    out += char(0xC0 | (c >> 6));
-    out += char(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += char(0xE0 | (c >> 12));
-    out += char(0x80 | ((c >> 6) & 0x3F));
-    out += char(0x80 | (c & 0x3F));
-  } else {
-    out += char(0xF0 | (c >> 18));
-    out += char(0x80 | ((c >> 12) & 0x3F));
-    out += char(0x80 | ((c >> 6) & 0x3F));
-    out += char(0x80 | (c & 0x3F));
-  }
-}
 }  // namespace
 
 void InputField::SetPlatformEditor(PlatformEditor e) { Editor() = std::move(e); }
@@ -229,7 +212,7 @@ std::string InputField::Filter(const std::string& current, const std::string& ty
     if (ok) cur.push_back(c);
   }
   std::string out;
-  for (char32_t c : cur) AppendUtf8(out, c);
+  out += EncodeUtf8(cur);
   return out;
 }
 
@@ -283,7 +266,7 @@ void InputField::Update() {
     std::u32string u = DecodeUtf8(next);
     u.pop_back();
     next.clear();
-    for (char32_t c : u) AppendUtf8(next, c);
+    next += EncodeUtf8(u);
   }
   if (next != text_) {
     text_ = next;

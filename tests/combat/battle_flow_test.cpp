@@ -11,15 +11,6 @@ namespace {
 
 class BattleFlowTest : public test::LevelTest {
  protected:
-  Arena* Field(std::vector<SoldierBase*> mine, std::vector<SoldierBase*> theirs) {
-    Arena* a = Enter(1);
-    for (auto& e : a->enemyInArena) Destroy(e->gameObject());
-    a->enemyInArena.clear();
-    for (SoldierBase* u : mine) a->soldiersInArena.push_back(u);
-    for (SoldierBase* u : theirs) a->enemyInArena.push_back(u);
-    Step();
-    return a;
-  }
   // Seconds until `u`'s health drops below `below` (or -1 after `limit`).
   double TimeUntilHurt(SoldierBase* u, int below, double limit) {
     double t = 0;

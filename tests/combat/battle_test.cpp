@@ -6,19 +6,7 @@
 namespace cf {
 namespace {
 
-class BattleTest : public test::LevelTest {
- protected:
-  // An arena of level 1 whose armies are exactly the given units (built at the given places).
-  Arena* Field(std::vector<SoldierBase*> mine, std::vector<SoldierBase*> theirs) {
-    Arena* a = Enter(1);
-    for (auto& e : a->enemyInArena) Destroy(e->gameObject());
-    a->enemyInArena.clear();
-    for (SoldierBase* u : mine) a->soldiersInArena.push_back(u);
-    for (SoldierBase* u : theirs) a->enemyInArena.push_back(u);
-    Step();
-    return a;
-  }
-};
+using BattleTest = test::LevelTest;
 
 TEST_F(BattleTest, NearestLivingOpponentWithTiesToTheLaterOne) {
   SoldierBase* me = Unit(SoldierType::Melee, 1, false, {0, 0, 0});
