@@ -5,6 +5,7 @@
 #include "core/game.h"
 #include "core/game_settings.h"
 #include "platform/analytics.h"
+#include "platform/local_ad_network.h"
 #include "platform/application.h"
 #include "platform/device.h"
 #include "platform/file_store.h"
@@ -83,6 +84,15 @@ bool App::Boot(std::string& error) {
   const std::string lines = headless() ? "" : ServiceStateDir() + "/";
   Analytics::Set(std::make_unique<LocalAnalyticsClient>(lines.empty() ? "" : lines + "analytics.jsonl"));
   Attribution::Set(std::make_unique<LocalAttributionClient>(lines.empty() ? "" : lines + "attribution.jsonl"));
+  {
+    // The mediation client of these machines: the local ad network, tuned by the settings.
+    const LocalAdNetworkSettings& n = Settings().localNetwork;
+    LocalAdNetworkConfig cfg;
+    cfg.fillDelaySeconds = n.fillDelaySeconds;
+    cfg.fillRate = n.fillRate;
+    cfg.countdownSeconds = n.countdownSeconds;
+    Ads::Set(std::make_unique<LocalAdNetwork>(cfg));
+  }
   for (auto& hook : Hooks())
     if (!hook(*this, error)) return false;
   RegisterGame();

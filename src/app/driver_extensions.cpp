@@ -1,5 +1,6 @@
 #include "app/driver_extensions.h"
 
+#include "app/driver_ads.h"
 #include "app/driver_ui.h"
 #include "app/level_commands.h"
 #include "app/popup_commands.h"
@@ -16,6 +17,7 @@ void RegisterDriverExtensions() {
   RegisterRenderDriverCommands();
   RegisterLevelDriverCommands();
   RegisterPopupDriverCommands();
+  RegisterAdDriverCommands();
 }
 
 }  // namespace cf

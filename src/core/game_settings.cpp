@@ -50,6 +50,26 @@ void ReadUnits(const Json& ads, const char* key, ContentReport& r, AdUnitIds& ou
   ReadUnitId(*s, "banner", path, r, out.banner);
 }
 
+void ReadLocalNetwork(const Json& ads, ContentReport& r, LocalAdNetworkSettings& out) {
+  const std::string path = "ads.localNetwork";
+  const Json* n = Section(ads, "localNetwork", "ads", r);
+  if (!n) return;
+  RejectUnknown(*n, {"fillDelaySeconds", "fillRate", "countdownSeconds"}, path, r);
+  auto read = [&](const char* key, double& v, double lo, double hi) {
+    if (!n->contains(key)) return;
+    double x = 0;
+    if (!ReadNumber(*n, key, path, r, x)) return;
+    if (!(x >= lo && x <= hi)) {
+      r.Fail(path + "." + key, "must lie in " + DumpCompact(Json(lo)) + ".." + DumpCompact(Json(hi)));
+      return;
+    }
+    v = x;
+  };
+  read("fillDelaySeconds", out.fillDelaySeconds, 0, 600);
+  read("fillRate", out.fillRate, 0, 1);
+  read("countdownSeconds", out.countdownSeconds, 0, 600);
+}
+
 void ReadAddress(const Json& obj, const char* key, const std::string& path, ContentReport& r, std::string& out) {
   if (ReadString(obj, key, path, r, out) && !IsAllowedAddress(out))
     r.Fail(path.empty() ? key : path + "." + key,
@@ -91,7 +111,7 @@ GameSettings ParseGameSettings(const Json& doc, ContentReport& r) {
   if (const Json* ads = Section(doc, "ads", "", r)) {
     RejectUnknown(*ads,
                   {"sdkKey", "android", "ios", "mrec", "appOpenAndroid", "appOpenIos", "mediationPlatformName",
-                   "mediationPlatformDisplayName"},
+                   "mediationPlatformDisplayName", "localNetwork"},
                   "ads", r);
     if (ReadString(*ads, "sdkKey", "ads", r, s.sdkKey) && s.sdkKey.size() != 86)
       r.Fail("ads.sdkKey", "the SDK key is 86 characters, found " + std::to_string(s.sdkKey.size()));
@@ -108,6 +128,7 @@ GameSettings ParseGameSettings(const Json& doc, ContentReport& r) {
         }
     }
     ReadString(*ads, "mediationPlatformDisplayName", "ads", r, s.mediationPlatformDisplayName);
+    if (ads->contains("localNetwork")) ReadLocalNetwork(*ads, r, s.localNetwork);
   }
   if (const Json* st = Section(doc, "storePage", "", r)) {
     RejectUnknown(*st, {"androidPackageId", "iosAppId", "androidStorePage", "iosStorePage"}, "storePage", r);

@@ -22,9 +22,17 @@ struct AdUnitIds {
   std::string banner;
 };
 
+// The local ad network's behaviour (ads.localNetwork; optional, these are the defaults).
+struct LocalAdNetworkSettings {
+  double fillDelaySeconds = 1.0;
+  double fillRate = 1.0;
+  double countdownSeconds = 5.0;
+};
+
 struct GameSettings {
   // Advertisement mediation.
   std::string sdkKey;
+  LocalAdNetworkSettings localNetwork;
   AdUnitIds android;
   AdUnitIds ios;
   std::string mrec;

@@ -2,6 +2,7 @@
 
 #include "core/data_manager.h"
 #include "services/firebase_manager.h"
+#include "services/max_manager.h"
 
 namespace cf {
 namespace {
@@ -17,6 +18,7 @@ void Ensure(const char* name) {
 void CreatePersistentManagers() {
   Ensure<DataManager>("DataManager");
   Ensure<FirebaseManager>("FirebaseManager");
+  Ensure<MaxManager>("MaxManager");
 }
 
 }  // namespace cf

@@ -72,6 +72,7 @@ class UiSystem : public System {
   static constexpr float kDragThreshold = 12.0f;  // canvas units
 
   int order() const override { return -100; }
+  bool runsWhileSuspended() const override { return true; }
   void OnFrameBegin() override;
   void OnFrameEnd() override;
   void OnObjectDeactivated(GameObject* go) override;

@@ -315,6 +315,11 @@ void World::Step(double realDeltaSeconds) {
   TimeState& t = time_;
   ++t.frameCount;
   float real = float(std::clamp(realDeltaSeconds, 0.0, double(Time::kMaximumDeltaTime)));
+  if (suspended_) {
+    StepSuspended(real);
+    if (onAfterFrame) onAfterFrame(realDeltaSeconds);
+    return;
+  }
   t.unscaledDeltaTime = real;
   t.deltaTime = real * t.timeScale;
   t.smoothDeltaTime += (t.deltaTime - t.smoothDeltaTime) * 0.2f;
@@ -342,6 +347,23 @@ void World::Step(double realDeltaSeconds) {
   ApplyPendingSceneLoad();
   ForEachSystem([&](System* s) { s->OnFrameEnd(); });
   if (onAfterFrame) onAfterFrame(realDeltaSeconds);
+}
+
+void World::StepSuspended(float real) {
+  TimeState& t = time_;
+  t.unscaledDeltaTime = real;
+  t.deltaTime = 0;
+  t.unscaledTime += real;
+  Clock::AdvanceInjected(real);
+  ForEachSystem([&](System* s) {
+    if (s->runsWhileSuspended()) s->OnFrameBegin();
+  });
+  ForEachSystem([&](System* s) {
+    if (s->runsWhileSuspended()) s->OnUpdate();
+  });
+  ForEachSystem([&](System* s) {
+    if (s->runsWhileSuspended()) s->OnFrameEnd();
+  });
 }
 
 void World::RunStarts() {

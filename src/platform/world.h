@@ -52,6 +52,9 @@ class System {
   virtual void OnObjectDestroyed(GameObject* /*go*/) {}
   // The current scene's objects are about to be replaced.
   virtual void OnSceneUnloading() {}
+  // Whether this system keeps serving frames while the world is suspended
+  // (the UI, so a full-screen overlay's buttons answer; the overlay's owner).
+  virtual bool runsWhileSuspended() const { return false; }
 };
 
 class World {
@@ -67,6 +70,14 @@ class World {
 
   // Runs steps 2..9 of one frame with the given real frame time.
   void Step(double realDeltaSeconds);
+
+  // Suspended, the world behaves as a phone app behind a full-screen
+  // advertisement: frames advance real time only (game time, Start, the
+  // fixed steps, Update, coroutines, tweens and LateUpdate all wait), and
+  // only systems that runsWhileSuspended get OnFrameBegin / OnUpdate /
+  // OnFrameEnd, so the overlay on top keeps its countdown and its buttons.
+  void SetSuspended(bool on) { suspended_ = on; }
+  bool suspended() const { return suspended_; }
 
   TimeState& time() { return time_; }
   const TimeState& time() const { return time_; }
@@ -127,6 +138,7 @@ class World {
   void ActivateTree(GameObject* go);
   void DeactivateTree(GameObject* go, bool forDestroy);
   void RefreshHierarchyActive(GameObject* go);
+  void StepSuspended(float real);
   void RunStarts();
   void RunFixedSteps();
   void RunUpdates();
@@ -155,6 +167,7 @@ class World {
   std::string activeScene_;
   std::string pendingScene_;
   bool tearingDown_ = false;
+  bool suspended_ = false;
   World* previousCurrent_ = nullptr;
 };
 
