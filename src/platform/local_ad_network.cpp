@@ -33,7 +33,6 @@ std::unique_ptr<AdMediationClient>& Installed() {
   return c;
 }
 
-
 void EnsureSystem() {
   if (World* w = World::CurrentOrNull()) w->GetSystem<LocalAdNetworkSystem>();
 }
@@ -44,10 +43,14 @@ void EnsureSystem() {
 
 const char* AdFormatName(AdFormat f) {
   switch (f) {
-    case AdFormat::Interstitial: return "interstitial";
-    case AdFormat::Rewarded: return "rewarded";
-    case AdFormat::Banner: return "banner";
-    case AdFormat::Mrec: return "mrec";
+    case AdFormat::Interstitial:
+      return "interstitial";
+    case AdFormat::Rewarded:
+      return "rewarded";
+    case AdFormat::Banner:
+      return "banner";
+    case AdFormat::Mrec:
+      return "mrec";
   }
   return "unknown";
 }
@@ -98,10 +101,18 @@ AdInfo LocalAdNetwork::InfoFor(AdFormat format, const std::string& unit) const {
   i.networkName = config_.networkName;
   i.placement = "";
   switch (format) {
-    case AdFormat::Interstitial: i.revenue = config_.interstitialRevenue; break;
-    case AdFormat::Rewarded: i.revenue = config_.rewardedRevenue; break;
-    case AdFormat::Banner: i.revenue = config_.bannerRevenue; break;
-    case AdFormat::Mrec: i.revenue = config_.mrecRevenue; break;
+    case AdFormat::Interstitial:
+      i.revenue = config_.interstitialRevenue;
+      break;
+    case AdFormat::Rewarded:
+      i.revenue = config_.rewardedRevenue;
+      break;
+    case AdFormat::Banner:
+      i.revenue = config_.bannerRevenue;
+      break;
+    case AdFormat::Mrec:
+      i.revenue = config_.mrecRevenue;
+      break;
   }
   return i;
 }
@@ -248,8 +259,8 @@ void LocalAdNetwork::Tick(float realDelta) {
   // Loads whose delay is over fill (or fail), in request order.
   std::vector<PendingLoad> due;
   for (auto& p : pending_) p.remaining -= realDelta;
-  auto split = std::stable_partition(pending_.begin(), pending_.end(),
-                                     [](const PendingLoad& p) { return p.remaining > 1e-9; });
+  auto split =
+      std::stable_partition(pending_.begin(), pending_.end(), [](const PendingLoad& p) { return p.remaining > 1e-9; });
   due.assign(split, pending_.end());
   pending_.erase(split, pending_.end());
   for (const auto& p : due) FinishLoad(p);
@@ -412,7 +423,7 @@ void LocalAdNetwork::RefreshAdViews() {
       // The placeholder sits at the bottom or the top, as created.
       if (auto* rt = go->GetComponent<RectTransform>(); rt && f == AdFormat::Banner) {
         UiLayout l = it->second.position == AdViewPosition::TopCenter ? UiLayout::Top(kBannerHeight)
-                                                                       : UiLayout::Bottom(kBannerHeight);
+                                                                      : UiLayout::Bottom(kBannerHeight);
         l.ApplyTo(*rt);
       }
     }

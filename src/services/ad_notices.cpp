@@ -40,9 +40,9 @@ GameObject* AdNotice::Find(Kind kind) {
 AdNotices BuildAdNotices(Transform* canvas) {
   AdNotices out;
   out.obj_WaittingAds = BuildOne(canvas, "obj_WaittingAds", "Loading advertisement...", AdNotice::Kind::WaittingAds);
-  out.obj_RewardAdsNotAvailable = BuildOne(canvas, "obj_RewardAdsNotAvailable",
-                                           "No video available right now. Please try again later.",
-                                           AdNotice::Kind::RewardAdsNotAvailable);
+  out.obj_RewardAdsNotAvailable =
+      BuildOne(canvas, "obj_RewardAdsNotAvailable", "No video available right now. Please try again later.",
+               AdNotice::Kind::RewardAdsNotAvailable);
   return out;
 }
 

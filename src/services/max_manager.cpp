@@ -155,7 +155,8 @@ bool MaxManager::IsLoadInterstitial() const {
 void MaxManager::LoadInterstitial() {
   try {
     isInterLoadStarted = true;
-    if (Device::IsNetworkAvailable() && !IsLoadInterstitial()) Client().Load(AdFormat::Interstitial, interstitialUnit());
+    if (Device::IsNetworkAvailable() && !IsLoadInterstitial())
+      Client().Load(AdFormat::Interstitial, interstitialUnit());
   } catch (const std::exception& e) {
     Log::Error(std::string("Lỗi LoadInterstitial:") + e.what());
   }

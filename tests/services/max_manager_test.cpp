@@ -16,8 +16,8 @@ class PauseWatcher : public Component {
  public:
   std::vector<std::string>* trace = nullptr;
   void OnApplicationPause(bool paused) override {
-    trace->push_back(paused ? "pause" : std::string("resume showingAds=") +
-                                            (MaxManager::instanceOrNull()->showingAds ? "1" : "0"));
+    trace->push_back(
+        paused ? "pause" : std::string("resume showingAds=") + (MaxManager::instanceOrNull()->showingAds ? "1" : "0"));
   }
 };
 
@@ -53,8 +53,9 @@ class MaxManagerTest : public test::SaveTest {
     int finished = 0, failed = 0;
   };
   bool Reward(Outcome& o, bool withFail = true) {
-    return mm().ShowRewardedAd("Btn_BuyMelee", "BuyMelee", [&o] { ++o.finished; },
-                               withFail ? MaxManager::Callback([&o] { ++o.failed; }) : MaxManager::Callback());
+    return mm().ShowRewardedAd(
+        "Btn_BuyMelee", "BuyMelee", [&o] { ++o.finished; },
+        withFail ? MaxManager::Callback([&o] { ++o.failed; }) : MaxManager::Callback());
   }
 
   LocalAdNetwork* net = nullptr;
@@ -177,9 +178,7 @@ TEST_F(MaxManagerTest, LoadFailuresBackOffAndASuccessResetsTheDelay) {
     cfg.fillDelaySeconds = 0;  // a request fails on the next frame, so gaps are the delays
     Boot(cfg);
     auto requests = [&] { return net->loadRequests(format); };
-    auto reload = [&] {
-      format == AdFormat::Rewarded ? mm().LoadRewardedAd() : mm().LoadInterstitial();
-    };
+    auto reload = [&] { format == AdFormat::Rewarded ? mm().LoadRewardedAd() : mm().LoadInterstitial(); };
     // Drop the held ad so the next request really goes out.
     net->SetNextOutcome(AdOutcome::Unavailable);
     net->FailNextLoads(format, 5);
@@ -275,7 +274,8 @@ TEST_F(MaxManagerTest, WithoutInterstitialsAtStartUpNeitherInterstitialNorMrecIs
   EXPECT_EQ(net->loadRequests(AdFormat::Interstitial), 0);
   EXPECT_TRUE(mm().isRewardedVideoAvailable()) << "rewarded ads are always set up";
   int finished = 0;
-  EXPECT_FALSE(mm().ShowInterstitial("", [&] { ++finished; }, false));
+  EXPECT_FALSE(mm().ShowInterstitial(
+      "", [&] { ++finished; }, false));
   EXPECT_EQ(finished, 1);
   EXPECT_TRUE(mm().isInterLastSuccess);
   EXPECT_TRUE(Log::Contains(LogLevel::Warning, "Ko đủ ĐK show InterFalse_True_False_False"));
@@ -286,7 +286,8 @@ TEST_F(MaxManagerTest, TheBuildSwitchCompletesEveryShowWithoutAnAd) {
   Outcome o;
   int inter = 0;
   EXPECT_TRUE(Reward(o));
-  EXPECT_TRUE(mm().ShowInterstitial("", [&] { ++inter; }, false));
+  EXPECT_TRUE(mm().ShowInterstitial(
+      "", [&] { ++inter; }, false));
   mm().ShowBanner();
   mm().ShowMRECsAds();
   Step();
@@ -303,7 +304,8 @@ TEST_F(MaxManagerTest, AnInterstitialCountsItsViewAndLeavesTheShowingMarkForTheA
   ASSERT_TRUE(mm().IsLoadInterstitial());
   net->SetNextOutcome(AdOutcome::Granted);
   int finished = 0;
-  EXPECT_TRUE(mm().ShowInterstitial("end_level", [&] { ++finished; }, false));
+  EXPECT_TRUE(mm().ShowInterstitial(
+      "end_level", [&] { ++finished; }, false));
   StepSeconds(6);
   EXPECT_EQ(finished, 1);
   EXPECT_EQ(save().amountInterWatched, 1);
@@ -314,7 +316,8 @@ TEST_F(MaxManagerTest, AnInterstitialCountsItsViewAndLeavesTheShowingMarkForTheA
   EXPECT_TRUE(mm().IsLoadInterstitial()) << "the next interstitial loads after the close";
   // Not loaded: the callback still runs, a load starts, and the show says false.
   net->SetNextOutcome(AdOutcome::Unavailable);
-  EXPECT_FALSE(mm().ShowInterstitial("end_level", [&] { ++finished; }, false));
+  EXPECT_FALSE(mm().ShowInterstitial(
+      "end_level", [&] { ++finished; }, false));
   EXPECT_EQ(finished, 2);
   EXPECT_FALSE(mm().isInterLastSuccess);
 }
