@@ -54,7 +54,13 @@ unsigned OpenAlMixer::BufferFor(const AudioClipPtr& clip) {
 
 void OpenAlMixer::SetSuspended(bool s) {
   suspended_ = s;
-  if (!device_) return;
+  ApplySuspension();
+}
+
+void OpenAlMixer::ApplySuspension() {
+  const bool s = suspended_ || worldSuspended_;
+  if (!device_ || s == applied_) return;
+  applied_ = s;
   if (s)
     alcSuspendContext(static_cast<ALCcontext*>(context_));
   else
@@ -64,6 +70,8 @@ void OpenAlMixer::SetSuspended(bool s) {
 
 void OpenAlMixer::Sync(World& w) {
   if (!device_) return;
+  worldSuspended_ = w.suspended();
+  ApplySuspension();
   AudioSystem& sys = AudioSystem::Of(w);
   for (auto& [id, v] : voices_) v.seen = false;
   for (AudioSource* s : sys.sources()) {

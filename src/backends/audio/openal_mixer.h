@@ -23,7 +23,10 @@ class OpenAlMixer {
   OpenAlMixer& operator=(const OpenAlMixer&) = delete;
 
   bool ready() const { return device_ != nullptr; }
+  // Also follows the world's suspension (a full-screen advertisement over
+  // the app silences it, as a phone's ad activity does).
   void Sync(World& w);
+  // The device's own suspension (window focus, page visibility).
   void SetSuspended(bool suspended);
 
  private:
@@ -34,11 +37,14 @@ class OpenAlMixer {
     bool seen = false;
   };
   unsigned BufferFor(const AudioClipPtr& clip);
+  void ApplySuspension();
   void* device_ = nullptr;
   void* context_ = nullptr;
   std::map<uint64_t, Voice> voices_;  // by the source's object id
   std::map<const AudioClip*, std::pair<AudioClipPtr, unsigned>> buffers_;
-  bool suspended_ = false;
+  bool suspended_ = false;       // by the device
+  bool worldSuspended_ = false;  // by the world
+  bool applied_ = false;         // what the AL context has now
 };
 
 }  // namespace cf
