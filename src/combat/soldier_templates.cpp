@@ -1,5 +1,6 @@
 #include "combat/soldier_templates.h"
 
+#include "arena/board_pick.h"
 #include "combat/health_bar.h"
 #include "combat/soldier_anim_event.h"
 #include "platform/effects.h"
@@ -55,6 +56,7 @@ SoldierBase* BuildSoldierUnit(SoldierType type, const SoldierStats& st, bool ene
   u->healthBarEnemy = MakeBar("HealthBarEnemy", root->transform());
   u->healthBarPlayer = MakeBar("HealthBarPlayer", root->transform());
   AttachUnitRuntime(*u, st);
+  AttachBoardPickCollider(*u);
   return u;
 }
 

@@ -3,6 +3,8 @@
 #include <sstream>
 
 #include "arena/arena.h"
+#include "arena/controller.h"
+#include "arena/scene_flags.h"
 #include "combat/soldier_data.h"
 #include "combat/soldier_templates.h"
 #include "core/level_manager.h"
@@ -37,6 +39,7 @@ LevelManager* BuildLevelScene(bool initOnStart) {
   auto* lm = GameObject::Create("LevelManager")->AddComponent<LevelManager>();
   lm->map = map->transform();
   lm->initOnStart = initOnStart;
+  GameObject::Create("Controller")->AddComponent<Controller>();
   return lm;
 }
 
@@ -65,6 +68,7 @@ LevelManager* EnterArenaStage(int level, const std::vector<SavedCell>& army) {
   if (!lm->currentLevel) return nullptr;
   lm->SwitchStateLevel(LevelState::ArenaMode);
   if (!Camera::main()) AddArenaView(*lm->currentLevel->arena);
+  SceneFlags::Current().isStartGame = true;  // as if the player had run the road
   if (Arena* a = lm->currentLevel->arena.get()) a->CheckCanMerge();
   return lm;
 }

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "arena/board_pick.h"
+
 #include "arena/arena.h"
 #include "arena/trans_pos.h"
 #include "combat/soldier_data.h"
@@ -72,6 +74,7 @@ GameObject* BuildLevel(const LevelDefinition& def, Transform* parent) {
       tp->fx_CanMerge->SetActive(false);
       arena->matrixPos[x][y] = cell->transform();
     }
+  BuildBoardFloor(*arena);
   GameObject* s1 = GameObject::Create("s1", arenaGo->transform());
   s1->transform()->SetPosition(def.arena.s1);
   GameObject* s2 = GameObject::Create("s2", arenaGo->transform());

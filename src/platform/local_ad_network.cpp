@@ -75,6 +75,11 @@ LocalAdNetwork::LocalAdNetwork(LocalAdNetworkConfig config) : config_(std::move(
 
 LocalAdNetwork::~LocalAdNetwork() {
   if (g_active == this) g_active = nullptr;
+  // Their buttons call this network.
+  if (World::CurrentOrNull()) {
+    if (GameObject* go = screen_.get()) go->SetActive(false), Destroy(go);
+    if (GameObject* go = viewsCanvas_.get()) go->SetActive(false), Destroy(go);
+  }
   // A network dropped mid-ad must not leave the app frozen behind it.
   if (showing_.active && showing_.world && showing_.world == World::CurrentOrNull()) {
     showing_.world->SetSuspended(false);

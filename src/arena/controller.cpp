@@ -1,0 +1,113 @@
+#include "arena/controller.h"
+
+#include "arena/arena.h"
+#include "arena/board_pick.h"
+#include "arena/scene_flags.h"
+#include "arena/trans_pos.h"
+#include "combat/soldier_base.h"
+#include "core/level_host.h"
+#include "core/level_manager.h"
+#include "platform/input.h"
+#include "platform/log.h"
+#include "platform/time.h"
+
+namespace cf {
+
+void Controller::Awake() {
+  ins_ = this;
+  SceneFlags::Current() = SceneFlags{};
+  // The battle's start switches the board off through the level's host slot.
+  LevelHost::Current().setFightMode = [] {
+    if (Controller* c = Controller::ins()) c->isFightMode = true;
+  };
+  RegisterBoardLayers();
+}
+
+Camera* Controller::RayCamera() {
+  if (Camera* c = camera.get()) return c;
+  camera = Camera::main();
+  return camera.get();
+}
+
+void Controller::Update() {
+  const SceneFlags& f = SceneFlags::Current();
+  if (!f.isStartGame || f.isBlockControl) return;
+  LevelManager* lm = LevelManager::instanceOrNull();
+  if (!lm) return;
+  // The run stage's steering (LevelState::RunMode with a crowd) is the runner's branch.
+  if (lm->levelState == LevelState::ArenaMode && !isFightMode) BoardDragging();
+}
+
+void Controller::BoardDragging() {
+  if (isBlockMergeControl) return;
+  Camera* cam = RayCamera();
+  if (!cam) return;
+  if (Input::GetMouseButtonDown()) {
+    ray = cam->ScreenPointToRay(Input::mousePosition());
+    const uint32_t mask = Layers::GetMask({kSoldierPickLayerName});
+    if (Physics::RaycastNonAlloc(ray, m_Results, Physics::kInfinity, mask, QueryTriggers::Collide) > 0) {
+      GameObject* hit = m_Results[0].gameObject();
+      Log::Info(hit ? hit->name : "");
+      chooseSoldier = hit ? hit->GetComponentInParent<SoldierBase>() : nullptr;
+      if (SoldierBase* s = chooseSoldier.get()) {
+        Arena* a = Arena::instanceOrNull();
+        if (a && InsideBoard(s->x, s->y) && a->matrixPos[s->x][s->y])
+          if (auto* tp = a->matrixPos[s->x][s->y]->GetComponent<TransPos>(); tp && tp->fx_CanMerge)
+            tp->fx_CanMerge->SetActive(false);
+      }
+    } else {
+      Log::Info("Did not hit");
+    }
+  }
+  SoldierBase* s = chooseSoldier.get();
+  const bool movable = s && !s->isEnemy && s->stateE != SoldierState::Lock;
+  if (Input::GetMouseButton() && movable) {
+    ray = cam->ScreenPointToRay(Input::mousePosition());
+    if (Physics::RaycastNonAlloc(ray, m_Results, Physics::kInfinity, 1u << kBoardFloorLayer, QueryTriggers::Collide) >
+        0) {
+      GameObject* hit = m_Results[0].gameObject();
+      Log::Info(hit ? hit->name : "");
+      MoveToTarget(*s, m_Results[0].point);
+      CheckPosNearestInMatrix(*s);
+    } else {
+      Log::Info("Did not hit");
+    }
+  }
+  if (Input::GetMouseButtonUp()) {
+    if (!movable) return;  // a chosen enemy stays chosen until the next press
+    FallToNearestCoordinateInMatrix(*s);
+    chooseSoldier.reset();
+  }
+}
+
+void MoveToTarget(SoldierBase& unit, Vec3 targetMove) {
+  unit.TweenMoveTo(targetMove + Vec3{0, Controller::kDragLift, 0}, Time::deltaTime());
+}
+
+void CheckPosNearestInMatrix(SoldierBase& unit) {
+  Arena* a = Arena::instanceOrNull();
+  if (!a) return;
+  const Vec3 p = unit.transform()->position();
+  float best = 99999.0f;
+  for (int y = kArenaHeight - 1; y >= 0; --y)
+    for (int x = 0; x < kArenaWidth; ++x) {
+      const float d = Distance(p, a->CellPosition(x, y));
+      if (d <= best) {  // ties go to the cell visited later
+        best = d;
+        unit.coordinateNearestInMatrix = {x, y};
+      }
+    }
+  const Cell c = unit.coordinateNearestInMatrix;
+  a->SetActiveGreenBorder(c.x, c.y, true);
+  for (int y = kArenaHeight - 1; y >= 0; --y)
+    for (int x = 0; x < kArenaWidth; ++x) a->SetActiveGreenBorder(x, y, x == c.x && y == c.y);
+}
+
+void FallToNearestCoordinateInMatrix(SoldierBase& unit) {
+  Arena* a = Arena::instanceOrNull();
+  if (!a) return;
+  a->TurnOffAllMaterialToNormal();
+  a->CheckToMergeOrPlaceSoldier(&unit, unit.coordinateNearestInMatrix.x, unit.coordinateNearestInMatrix.y);
+}
+
+}  // namespace cf
