@@ -1,6 +1,7 @@
 #include "app/driver_extensions.h"
 
 #include "app/driver_ads.h"
+#include "app/driver_board.h"
 #include "app/driver_ui.h"
 #include "app/level_commands.h"
 #include "app/popup_commands.h"
@@ -18,6 +19,7 @@ void RegisterDriverExtensions() {
   RegisterLevelDriverCommands();
   RegisterPopupDriverCommands();
   RegisterAdDriverCommands();
+  RegisterBoardDriverCommands();
 }
 
 }  // namespace cf

@@ -15,7 +15,6 @@ namespace cf {
 
 void Controller::Awake() {
   ins_ = this;
-  SceneFlags::Current() = SceneFlags{};
   // The battle's start switches the board off through the level's host slot.
   LevelHost::Current().setFightMode = [] {
     if (Controller* c = Controller::ins()) c->isFightMode = true;

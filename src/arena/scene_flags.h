@@ -3,7 +3,7 @@
 // (all board and run input blocked; on the first level it stays set from
 // the crowd's arrival until the first melee purchase). They belong to the
 // scene's SceneController; this is where they are held, one set per
-// scene: the level's Controller resets them when it is created.
+// scene: building a level scene resets them.
 #pragma once
 
 namespace cf {

@@ -39,6 +39,7 @@ LevelManager* BuildLevelScene(bool initOnStart) {
   auto* lm = GameObject::Create("LevelManager")->AddComponent<LevelManager>();
   lm->map = map->transform();
   lm->initOnStart = initOnStart;
+  SceneFlags::Current() = SceneFlags{};  // a level scene starts unstarted and unblocked
   GameObject::Create("Controller")->AddComponent<Controller>();
   return lm;
 }

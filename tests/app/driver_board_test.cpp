@@ -1,0 +1,97 @@
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "app/app.h"
+#include "app/driver.h"
+#include "arena/arena.h"
+#include "arena/army_shop.h"
+#include "backends/headless/headless_backend.h"
+#include "core/data_manager.h"
+#include "platform/camera.h"
+#include "platform/device.h"
+#include "platform/log.h"
+#include "platform/ui.h"
+#include "services/max_manager.h"
+
+namespace cf {
+namespace {
+
+// The booted app on a level's arena, with a camera over the board, the buy
+// panel and the ad manager started (the pieces later issues put in the scene).
+class DriverBoardTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Log::SetEcho(false);
+    Screen::SetSize(1080, 1920);
+    AppOptions o;
+    o.headless = true;
+    o.seed = 1;
+    app = std::make_unique<App>(o, std::make_unique<HeadlessBackend>());
+    std::string error;
+    ASSERT_TRUE(app->Boot(error)) << error;
+    driver = std::make_unique<Driver>(*app, out, err);
+    ASSERT_EQ(Run("arena 2 0,2,Melee,1 1,2,Melee,1\nuntil state=ArenaMode 1\n"), 0) << err.str();
+    Arena* a = Arena::instanceOrNull();
+    GameObject* camGo = GameObject::Create("Main Camera");
+    camGo->tag = "MainCamera";
+    camGo->AddComponent<Camera>();
+    Vec3 centre = (a->CellPosition(0, 0) + a->CellPosition(4, 2)) * 0.5f;
+    camGo->transform()->SetPosition(centre + Vec3{0, 14, -7});
+    camGo->transform()->LookAt(centre);
+    GameObject* canvas = ui::AddCanvas("canvasForm", 0);
+    shop = GameObject::Create("FormMain", canvas->transform())->AddComponent<ArmyShop>();
+    BuildArmyShopPanel(canvas->transform(), *shop);
+    DataManager::instanceOrNull()->gameSave->allLevelWin = 2;
+    MaxManager::instanceOrNull()->Init();
+    app->AdvanceSeconds(1.2);
+  }
+  void TearDown() override {
+    driver.reset();
+    app.reset();
+  }
+  int Run(const std::string& script) {
+    std::istringstream in(script);
+    err.str("");
+    return driver->Run(in, "t.txt");
+  }
+  int Units() const {
+    int n = 0;
+    for (auto& u : Arena::instanceOrNull()->soldiersInArena)
+      if (u) ++n;
+    return n;
+  }
+  std::ostringstream out, err;
+  std::unique_ptr<App> app;
+  std::unique_ptr<Driver> driver;
+  ArmyShop* shop = nullptr;
+};
+
+TEST_F(DriverBoardTest, DragCellMergesThroughTheCameraAndTheBoardInput) {
+  EXPECT_EQ(Run("drag-cell 0 2 1 2\n"), 0) << err.str();
+  Arena* a = Arena::instanceOrNull();
+  EXPECT_EQ(a->matrixArena[0][2].level, 0);
+  EXPECT_EQ(a->matrixArena[1][2].level, 2);
+  for (const char* bad : {"drag-cell 0 2 1\n", "drag-cell 0 2 9 2\n", "drag-cell 4 0 1 2\n", "drag-cell a 2 1 2\n"})
+    EXPECT_EQ(Run(bad), 1) << bad;
+}
+
+TEST_F(DriverBoardTest, AdOutcomesDecideWhatABuyForAnAdGives) {
+  DataManager::instanceOrNull()->gameSave->gold = 0;
+  shop->UpdatePriceBuyArmyObject();
+  EXPECT_EQ(Run("ad closed\ntap Btn_BuyMelee\nwait 2\n"), 0) << err.str();
+  EXPECT_EQ(Units(), 2);
+  EXPECT_EQ(Run("wait 1.2\nad granted\ntap Btn_BuyMelee\nwait 6\n"), 0) << err.str();
+  EXPECT_EQ(Units(), 3);
+  EXPECT_EQ(Run("ad unavailable\ntap Btn_BuyMelee\n"), 0) << err.str();
+  EXPECT_TRUE(Log::Contains("Lỗi chưa load đc Video Ads"));
+  EXPECT_EQ(Units(), 3);
+  // An ad left to the viewer waits for the close button, which a script can tap.
+  EXPECT_EQ(Run("wait 1.2\ntap Btn_BuyMelee\nwait 6\nuntil active=AdCloseButton 1\ntap AdCloseButton\n"), 0)
+      << err.str();
+  EXPECT_EQ(Units(), 4);
+  EXPECT_EQ(Run("ad maybe\n"), 1);
+}
+
+}  // namespace
+}  // namespace cf
