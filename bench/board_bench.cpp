@@ -28,12 +28,7 @@ void BM_BoardDragFrame(benchmark::State& state) {
     for (int y = 0; y < kArenaHeight; ++y) army.push_back({x, y, SoldierType::Melee, 1 + (x + 2 * y) % 4});
   EnterArenaStage(2, army);
   Arena* a = Arena::ins();
-  GameObject* camGo = GameObject::Create("Main Camera");
-  camGo->tag = "MainCamera";
-  Camera* cam = camGo->AddComponent<Camera>();
-  Vec3 centre = (a->CellPosition(0, 0) + a->CellPosition(4, 2)) * 0.5f;
-  camGo->transform()->SetPosition(centre + Vec3{0, 14, -7});
-  camGo->transform()->LookAt(centre);
+  Camera* cam = Camera::main();  // the arena's own view
   w.Step(1.0 / 60.0);
   auto screen = [cam](Vec3 p) {
     Vec3 s = cam->WorldToScreenPoint(p);

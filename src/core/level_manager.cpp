@@ -2,9 +2,8 @@
 
 #include <algorithm>
 
-#include "arena/board_pick.h"
-
 #include "arena/arena.h"
+#include "arena/board_pick.h"
 #include "arena/trans_pos.h"
 #include "combat/soldier_data.h"
 #include "combat/soldier_templates.h"

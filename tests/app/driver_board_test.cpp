@@ -17,7 +17,7 @@
 namespace cf {
 namespace {
 
-// The booted app on a level's arena, with a camera over the board, the buy
+// The booted app on a level's arena, with the buy
 // panel and the ad manager started (the pieces later issues put in the scene).
 class DriverBoardTest : public ::testing::Test {
  protected:
@@ -32,13 +32,7 @@ class DriverBoardTest : public ::testing::Test {
     ASSERT_TRUE(app->Boot(error)) << error;
     driver = std::make_unique<Driver>(*app, out, err);
     ASSERT_EQ(Run("arena 2 0,2,Melee,1 1,2,Melee,1\nuntil state=ArenaMode 1\n"), 0) << err.str();
-    Arena* a = Arena::instanceOrNull();
-    GameObject* camGo = GameObject::Create("Main Camera");
-    camGo->tag = "MainCamera";
-    camGo->AddComponent<Camera>();
-    Vec3 centre = (a->CellPosition(0, 0) + a->CellPosition(4, 2)) * 0.5f;
-    camGo->transform()->SetPosition(centre + Vec3{0, 14, -7});
-    camGo->transform()->LookAt(centre);
+    ASSERT_TRUE(Camera::main()) << "the arena brings its own view";
     GameObject* canvas = ui::AddCanvas("canvasForm", 0);
     shop = GameObject::Create("FormMain", canvas->transform())->AddComponent<ArmyShop>();
     BuildArmyShopPanel(canvas->transform(), *shop);

@@ -20,7 +20,7 @@ namespace cf {
 namespace {
 
 // A level on its arena, with the game's save record, the ad manager on a
-// local network, a camera over the board and the buy panel.
+// local network, the arena's camera and the buy panel.
 class BoardTest : public test::LevelTest {
  protected:
   void SetUp() override {
