@@ -39,6 +39,10 @@ void BM_BoardDragFrame(benchmark::State& state) {
   Input::SetPointerPosition(screen(a->CellPosition(2, 1) + Vec3{0, 0.9f, 0}));
   Input::PointerDown();
   w.Step(1.0 / 60.0);
+  if (!Controller::ins() || !Controller::ins()->chosenSoldier()) {
+    state.SkipWithError("the press picked no soldier");
+    return;
+  }
   const bool moving = state.range(0) != 0;
   int i = 0;
   for (auto _ : state) {
