@@ -161,6 +161,9 @@ TEST_F(BoardTest, TheBoardIgnoresTouchesWhilePopupsFightsOrBlocksHoldIt) {
     EXPECT_EQ(a->matrixArena[x + 1][2].level, 1) << "after it is over the board answers again";
     ++x;
   }
+  // Fight switches the board off through the level's host.
+  a->StartBattle();
+  EXPECT_TRUE(c->isFightMode);
 }
 
 TEST_F(BoardTest, GoldPricesRiseByTheStepAndTypesCountApart) {
