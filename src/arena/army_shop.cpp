@@ -113,7 +113,7 @@ void ArmyShop::Buy(SoldierType type) {
     SetActive(obj_MergeTutorial, true);
     SetActive(obj_BuyMeleeButton, false);
     SetActive(obj_FightButton, false);
-    SceneFlags::Current().isBlockControl = false;
+    SceneFlags::SetBlockControl(false);
     Vec3 from = arena->s1Transform ? arena->s1Transform->position() : Vec3{};
     Vec3 to = arena->s2Transform ? arena->s2Transform->position() : Vec3{};
     if (host.showTutorial)

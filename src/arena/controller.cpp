@@ -7,6 +7,8 @@
 #include "combat/soldier_base.h"
 #include "core/level_host.h"
 #include "core/level_manager.h"
+#include "core/scene_controller.h"
+#include "core/service_seams.h"
 #include "platform/input.h"
 #include "platform/log.h"
 #include "platform/time.h"
@@ -22,6 +24,19 @@ void Controller::Awake() {
   RegisterBoardLayers();
 }
 
+bool SceneFlags::IsStartGame() {
+  SceneController* sc = SceneController::instanceOrNull();
+  return sc ? sc->isStartGame : Current().isStartGame;
+}
+bool SceneFlags::IsBlockControl() {
+  SceneController* sc = SceneController::instanceOrNull();
+  return sc ? sc->isBlockControl : Current().isBlockControl;
+}
+void SceneFlags::SetBlockControl(bool on) {
+  Current().isBlockControl = on;
+  if (SceneController* sc = SceneController::instanceOrNull()) sc->isBlockControl = on;
+}
+
 Camera* Controller::RayCamera() {
   if (Camera* c = camera.get()) return c;
   camera = Camera::main();
@@ -29,8 +44,7 @@ Camera* Controller::RayCamera() {
 }
 
 void Controller::Update() {
-  const SceneFlags& f = SceneFlags::Current();
-  if (!f.isStartGame || f.isBlockControl) return;
+  if (!SceneFlags::IsStartGame() || SceneFlags::IsBlockControl()) return;
   LevelManager* lm = LevelManager::instanceOrNull();
   if (!lm) return;
   // The run stage's steering (LevelState::RunMode with a crowd) is the runner's branch.
@@ -38,7 +52,8 @@ void Controller::Update() {
 }
 
 void Controller::BoardDragging() {
-  if (isBlockMergeControl) return;
+  // The popup base sets the switch through the seam (it knows no Controller).
+  if (isBlockMergeControl || ServiceSeams::isBlockMergeControl) return;
   Camera* cam = RayCamera();
   if (!cam) return;
   if (Input::GetMouseButtonDown()) {

@@ -3,7 +3,8 @@
 // (all board and run input blocked; on the first level it stays set from
 // the crowd's arrival until the first melee purchase). They belong to the
 // scene's SceneController; this is where they are held, one set per
-// scene: building a level scene resets them.
+// scene: building a level scene resets them. A scene with a SceneController
+// keeps them there; the accessors below read whichever the scene has.
 #pragma once
 
 namespace cf {
@@ -12,10 +13,15 @@ struct SceneFlags {
   bool isStartGame = false;
   bool isBlockControl = false;
 
+  // Used by scenes without a SceneController (a level entered straight on its arena).
   static SceneFlags& Current() {
     static SceneFlags f;
     return f;
   }
+  // The scene's values: its SceneController's when it has one, else Current().
+  static bool IsStartGame();
+  static bool IsBlockControl();
+  static void SetBlockControl(bool on);
 };
 
 }  // namespace cf

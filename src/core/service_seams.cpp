@@ -3,9 +3,11 @@
 #include <algorithm>
 
 #include "arena/arena.h"
+#include "arena/army_shop.h"
 #include "platform/audio.h"
 #include "platform/log.h"
 #include "presentation/sound_manager.h"
+#include "services/max_manager.h"
 
 namespace cf {
 namespace {
@@ -91,20 +93,52 @@ float ServiceSeams::ClipLength(std::string_view effect) {
 }
 const std::string& ServiceSeams::currentTrack() { return S().track; }
 
-void ServiceSeams::ReloadBanner() { Record("MaxManager.ReloadBanner"); }
-void ServiceSeams::ShowBanner() { Record("MaxManager.ShowBanner"); }
-void ServiceSeams::HideBanner() { Record("MaxManager.HideBanner"); }
-void ServiceSeams::ShowMRECsAds() { Record("MaxManager.ShowMRECsAds"); }
-void ServiceSeams::HideMRECsAds() { Record("MaxManager.HideMRECsAds"); }
+// The ad manager has landed: calls are still recorded, and go to it when it exists.
+void ServiceSeams::ReloadBanner() {
+  Record("MaxManager.ReloadBanner");
+  if (MaxManager* m = MaxManager::instanceOrNull()) m->ReloadBanner();
+}
+void ServiceSeams::ShowBanner() {
+  Record("MaxManager.ShowBanner");
+  if (MaxManager* m = MaxManager::instanceOrNull()) m->ShowBanner();
+}
+void ServiceSeams::HideBanner() {
+  Record("MaxManager.HideBanner");
+  if (MaxManager* m = MaxManager::instanceOrNull()) m->HideBanner();
+}
+void ServiceSeams::ShowMRECsAds() {
+  Record("MaxManager.ShowMRECsAds");
+  if (MaxManager* m = MaxManager::instanceOrNull()) m->ShowMRECsAds();
+}
+void ServiceSeams::HideMRECsAds() {
+  Record("MaxManager.HideMRECsAds");
+  if (MaxManager* m = MaxManager::instanceOrNull()) m->HideMRECsAds();
+}
 void ServiceSeams::ShowRewardedAd(const std::string& scene, const std::string& buttonName,
-                                  std::function<void()> /*onFinish*/, std::function<void()> onFail) {
+                                  std::function<void()> onFinish, std::function<void()> onFail) {
   Record("MaxManager.ShowRewardedAd " + scene + " " + buttonName);
+  if (MaxManager* m = MaxManager::instanceOrNull()) {
+    m->ShowRewardedAd(scene, buttonName, std::move(onFinish), std::move(onFail));
+    return;
+  }
   Log::Warning("MaxManager: no rewarded ad available for " + scene);
   if (onFail) onFail();
 }
 
 void ServiceSeams::Pending(std::string_view call) {
   Record(std::string(call));
+  // The buy buttons and their faces: the arena's shop, when the scene has one.
+  if (call == "Btn_BuyMelee" || call == "Btn_BuyRanger" || call == "ArmyPurchase.UpdatePrices") {
+    if (ArmyShop* shop = ArmyShop::ins()) {
+      if (call == "Btn_BuyMelee")
+        shop->Btn_BuyMelee();
+      else if (call == "Btn_BuyRanger")
+        shop->Btn_BuyRanger();
+      else
+        shop->UpdatePriceBuyArmyObject();
+    }
+    return;
+  }
   if (call == "Arena.StartBattle") {
     if (Arena* a = Arena::instanceOrNull())
       a->StartBattle();

@@ -6,6 +6,7 @@
 #include "arena/trans_pos.h"
 #include "core/data_manager.h"
 #include "core/persistent_managers.h"
+#include "core/service_seams.h"
 #include "level_fixture.h"
 #include "platform/analytics.h"
 #include "platform/camera.h"
@@ -31,6 +32,7 @@ class BoardTest : public test::LevelTest {
     Device::isDevelopment = false;  // the reward events are sent outside development
     EventRecorder::Clear();
     AdSwitches::Reset();
+    ServiceSeams::Reset();
     CreatePersistentManagers();
     DataManager::instanceOrNull()->LoadData();
     InstallGameSaveLevelRecord();
@@ -41,6 +43,7 @@ class BoardTest : public test::LevelTest {
     save().allLevelWin = 2;  // past the first level's tutorial unless a test asks for it
   }
   void TearDown() override {
+    ServiceSeams::Reset();
     Ads::Set(nullptr);
     Device::isDevelopment = savedDevelopment_;
     LevelTest::TearDown();
@@ -145,6 +148,7 @@ TEST_F(BoardTest, TheBoardIgnoresTouchesWhilePopupsFightsOrBlocksHoldIt) {
   };
   const Case cases[] = {
       {"a popup is open", [c](bool on) { c->isBlockMergeControl = on; }},
+      {"a popup is open (the popup base's switch)", [](bool on) { ServiceSeams::isBlockMergeControl = on; }},
       {"the battle runs", [c](bool on) { c->isFightMode = on; }},
       {"input is blocked", [](bool on) { SceneFlags::Current().isBlockControl = on; }},
       {"the level has not started", [](bool on) { SceneFlags::Current().isStartGame = !on; }},
@@ -157,8 +161,9 @@ TEST_F(BoardTest, TheBoardIgnoresTouchesWhilePopupsFightsOrBlocksHoldIt) {
     EXPECT_EQ(a->matrixArena[x][2].level, 1);
     EXPECT_EQ(a->matrixArena[x][0].level, 0);
     k.set(false);
-    Drag(a, x, 2, a->CellPosition(x + 1, 2));
-    EXPECT_EQ(a->matrixArena[x + 1][2].level, 1) << "after it is over the board answers again";
+    const int next = (x + 1) % kArenaWidth;
+    Drag(a, x, 2, a->CellPosition(next, 2));
+    EXPECT_EQ(a->matrixArena[next][2].level, 1) << "after it is over the board answers again";
     ++x;
   }
   // Fight switches the board off through the level's host.
@@ -186,6 +191,18 @@ TEST_F(BoardTest, GoldPricesRiseByTheStepAndTypesCountApart) {
   EXPECT_EQ(save().gold, 0);
   EXPECT_TRUE(Log::Contains("SceneController.BlockInput(0.3)")) << "0 left is below the 100 paid";
   EXPECT_EQ(Units(a), 2);
+}
+
+TEST_F(BoardTest, TheHudsBuyButtonsReachTheShop) {
+  Arena* a = EnterWithShop();
+  ServiceSeams::Pending("Btn_BuyMelee");
+  ServiceSeams::Pending("Btn_BuyRanger");
+  EXPECT_EQ(Units(a), 2);
+  EXPECT_EQ(save().gold, 0);
+  save().gold = 500;
+  ServiceSeams::Pending("ArmyPurchase.UpdatePrices");
+  EXPECT_TRUE(On(shop->obj_UseGoldMelee));
+  EXPECT_EQ(shop->txt_goldMelee->text, "405");
 }
 
 TEST_F(BoardTest, FreeSoldiersComeFirstAndCostNothing) {
