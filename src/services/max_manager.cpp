@@ -5,6 +5,7 @@
 
 #include "core/data_manager.h"
 #include "core/game_settings.h"
+#include "core/scene_controller.h"
 #include "core/timer.h"
 #include "platform/analytics.h"
 #include "platform/device.h"
@@ -290,7 +291,11 @@ void MaxManager::LoadRewardedAd() {
 }
 
 void MaxManager::ShowNoAdsNotice() {
-  GameObject* notice = RewardAdsNotAvailable();
+  // The scene controller's notice, else one built by BuildAdNotices; either hides itself after 2 s.
+  GameObject* notice = nullptr;
+  if (SceneController* sc = SceneController::instanceOrNull()) notice = sc->obj_RewardAdsNotAvailable.get();
+  if (notice && !notice->GetComponent<AdNotice>()) notice->AddComponent<AdNotice>();
+  if (!notice) notice = RewardAdsNotAvailable();
   if (notice && !notice->activeSelf()) notice->SetActive(true);
 }
 

@@ -8,6 +8,7 @@
 #include "arena/army_shop.h"
 #include "backends/headless/headless_backend.h"
 #include "core/data_manager.h"
+#include "core/scene_controller.h"
 #include "platform/camera.h"
 #include "platform/device.h"
 #include "platform/log.h"
@@ -85,6 +86,35 @@ TEST_F(DriverBoardTest, AdOutcomesDecideWhatABuyForAnAdGives) {
       << err.str();
   EXPECT_EQ(Units(), 4);
   EXPECT_EQ(Run("ad maybe\n"), 1);
+}
+
+}  // namespace
+}  // namespace cf
+
+namespace cf {
+namespace {
+
+TEST(MainSceneNoticeTest, TheSceneControllersNoticeShowsWhenNoAdIsLoadedAndHidesAfterTwoSeconds) {
+  Log::SetEcho(false);
+  Screen::SetSize(1080, 1920);
+  AppOptions o;
+  o.headless = true;
+  o.seed = 1;
+  App app(o, std::make_unique<HeadlessBackend>());
+  std::string error;
+  ASSERT_TRUE(app.Boot(error)) << error;
+  std::ostringstream out, err;
+  Driver driver(app, out, err);
+  std::istringstream in("until scene=Main 15\n");
+  ASSERT_EQ(driver.Run(in, "t.txt"), 0) << err.str();
+  SceneController* sc = SceneController::instanceOrNull();
+  ASSERT_TRUE(sc && sc->obj_RewardAdsNotAvailable);
+  int failed = 0;
+  EXPECT_FALSE(MaxManager::instanceOrNull()->ShowRewardedAd("Btn_ExtraCoin", "ExtraCoin", {}, [&] { ++failed; }));
+  EXPECT_EQ(failed, 1);
+  EXPECT_TRUE(sc->obj_RewardAdsNotAvailable->activeSelf());
+  app.AdvanceSeconds(2.1);
+  EXPECT_FALSE(sc->obj_RewardAdsNotAvailable->activeSelf());
 }
 
 }  // namespace
