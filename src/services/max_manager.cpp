@@ -4,6 +4,7 @@
 #include <exception>
 
 #include "core/data_manager.h"
+#include "core/game_manager.h"
 #include "core/game_settings.h"
 #include "core/scene_controller.h"
 #include "core/timer.h"
@@ -27,11 +28,18 @@ GameSave* Record() {
   return dm ? dm->gameSave.get() : nullptr;
 }
 
-AdSwitches& Sw() { return AdSwitches::Get(); }
+AdSwitches Sw() { return AdSwitches::Current(); }
 
 AdMediationClient& Client() { return Ads::Get(); }
 
 }  // namespace
+
+AdSwitches AdSwitches::Current() {
+  GameManager* gm = GameManager::instanceOrNull();
+  if (!gm) return Get();
+  return {gm->isRemoveInterAds, gm->isRemoveBannerAds, gm->isRemoveRewardAds, gm->isRemoveAppOpenAds,
+          gm->isRemoveAllAds};
+}
 
 float MaxManager::RetryDelay(int attempt) { return float(1 << std::clamp(attempt, 0, 4)); }
 

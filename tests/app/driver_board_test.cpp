@@ -8,6 +8,7 @@
 #include "arena/army_shop.h"
 #include "backends/headless/headless_backend.h"
 #include "core/data_manager.h"
+#include "core/game_manager.h"
 #include "core/scene_controller.h"
 #include "platform/camera.h"
 #include "platform/device.h"
@@ -115,6 +116,11 @@ TEST(MainSceneNoticeTest, TheSceneControllersNoticeShowsWhenNoAdIsLoadedAndHides
   EXPECT_TRUE(sc->obj_RewardAdsNotAvailable->activeSelf());
   app.AdvanceSeconds(2.1);
   EXPECT_FALSE(sc->obj_RewardAdsNotAvailable->activeSelf());
+  // The debug panel's switch lives on GameManager, and the ad manager reads it there.
+  GameManager::instanceOrNull()->isRemoveRewardAds = true;
+  int finished = 0;
+  EXPECT_TRUE(MaxManager::instanceOrNull()->ShowRewardedAd("Btn_ExtraCoin", "ExtraCoin", [&] { ++finished; }));
+  EXPECT_EQ(finished, 1);
 }
 
 }  // namespace
