@@ -170,6 +170,23 @@ GameObject* Face(Transform* button, const char* name, const char* title, Ref<Tex
 
 }  // namespace
 
+void BuildArmyShopFaces(Transform* melee, Transform* ranger, ArmyShop& shop) {
+  shop.obj_BuyMeleeButton = melee->gameObject();
+  Ref<Text> unused;
+  shop.obj_FreeMelee = Face(melee, "obj_FreeMelee", "MELEE FREE", nullptr, "");
+  shop.txt_countFreeMelee = ui::AddText(shop.obj_FreeMelee->transform(), "txt_countFreeMelee", kFaceValue, "0", 56);
+  shop.obj_UseGoldMelee = Face(melee, "obj_UseGoldMelee", "MELEE", &shop.txt_goldMelee, "100");
+  shop.obj_WatchAds_Melee = Face(melee, "obj_WatchAds_Melee", "MELEE", &unused, "WATCH AD");
+  shop.obj_FreeRanger = Face(ranger, "obj_FreeRanger", "RANGED FREE", nullptr, "");
+  shop.txt_countFreeRanger = ui::AddText(shop.obj_FreeRanger->transform(), "txt_countFreeRanger", kFaceValue, "0", 56);
+  shop.obj_UsegoldRanger = Face(ranger, "obj_UsegoldRanger", "RANGED", &shop.txt_GoldRanger, "100");
+  shop.obj_WatchAds_Ranger = Face(ranger, "obj_WatchAds_Ranger", "RANGED", &unused, "WATCH AD");
+  for (Ref<Text>* t : {&shop.txt_countFreeMelee, &shop.txt_countFreeRanger})
+    if (Text* x = t->get()) x->raycastTarget = false;
+  shop.txt_goldMelee->gameObject()->name = "txt_goldMelee";
+  shop.txt_GoldRanger->gameObject()->name = "txt_GoldRanger";
+}
+
 GameObject* BuildArmyShopPanel(Transform* parent, ArmyShop& shop) {
   RectTransform* panel = ui::AddNode(parent, "obj_Battle", kPanel);
   shop.obj_Battle = panel->gameObject();
@@ -186,20 +203,7 @@ GameObject* BuildArmyShopPanel(Transform* parent, ArmyShop& shop) {
         if (ArmyShop* s = ref.get()) s->Btn_BuyRanger();
       },
       "Btn_BuyRanger");
-  shop.obj_BuyMeleeButton = melee->gameObject();
-  Ref<Text> unused;
-  shop.obj_FreeMelee = Face(melee->transform(), "obj_FreeMelee", "MELEE FREE", nullptr, "");
-  shop.txt_countFreeMelee = ui::AddText(shop.obj_FreeMelee->transform(), "txt_countFreeMelee", kFaceValue, "0", 56);
-  shop.obj_UseGoldMelee = Face(melee->transform(), "obj_UseGoldMelee", "MELEE", &shop.txt_goldMelee, "100");
-  shop.obj_WatchAds_Melee = Face(melee->transform(), "obj_WatchAds_Melee", "MELEE", &unused, "WATCH AD");
-  shop.obj_FreeRanger = Face(ranger->transform(), "obj_FreeRanger", "RANGED FREE", nullptr, "");
-  shop.txt_countFreeRanger = ui::AddText(shop.obj_FreeRanger->transform(), "txt_countFreeRanger", kFaceValue, "0", 56);
-  shop.obj_UsegoldRanger = Face(ranger->transform(), "obj_UsegoldRanger", "RANGED", &shop.txt_GoldRanger, "100");
-  shop.obj_WatchAds_Ranger = Face(ranger->transform(), "obj_WatchAds_Ranger", "RANGED", &unused, "WATCH AD");
-  for (Ref<Text>* t : {&shop.txt_countFreeMelee, &shop.txt_countFreeRanger})
-    if (Text* x = t->get()) x->raycastTarget = false;
-  shop.txt_goldMelee->gameObject()->name = "txt_goldMelee";
-  shop.txt_GoldRanger->gameObject()->name = "txt_GoldRanger";
+  BuildArmyShopFaces(melee->transform(), ranger->transform(), shop);
 
   Image* buyTip = ui::AddImage(parent, "obj_BuyTutorial", kTutorial, "RoundedRect", kTutorialBack);
   buyTip->raycastTarget = false;

@@ -66,5 +66,8 @@ class ArmyShop : public Component {
 // the shop's fields are pointed at what it builds. obj_FightButton is the
 // form's own and left for it to set.
 GameObject* BuildArmyShopPanel(Transform* parent, ArmyShop& shop);
+// The three faces (free / gold / advertisement) and their texts on a form's
+// own two buy buttons; the shop's fields are pointed at them.
+void BuildArmyShopFaces(Transform* meleeButton, Transform* rangerButton, ArmyShop& shop);
 
 }  // namespace cf

@@ -1,12 +1,19 @@
 #include "core/plugin_manager.h"
 
+#include "services/max_manager.h"
+
 #include "platform/log.h"
 
 namespace cf {
 
 void PluginManager::InitAll() {
   isInitAll = true;
-  Log::Info("PluginManager.InitAll: no outside services in this build");
+  // Until the start-up services land, the advertisement manager is the one
+  // outside service to start here.
+  if (MaxManager* mm = MaxManager::instanceOrNull())
+    mm->Init();
+  else
+    Log::Error("Lỗi PluginManager.InitAll: no MaxManager");
 }
 
 void PluginManager::FirstOpen() {

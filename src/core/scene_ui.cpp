@@ -1,5 +1,7 @@
 #include "core/scene_ui.h"
 
+#include "arena/army_shop.h"
+
 #include "core/form_base.h"
 #include "core/form_main.h"
 #include "core/scene_controller.h"
@@ -285,10 +287,10 @@ FormMain* BuildFormMain(SceneController& sc) {
   RectTransform* battle = ui::AddNode(r, "obj_Battle", UiLayout::Fill());
   fm->obj_Battle = battle->gameObject();
   Button* melee = ui::AddButton(battle->transform(), "obj_BuyMeleeButton", kBuyMelee,
-                                {"RoundedRect", kBlue, "MELEE", 56}, call(&FormMain::Btn_BuyMelee), "Btn_BuyMelee");
+                                {"RoundedRect", kBlue, ""}, call(&FormMain::Btn_BuyMelee), "Btn_BuyMelee");
   fm->obj_BuyMeleeButton = melee->gameObject();
   Button* ranged = ui::AddButton(battle->transform(), "obj_BuyRangeButton", kBuyRange,
-                                 {"RoundedRect", kBlue, "RANGED", 56}, call(&FormMain::Btn_BuyRanger), "Btn_BuyRanger");
+                                 {"RoundedRect", kBlue, ""}, call(&FormMain::Btn_BuyRanger), "Btn_BuyRanger");
   fm->obj_BuyRangeButton = ranged->gameObject();
   Button* fight = ui::AddButton(battle->transform(), "obj_FightButton", kFight, {"RoundedRect", kRed, "FIGHT", 80},
                                 call(&FormMain::Btn_Fight), "Btn_Fight");
@@ -334,6 +336,23 @@ FormMain* BuildFormMain(SceneController& sc) {
     fm->fireworks.push_back(fw->AddComponent<ParticleEmitter>());
   }
   sc.formMain = fm;
+  // The buy buttons' faces and what a purchase does belong to the shop; the
+  // form's buttons call it, and it reaches the form and the scene through its host.
+  ArmyShop* shop = root->gameObject()->AddComponent<ArmyShop>();
+  BuildArmyShopFaces(melee->transform(), ranged->transform(), *shop);
+  shop->obj_Battle = fm->obj_Battle;
+  shop->obj_FightButton = fm->obj_FightButton;
+  shop->obj_BuyTutorial = fm->obj_BuyTutorial;
+  shop->obj_MergeTutorial = fm->obj_MergeTutorial;
+  Ref<SceneController> scRef(&sc);
+  shop->host.blockInput = [scRef](float seconds) {
+    if (SceneController* c = scRef.get()) c->BlockInput(seconds);
+  };
+  shop->host.startDecreaseGold = [scRef] {
+    if (SceneController* c = scRef.get())
+      if (Gold* g = c->gold.get()) g->StartDecreaseGold();
+  };
+  shop->host.checkForExtraCoin = call(&FormMain::CheckForExtraCoin);
   return fm;
 }
 

@@ -106,7 +106,8 @@ TEST(MainSceneNoticeTest, TheSceneControllersNoticeShowsWhenNoAdIsLoadedAndHides
   ASSERT_TRUE(app.Boot(error)) << error;
   std::ostringstream out, err;
   Driver driver(app, out, err);
-  std::istringstream in("until scene=Main 15\n");
+  // Start-up starts the ad manager; with no network no advertisement ever loads.
+  std::istringstream in("net off\nuntil scene=Main 15\n");
   ASSERT_EQ(driver.Run(in, "t.txt"), 0) << err.str();
   SceneController* sc = SceneController::instanceOrNull();
   ASSERT_TRUE(sc && sc->obj_RewardAdsNotAvailable);
@@ -121,6 +122,7 @@ TEST(MainSceneNoticeTest, TheSceneControllersNoticeShowsWhenNoAdIsLoadedAndHides
   int finished = 0;
   EXPECT_TRUE(MaxManager::instanceOrNull()->ShowRewardedAd("Btn_ExtraCoin", "ExtraCoin", [&] { ++finished; }));
   EXPECT_EQ(finished, 1);
+  Device::SetNetworkAvailable(true);
 }
 
 }  // namespace
