@@ -58,14 +58,14 @@ void WaitAwaiter::await_suspend(Coroutine::Handle h) const {
   }
   World& w = World::Current();
   r->resumePoint = h;
-  r->wait = spec;
+  r->wait = request;
   r->minFrame = w.time().frameCount + 1;
-  switch (spec.kind) {
+  switch (request.kind) {
     case WaitKind::GameTime:
-      r->deadline = w.time().time + spec.seconds;
+      r->deadline = w.time().time + request.seconds;
       break;
     case WaitKind::RealTime:
-      r->deadline = w.time().unscaledTime + spec.seconds;
+      r->deadline = w.time().unscaledTime + request.seconds;
       break;
     default:
       r->deadline = 0;

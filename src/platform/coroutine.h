@@ -86,7 +86,7 @@ struct WaitSpec {
 
 // The awaitable every wait builds; reusable (Cachee keeps one per duration).
 struct WaitAwaiter {
-  WaitSpec spec;
+  WaitSpec request;
   bool await_ready() const noexcept { return false; }
   void await_suspend(Coroutine::Handle h) const;
   void await_resume() const noexcept {}
