@@ -5,6 +5,7 @@
 #include "combat/soldier_anim_event.h"
 #include "combat/soldier_states.h"
 #include "core/timer.h"
+#include "platform/physics.h"
 #include "platform/random.h"
 #include "presentation/object_pooler.h"
 #include "presentation/sound_manager.h"
@@ -32,6 +33,14 @@ void SoldierBase::Start() { SwitchState(isSpawn ? runState.get() : normalState.g
 
 void SoldierBase::Update() {
   if (state) state->UpdateState(*this);
+}
+
+void SoldierBase::OnTriggerEnter(Collider* other) {
+  if (state && other) state->TriggerEnterState(*this, other->gameObject());
+}
+
+void SoldierBase::OnCollisionEnter(const Collision& c) {
+  if (state && c.gameObject()) state->CollisionEnterState(*this, c.gameObject());
 }
 
 Arena* SoldierBase::arena() const { return Arena::instanceOrNull(); }

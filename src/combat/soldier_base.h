@@ -85,6 +85,9 @@ class SoldierBase : public Component {
 
   void Start() override;
   void Update() override;
+  // Contacts go to the current state.
+  void OnTriggerEnter(Collider* other) override;
+  void OnCollisionEnter(const Collision& c) override;
 
   // Animation.
   void SetAnim(AnimationType animType);

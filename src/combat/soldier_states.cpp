@@ -18,13 +18,6 @@ void SoldierBase_NormalState::EnterState(SoldierBase& s) {
     s.obj_weapon->SetActive(false);
 }
 
-void SoldierBase_RunState::EnterState(SoldierBase& s) {
-  s.stateE = SoldierState::Run;
-  s.ResetAllTriggerAnim();
-  s.SetAnim(AnimationType::Run);
-  if (s.obj_weapon) s.obj_weapon->SetActive(true);
-}
-
 void SoldierBase_MergeState::EnterState(SoldierBase& s) {
   s.stateE = SoldierState::Merge;
   s.SetColliderEnabled(false);
@@ -116,12 +109,6 @@ void SoldierBase_DieBattleState::EnterState(SoldierBase& s) {
   s.StopAgent();
   s.SetFollowTarget(nullptr);
   if (LevelManager* lm = LevelManager::instanceOrNull()) lm->DecideBattle();
-}
-
-void SoldierBase_DieRunState::EnterState(SoldierBase& s) {
-  s.stateE = SoldierState::DieRun;
-  s.ResetAllTriggerAnim();
-  s.SetAnim(AnimationType::Die);
 }
 
 void SoldierBase_LockState::EnterState(SoldierBase& s) {

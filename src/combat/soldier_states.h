@@ -14,9 +14,13 @@ class SoldierBase_NormalState : public SoldierBaseState {
   void EnterState(SoldierBase& s) override;
 };
 
+// The crowd on the road (src/runner/soldier_run_states.cpp): contacts with
+// the road's objects act by the other object's tag.
 class SoldierBase_RunState : public SoldierBaseState {
  public:
   void EnterState(SoldierBase& s) override;
+  void TriggerEnterState(SoldierBase& s, GameObject* other) override;
+  void CollisionEnterState(SoldierBase& s, GameObject* other) override;
 };
 
 class SoldierBase_MergeState : public SoldierBaseState {

@@ -94,6 +94,32 @@ bool ParseLevel(const nlohmann::json& l, const std::string& path, ContentReport&
     }
     out.roads.push_back(std::move(def));
   }
+  if (auto c = l.find("crowd"); c != l.end()) {
+    if (!ReadInt(l, "crowd", path, r, out.crowd)) return false;
+    if (out.crowd < 1 || out.crowd > 200) return r.Fail(path + ".crowd", "must be 1 to 200"), false;
+  }
+  if (auto g = l.find("gates"); g != l.end()) {
+    if (!g->is_array()) return r.Fail(path + ".gates", "needs a list of gate rows"), false;
+    for (std::size_t i = 0; i < g->size(); ++i) {
+      const auto& row = (*g)[i];
+      std::string gp = path + ".gates[" + std::to_string(i) + "]";
+      if (!row.is_object()) return r.Fail(gp, "needs an object"), false;
+      GateRowDefinition def;
+      float p[3];
+      auto pos = row.find("position");
+      if (pos == row.end()) return r.Fail(gp + ".position", "needs a point [x, y, z]"), false;
+      if (!ReadVec3(*pos, gp + ".position", r, p)) return false;
+      def.position = V(p);
+      auto vals = row.find("values");
+      if (vals == row.end() || !vals->is_array() || vals->empty() || vals->size() > 2)
+        return r.Fail(gp + ".values", "needs one or two gate values"), false;
+      for (const auto& v : *vals) {
+        if (!v.is_number_integer()) return r.Fail(gp + ".values", "needs whole numbers"), false;
+        def.values.push_back(v.get<int>());
+      }
+      out.gates.push_back(std::move(def));
+    }
+  }
   auto arena = l.find("arena");
   if (arena == l.end()) return r.Fail(path + ".arena", "needs the arena"), false;
   return ParseArena(*arena, path + ".arena", r, out.arena);

@@ -43,10 +43,19 @@ struct ArenaDefinition {
   std::vector<EnemyUnitDefinition> enemies;
 };
 
+// One row of gates across the road: one panel, or two side by side that are
+// partners (the first soldier through either switches both off).
+struct GateRowDefinition {
+  Vec3 position{};
+  std::vector<int> values;  // left to right as the player sees them
+};
+
 struct LevelDefinition {
   int level = 0;
   std::vector<RoadDefinition> roads;
   ArenaDefinition arena;
+  int crowd = 1;  // soldiers that start the run
+  std::vector<GateRowDefinition> gates;
 };
 
 class LevelData {

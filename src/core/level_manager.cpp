@@ -1,4 +1,5 @@
 #include "core/level_manager.h"
+#include "runner/road.h"
 
 #include <algorithm>
 
@@ -111,6 +112,7 @@ GameObject* BuildLevel(const LevelDefinition& def, Transform* parent) {
     unit->transform()->SetPosition(e.position);
     arena->enemyInArena.push_back(unit);
   }
+  BuildRunnerPieces(def, *lvl);
   return root;
 }
 

@@ -32,6 +32,7 @@ class Level : public Component {
   Ref<Arena> arena;
   Ref<GameObject> trapParent;
   Ref<GameObject> soldiersParent;
+  std::vector<Ref<GameObject>> roadObjects;  // the Road objects, in travel order
 
   // Authoring helpers: the number after the first "_" of the object's name,
   // and the two child nodes by name.

@@ -1,0 +1,48 @@
+#include "runner/camera_follow.h"
+
+#include <algorithm>
+
+#include "combat/soldier_base.h"
+#include "core/level_manager.h"
+#include "core/scene_controller.h"
+#include "platform/time.h"
+#include "runner/player.h"
+
+namespace cf {
+
+void CameraFollow::CalculateCenterOfCrowd() {
+  Player* p = Player::instanceOrNull();
+  if (!p) return;
+  sumX = sumZ = 0;
+  int n = 0;
+  for (const Ref<SoldierBase>& s : p->baseSoldiers) {
+    if (!s) continue;
+    Vec3 w = s->transform()->position();
+    sumX += w.x;
+    sumZ += w.z;
+    ++n;
+  }
+  if (n == 0) return;  // an empty crowd keeps the last centre
+  count = n;
+  centerpoint = {sumX / float(count), posYCenter, sumZ / float(count)};
+  if (p->canvas) p->canvas->transform()->SetPosition({centerpoint.x, 1.5f, centerpoint.z});
+}
+
+void CameraFollow::LateUpdate() {
+  LevelManager* lm = LevelManager::instanceOrNull();
+  SceneController* sc = SceneController::instanceOrNull();
+  if (!lm || lm->levelState != LevelState::RunMode) return;
+  if (sc && !sc->isStartGame) return;
+  CalculateCenterOfCrowd();
+  Player* p = Player::instanceOrNull();
+  if (!p) return;
+  distanceCenter = posOffset.Length();
+  rot = p->transform()->rotation();
+  dir = rot * Vec3{0, 0, -1};
+  Vec3 goal = centerpoint + Vec3{0, posOffset.y, 0} + dir.Normalized() * distanceCenter;
+  Vec3 pos = transform()->position();
+  float f = std::clamp(Time::deltaTime() * time, 0.0f, 1.0f);
+  transform()->SetPosition(pos + (goal - pos) * f);
+}
+
+}  // namespace cf

@@ -1,0 +1,255 @@
+#include "runner/player.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "arena/arena.h"
+#include "combat/soldier_base.h"
+#include "combat/soldier_data.h"
+#include "combat/soldier_states.h"
+#include "core/form_main.h"
+#include "core/level_manager.h"
+#include "core/scene_controller.h"
+#include "core/timer.h"
+#include "platform/camera.h"
+#include "platform/log.h"
+#include "platform/physics.h"
+#include "platform/render_scene.h"
+#include "platform/scene.h"
+#include "platform/time.h"
+#include "presentation/sound_manager.h"
+#include "runner/camera_follow.h"
+#include "runner/road.h"
+
+namespace cf {
+
+namespace {
+
+// The fixed arena view the camera swings to, relative to the board centre:
+// our arenas face -z (the road's direction), so the view sits behind the
+// board on +z and looks back down at it.
+constexpr Vec3 kArenaViewOffset{0, 8.49f, 11.37f};
+constexpr Vec3 kArenaViewEuler{47.222f, 180.0f, 0};
+constexpr float kArenaSwingSeconds = 0.5f;
+
+void Prune(std::vector<Ref<SoldierBase>>& list) {
+  list.erase(std::remove_if(list.begin(), list.end(), [](const Ref<SoldierBase>& r) { return !r; }), list.end());
+}
+
+}  // namespace
+
+float Player::PathLength(Vec3 start, const std::vector<Vec3>& points) {
+  if (points.empty()) return 0;
+  float L = Distance(start, points[0]);
+  for (std::size_t j = 1; j + 1 < points.size(); ++j) L += Distance(points[j], points[j - 1]);
+  return L;
+}
+
+void Player::StartRun() {
+  if (running_) return;
+  LevelManager* lm = levelManager ? levelManager.get() : LevelManager::instanceOrNull();
+  Level* lvl = lm ? lm->currentLevel.get() : nullptr;
+  if (!lvl) {
+    Log::Error("Player.StartRun: no level is loaded; the run does not start");
+    return;
+  }
+  if (canvas) canvas->SetActive(true);
+  if (SceneController* sc = SceneController::instanceOrNull()) sc->isStartGame = true;
+  for (const RoadDefinition& road : lvl->roads)
+    for (Vec3 p : road.pathPoints) pathPoints.push_back(lvl->transform()->TransformPoint(p));
+  if (pathPoints.empty()) {
+    Log::Error("Player.StartRun: level " + std::to_string(lvl->level) + " has no road points; straight to the arena");
+  }
+  float L = PathLength(transform()->position(), pathPoints);
+  for (const Ref<Soldier>& s : soldiers)
+    if (SoldierBase* u = s.get()) u->SwitchState(u->runState.get());
+  running_ = true;
+  float duration = moveSpd > 0 ? L / moveSpd : 0;
+  if (pathPoints.empty()) {
+    EndRun();
+    return;
+  }
+  PathOptions opt;
+  opt.samplesPerSegment = 10;
+  opt.faceAlongPath = true;
+  tweener = DOPath(transform(), pathPoints, duration, opt).SetEase(Ease::Linear).OnComplete([this] { EndRun(); });
+}
+
+void Player::EndRun() {
+  running_ = false;
+  SoundManager::PlayEffect(SoundEffect::Ready);
+  LevelManager* lm = levelManager ? levelManager.get() : LevelManager::instanceOrNull();
+  if (!lm) return;
+  lm->SwitchStateLevel(LevelState::ArenaMode, [this, lm] {
+    Prune(baseSoldiers);
+    std::vector<SoldierBase*> crowd;
+    for (const Ref<SoldierBase>& r : baseSoldiers) {
+      r->SwitchState(r->lockState.get());
+      crowd.push_back(r.get());
+    }
+    Level* lvl = lm->currentLevel.get();
+    Arena* arena = lvl ? lvl->arena.get() : nullptr;
+    if (arena) arena->SetupBattle(crowd);
+    Camera* cam = Camera::main();
+    if (cam && arena) {
+      Transform* ct = cam->transform();
+      ct->SetParent(arena->transform(), true);
+      Vec3 centre{};
+      for (int x = 0; x < kArenaWidth; ++x)
+        for (int y = 0; y < kArenaHeight; ++y) centre = centre + arena->CellPosition(x, y);
+      centre = centre * (1.0f / float(kArenaWidth * kArenaHeight));
+      DOLocalMove(ct, arena->transform()->InverseTransformPoint(centre + kArenaViewOffset), kArenaSwingSeconds);
+      Ref<Level> level = lvl;
+      DOLocalRotate(ct, kArenaViewEuler, kArenaSwingSeconds).OnComplete([level] {
+        Level* l = level.get();
+        if (!l) return;
+        if (l->trapParent) l->trapParent->SetActive(false);
+        if (l->soldiersParent) l->soldiersParent->SetActive(false);
+        for (std::size_t i = 0; i + 1 < l->roadObjects.size(); ++i)
+          if (l->roadObjects[i]) l->roadObjects[i]->SetActive(false);
+      });
+    }
+    if (canvas) canvas->SetActive(false);
+  });
+  if (SceneController* sc = SceneController::instanceOrNull())
+    if (FormMain* fm = sc->formMain.get()) fm->EnterBattle();
+}
+
+void Player::SpawnSoldier(int amount) {
+  if (amount == 0) return;
+  int remaining = amount;
+  int n = amount + int(baseSoldiers.size()) + (amount <= 9 ? 10 : 0) - 1;
+  if (n < 1) return;
+  int i = 0, k = 0, d = 0;
+  auto placed = [&remaining] { --remaining; };
+  for (int len = 1; len <= n; ++len) {
+    int legs = len >= n ? 3 : 2;
+    for (int leg = 0; leg < legs; ++leg) {
+      for (int step = 0; step < len; ++step) {
+        SpawnMeleeLv1_RunMode({radius * float(i), 0.42f, radius * float(k)}, placed);
+        UpdateAmountSoldier();
+        if (remaining <= 0) {
+          // Recentre the frontmost soldier on the crowd centre so a gate's
+          // newcomers never leave the crowd lopsided toward one side.
+          Prune(baseSoldiers);
+          sols = baseSoldiers;
+          Vec3 fwd = transform()->forward();
+          std::stable_sort(sols.begin(), sols.end(), [fwd](const Ref<SoldierBase>& a, const Ref<SoldierBase>& b) {
+            return Dot(a->transform()->position(), fwd) < Dot(b->transform()->position(), fwd);
+          });
+          if (!sols.empty()) {
+            SoldierBase* front = sols.back().get();
+            Vec3 p = front->transform()->position();
+            CameraFollow* cf = CameraFollow::instanceOrNull();
+            p.x = cf ? cf->centerpoint.x : p.x;
+            front->transform()->SetPosition(p);
+            tempSol = front;
+          }
+          return;
+        }
+        switch (d) {
+          case 0:
+            ++k;
+            break;
+          case 1:
+            ++i;
+            break;
+          case 2:
+            --k;
+            break;
+          default:
+            --i;
+            break;
+        }
+      }
+      d = (d + 1) % 4;
+    }
+  }
+}
+
+void Player::SpawnMeleeLv1_RunMode(Vec3 posSpawn, const std::function<void()>& OnSpawnOk) {
+  Vec3 centre = CameraFollow::instanceOrNull() ? CameraFollow::instanceOrNull()->centerpoint : Vec3{};
+  if (Physics::CheckSphere(centre + posSpawn, radius - 0.05f)) return;
+  const SoldierData& melee = Soldiers().melee;
+  auto it = melee.lvTemplates.find(1);
+  if (it == melee.lvTemplates.end()) {
+    Log::Error("Player.SpawnMeleeLv1_RunMode: no level-1 melee template; no soldier spawned");
+    return;
+  }
+  Transform* parent = containerArmy ? containerArmy.get() : transform();
+  GameObject* go = Templates::Instantiate(it->second, parent);
+  if (!go) return;
+  go->transform()->SetLocalPosition(posSpawn);
+  auto* s = go->GetComponent<Soldier>();
+  if (!s) {
+    Log::Error("Player.SpawnMeleeLv1_RunMode: the melee template has no Soldier");
+    Destroy(go);
+    return;
+  }
+  baseSoldiers.push_back(s);
+  SortBaseSoldiersX();
+  s->isCapture = true;
+  s->isSpawn = true;
+  if (OnSpawnOk) OnSpawnOk();
+}
+
+void Player::RemoveSoldier(int amount) {
+  Prune(baseSoldiers);
+  std::stable_sort(baseSoldiers.begin(), baseSoldiers.end(), [](const Ref<SoldierBase>& a, const Ref<SoldierBase>& b) {
+    return std::fabs(a->transform()->localPosition().x) > std::fabs(b->transform()->localPosition().x);
+  });
+  for (int n = 0; n < amount && !baseSoldiers.empty(); ++n) {
+    SoldierBase* s = baseSoldiers.front().get();
+    s->dieType = SoldierDieType::Disappear;
+    std::size_t before = baseSoldiers.size();
+    s->SwitchState(s->dieRunState.get());
+    // A soldier whose dying state did not take it off the list would be
+    // picked again forever; take it off here instead.
+    if (baseSoldiers.size() == before && !baseSoldiers.empty() && baseSoldiers.front().get() == s)
+      baseSoldiers.erase(baseSoldiers.begin());
+  }
+  UpdateAmountSoldier();
+}
+
+void Player::SortBaseSoldiersX() {
+  Prune(baseSoldiers);
+  std::stable_sort(baseSoldiers.begin(), baseSoldiers.end(), [](const Ref<SoldierBase>& a, const Ref<SoldierBase>& b) {
+    return a->transform()->localPosition().x < b->transform()->localPosition().x;
+  });
+}
+
+void Player::UpdateAmountSoldier() {
+  if (WorldLabel* l = txt_Count.get()) l->text = std::to_string(baseSoldiers.size());
+}
+
+std::string Player::countText() const { return txt_Count ? txt_Count->text : std::string(); }
+
+float Player::Steer(float diffX, float smoothDeltaTime, float swipeIntense) {
+  SceneController* sc = SceneController::instanceOrNull();
+  LevelManager* lm = levelManager ? levelManager.get() : LevelManager::instanceOrNull();
+  if ((sc && (!sc->isStartGame || sc->isBlockControl)) || !lm || lm->levelState != LevelState::RunMode) return 0;
+  SortBaseSoldiersX();
+  if (baseSoldiers.empty() || !containerArmy) return 0;
+  float move = diffX * swipeIntense * smoothDeltaTime;
+  float lx = transform()->InverseTransformPoint(baseSoldiers.front()->transform()->position()).x;
+  float rx = transform()->InverseTransformPoint(baseSoldiers.back()->transform()->position()).x;
+  float s = std::fabs(move);
+  // A step that would cross the bound is dropped whole, not shortened.
+  if (diffX < 0 && (std::fabs(lx + kSteerBound) < s || lx <= -kSteerBound)) move = 0;
+  if (diffX > 0 && (std::fabs(rx - kSteerBound) < s || rx >= kSteerBound)) move = 0;
+  Vec3 p = containerArmy->localPosition();
+  p.x += move;
+  containerArmy->SetLocalPosition(p);
+  return move;
+}
+
+void Player::OnCrowdEmptied() {
+  if (wipedOut_) return;
+  wipedOut_ = true;
+  tweener.Pause();
+  Timer::Schedule(this, 0.5f, [] {
+    if (SceneController* sc = SceneController::instanceOrNull()) sc->ShowPopupLose();
+  });
+}
+
+}  // namespace cf

@@ -1,0 +1,75 @@
+// Player: the crowd of the run stage and its motion along the road.
+//
+// The Player object itself travels the level's path (one Catmull-Rom tween
+// through every road point); its child `containerArmy` holds the soldiers
+// and is what steering shifts sideways. `baseSoldiers` is every living crowd
+// member, kept sorted by local x so the steering bound and the removal order
+// can read the edges straight off the list. New soldiers are fitted on a
+// square lattice around the crowd centre by an outward spiral with a fixed
+// attempt budget, so a crowded road adds fewer soldiers instead of searching
+// forever. When the path ends the crowd is locked and handed to the arena.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "core/singleton.h"
+#include "platform/math.h"
+#include "platform/tween.h"
+
+namespace cf {
+
+class SoldierBase;
+class Soldier;
+class LevelManager;
+class WorldLabel;
+
+class Player : public Singleton<Player> {
+ public:
+  Ref<Transform> containerArmy;
+  std::vector<Ref<Soldier>> soldiers;
+  std::vector<Ref<SoldierBase>> baseSoldiers;
+  std::vector<Vec3> pathPoints;
+  float moveSpd = 3.0f;
+  TweenHandle tweener;
+  Ref<LevelManager> levelManager;
+  float radius = 0.42f;
+  Ref<GameObject> canvas;
+  Ref<WorldLabel> txt_Count;
+  Ref<SoldierBase> tempSol;
+  std::vector<Ref<SoldierBase>> sols;
+
+  void StartRun();
+  void SpawnSoldier(int amount);
+  void SpawnMeleeLv1_RunMode(Vec3 posSpawn, const std::function<void()>& OnSpawnOk);
+  void RemoveSoldier(int amount);
+  void SortBaseSoldiersX();
+  void UpdateAmountSoldier();
+  // What the count label shows (empty without a label).
+  std::string countText() const;
+
+  // Run-stage steering, one frame of a held drag: `diffX` is the drag since
+  // the previous frame in viewport units. Returns the step applied to
+  // containerArmy's local x (0 when the bound drops it or steering is off).
+  float Steer(float diffX, float smoothDeltaTime, float swipeIntense = 5.0f);
+  static constexpr float kSteerBound = 2.5f;
+
+  // The path's duration rule: from `start` to the first point, then point to
+  // point up to the second-to-last; the last segment is not counted.
+  static float PathLength(Vec3 start, const std::vector<Vec3>& points);
+
+  // Whether the run has been started and not yet handed to the arena.
+  bool running() const { return running_; }
+  // The crowd has emptied on the road: the lose popup is on its way.
+  bool wipedOut() const { return wipedOut_; }
+  // Called by the dying state when the last crowd soldier is gone.
+  void OnCrowdEmptied();
+
+ private:
+  void EndRun();
+  bool running_ = false;
+  bool wipedOut_ = false;
+};
+
+}  // namespace cf

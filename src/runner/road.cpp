@@ -1,0 +1,158 @@
+#include "runner/road.h"
+
+#include <cmath>
+
+#include "combat/soldier_base.h"
+#include "combat/soldier_data.h"
+#include "core/level_manager.h"
+#include "platform/camera.h"
+#include "platform/log.h"
+#include "platform/physics.h"
+#include "platform/render_scene.h"
+#include "platform/scene.h"
+#include "runner/camera_follow.h"
+#include "runner/player.h"
+
+namespace cf {
+
+namespace {
+
+// Layout numbers of the road's look.
+constexpr float kRoadWidth = 6.0f;
+constexpr float kGateWidth = 2.5f;
+constexpr float kGateHeight = 3.0f;
+constexpr float kGateGap = 1.3f;  // half the distance between the centres of a pair
+constexpr Color kGateBlue{0.25f, 0.55f, 1.0f, 0.45f};
+constexpr Color kGateRed{1.0f, 0.25f, 0.22f, 0.45f};
+constexpr Color kRoadColour{0.42f, 0.44f, 0.50f, 1.0f};
+constexpr Vec3 kRunCameraEuler{40.0f, 180.0f, 0};
+
+MultiGate* BuildGate(Transform* parent, Vec3 position, int value) {
+  GameObject* go = GameObject::Create("Gate", parent);
+  go->tag = "Gate";
+  go->transform()->SetPosition(position);
+  auto* gate = go->AddComponent<MultiGate>();
+  gate->value = value;
+  auto* box = go->AddComponent<BoxCollider>();
+  box->isTrigger = true;
+  box->SetSize({kGateWidth, kGateHeight, 0.3f});
+  box->SetCenter({0, kGateHeight * 0.5f, 0});
+  gate->col = box;
+  gate->gateMesh = CreatePrimitive("Panel", PrimitiveMesh::Box, go->transform(), {0, kGateHeight * 0.5f, 0},
+                                   {kGateWidth, kGateHeight, 0.08f}, kGateBlue);
+  auto* label = go->AddComponent<WorldLabel>();
+  label->height = 0.8f;
+  label->offset = {0, kGateHeight * 0.6f, 0};
+  gate->txt_TextMulti = label;
+  gate->ApplyValue();
+  return gate;
+}
+
+}  // namespace
+
+std::string MultiGate::LabelOf(int v) { return v > 0 ? "+" + std::to_string(v) : std::to_string(v); }
+
+void MultiGate::ApplyValue() {
+  if (WorldLabel* l = txt_TextMulti.get()) l->text = LabelOf(value);
+  if (MeshRenderer* m = gateMesh.get()) m->color = value > 0 ? kGateBlue : kGateRed;
+}
+
+void MultiGate::OffGate() {
+  if (Collider* c = col.get()) c->SetEnabled(false);
+  if (MultiGate* other = anotherGate.get())
+    if (Collider* c = other->col.get()) c->SetEnabled(false);
+}
+
+void BuildRunnerPieces(const LevelDefinition& def, Level& level) {
+  Transform* root = level.transform();
+  // Road objects with their points and a strip of road under each segment.
+  Vec3 prev{};
+  bool havePrev = false;
+  for (std::size_t r = 0; r < def.roads.size(); ++r) {
+    GameObject* go = GameObject::Create("Road_" + std::to_string(r), root);
+    auto* road = go->AddComponent<Road>();
+    for (std::size_t i = 0; i < def.roads[r].pathPoints.size(); ++i) {
+      Vec3 p = def.roads[r].pathPoints[i];
+      GameObject* pt = GameObject::Create("Point_" + std::to_string(i), go->transform());
+      pt->transform()->SetLocalPosition(p);
+      road->pathPoints.push_back(pt->transform());
+      if (havePrev && Distance(prev, p) > 0.01f) {
+        Vec3 mid = (prev + p) * 0.5f;
+        float len = Distance(prev, p);
+        MeshRenderer* strip = CreatePrimitive("Strip", PrimitiveMesh::Plane, go->transform(), mid - Vec3{0, 0.01f, 0},
+                                              {kRoadWidth, 1, len + kRoadWidth * 0.5f}, kRoadColour);
+        strip->castShadows = false;
+        Vec3 d = p - prev;
+        strip->transform()->SetLocalEulerAngles({0, std::atan2(d.x, d.z) * kRad2Deg, 0});
+      }
+      prev = p;
+      havePrev = true;
+    }
+    level.roadObjects.push_back(go);
+  }
+
+  Transform* traps = level.trapParent ? level.trapParent->transform() : root;
+  for (const GateRowDefinition& row : def.gates) {
+    if (row.values.size() == 1) {
+      BuildGate(traps, root->TransformPoint(row.position), row.values[0]);
+      continue;
+    }
+    // Seen from behind the crowd (looking down -z) the player's left is +x.
+    MultiGate* left = BuildGate(traps, root->TransformPoint(row.position + Vec3{kGateGap, 0, 0}), row.values[0]);
+    MultiGate* right = BuildGate(traps, root->TransformPoint(row.position + Vec3{-kGateGap, 0, 0}), row.values[1]);
+    left->anotherGate = right;
+    right->anotherGate = left;
+  }
+
+  // The headless arena entry starts on the board: it has no run to make.
+  LevelManager* lm = LevelManager::instanceOrNull();
+  if (lm && !lm->initOnStart) return;
+  if (def.roads.empty() || def.roads[0].pathPoints.empty()) return;
+
+  GameObject* pgo = GameObject::Create("Player", root);
+  pgo->transform()->SetPosition(root->TransformPoint(def.roads[0].pathPoints[0]));
+  pgo->transform()->SetEulerAngles({0, 180, 0});
+  auto* player = pgo->AddComponent<Player>();
+  player->levelManager = lm;
+  GameObject* army = GameObject::Create("ContainerArmy", pgo->transform());
+  player->containerArmy = army->transform();
+  GameObject* canvas = GameObject::Create("CountLabel", root);
+  auto* label = canvas->AddComponent<WorldLabel>();
+  label->height = 0.6f;
+  player->txt_Count = label;
+  player->canvas = canvas;
+  canvas->SetActive(false);
+
+  const SoldierData& melee = Soldiers().melee;
+  auto tmpl = melee.lvTemplates.find(1);
+  if (tmpl == melee.lvTemplates.end()) {
+    Log::Error("Level " + std::to_string(def.level) + ": no level-1 melee template; the run starts without a crowd");
+  } else {
+    // The starting crowd stands in rows of five behind the front soldier.
+    for (int n = 0; n < def.crowd; ++n) {
+      GameObject* go = Templates::Instantiate(tmpl->second, army->transform());
+      auto* s = go ? go->GetComponent<Soldier>() : nullptr;
+      if (!s) continue;
+      int row = n / 5, col = n % 5;
+      float x = (float(col) - 2.0f) * 0.75f;
+      go->transform()->SetLocalPosition({x, 0, -0.75f * float(row)});
+      s->isCapture = true;
+      player->soldiers.push_back(s);
+      player->baseSoldiers.push_back(s);
+    }
+    player->SortBaseSoldiersX();
+    player->UpdateAmountSoldier();
+  }
+
+  if (Camera* cam = Camera::main()) {
+    CameraFollow* follow = cam->gameObject()->GetComponent<CameraFollow>();
+    if (!follow) follow = cam->gameObject()->AddComponent<CameraFollow>();
+    follow->posYCenter = 0;
+    cam->transform()->SetEulerAngles(kRunCameraEuler);
+    Vec3 start = pgo->transform()->position();
+    follow->centerpoint = {start.x, 0, start.z};
+    cam->transform()->SetPosition(start + Vec3{0, follow->posOffset.y, 0} + Vec3{0, 0, 1} * follow->posOffset.Length());
+  }
+}
+
+}  // namespace cf
