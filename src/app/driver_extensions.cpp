@@ -5,6 +5,7 @@
 #include "app/driver_ui.h"
 #include "app/level_commands.h"
 #include "app/popup_commands.h"
+#include "app/runner_commands.h"
 #include "app/save_commands.h"
 
 namespace cf {
@@ -20,6 +21,7 @@ void RegisterDriverExtensions() {
   RegisterPopupDriverCommands();
   RegisterAdDriverCommands();
   RegisterBoardDriverCommands();
+  RegisterRunnerDriverCommands();
 }
 
 }  // namespace cf

@@ -4,6 +4,7 @@
 
 #include "arena/arena.h"
 #include "arena/army_shop.h"
+#include "runner/player.h"
 #include "platform/audio.h"
 #include "platform/log.h"
 #include "presentation/sound_manager.h"
@@ -138,6 +139,12 @@ void ServiceSeams::Pending(std::string_view call) {
         shop->UpdatePriceBuyArmyObject();
     }
     return;
+  }
+  if (call == "Player.StartRun") {
+    if (Player* p = Player::instanceOrNull())
+      p->StartRun();
+    else
+      Log::Error("Lỗi Player.StartRun: no Player in this scene");
   }
   if (call == "Arena.StartBattle") {
     if (Arena* a = Arena::instanceOrNull())

@@ -52,7 +52,11 @@ class Player : public Singleton<Player> {
   // Run-stage steering, one frame of a held drag: `diffX` is the drag since
   // the previous frame in viewport units. Returns the step applied to
   // containerArmy's local x (0 when the bound drops it or steering is off).
-  float Steer(float diffX, float smoothDeltaTime, float swipeIntense = 5.0f);
+  float Steer(float diffX, float smoothDeltaTime, float swipeIntense);
+  float Steer(float diffX, float smoothDeltaTime) { return Steer(diffX, smoothDeltaTime, steerIntense); }
+  // This game's scene value of the Controller's swipeIntense: a drag across
+  // half the screen carries the crowd from the centre to the road's edge.
+  float steerIntense = 300.0f;
   static constexpr float kSteerBound = 2.5f;
 
   // The path's duration rule: from `start` to the first point, then point to
