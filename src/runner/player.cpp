@@ -116,6 +116,7 @@ void Player::EndRun() {
 }
 
 void Player::SpawnSoldier(int amount) {
+  lastSpawnAttempts = 0;
   if (amount == 0) return;
   int remaining = amount;
   int n = amount + int(baseSoldiers.size()) + (amount <= 9 ? 10 : 0) - 1;
@@ -126,6 +127,7 @@ void Player::SpawnSoldier(int amount) {
     int legs = len >= n ? 3 : 2;
     for (int leg = 0; leg < legs; ++leg) {
       for (int step = 0; step < len; ++step) {
+        ++lastSpawnAttempts;
         SpawnMeleeLv1_RunMode({radius * float(i), 0.42f, radius * float(k)}, placed);
         UpdateAmountSoldier();
         if (remaining <= 0) {

@@ -38,6 +38,7 @@ class Player : public Singleton<Player> {
   Ref<GameObject> canvas;
   Ref<WorldLabel> txt_Count;
   Ref<SoldierBase> tempSol;
+  int lastSpawnAttempts = 0;  // places the last SpawnSoldier tried (tuning the gates' spacing)
   std::vector<Ref<SoldierBase>> sols;
 
   void StartRun();

@@ -1,0 +1,167 @@
+// The crowd controller on its own: a Player with a hand-placed crowd, the
+// follow camera's centre and a level manager in RunMode, no road.
+#include "runner/player.h"
+
+#include <algorithm>
+
+#include "level_fixture.h"
+#include "platform/physics.h"
+#include "runner/camera_follow.h"
+
+namespace cf::test {
+namespace {
+
+class PlayerTest : public LevelTest {
+ protected:
+  void SetUp() override {
+    LevelTest::SetUp();
+    auto* lmgo = GameObject::Create("LevelManager");
+    manager = lmgo->AddComponent<LevelManager>();
+    manager->initOnStart = false;
+    follow = GameObject::Create("Camera")->AddComponent<CameraFollow>();
+    GameObject* go = GameObject::Create("Player");
+    player = go->AddComponent<Player>();
+    player->levelManager = manager;
+    player->containerArmy = GameObject::Create("ContainerArmy", go->transform())->transform();
+  }
+  SoldierBase* Add(Vec3 local) {
+    SoldierBase* u = BuildSoldierUnit(SoldierType::Melee, *Soldiers().Of(SoldierType::Melee).Stats(1), false,
+                                      player->containerArmy.get());
+    u->transform()->SetLocalPosition(local);
+    player->baseSoldiers.push_back(u);
+    player->SortBaseSoldiersX();
+    return u;
+  }
+  std::vector<float> CrowdX() const {
+    std::vector<float> xs;
+    for (auto& s : player->baseSoldiers) xs.push_back(s->transform()->localPosition().x);
+    return xs;
+  }
+  LevelManager* manager = nullptr;
+  CameraFollow* follow = nullptr;
+  Player* player = nullptr;
+};
+
+TEST(PlayerPath, DurationLeavesOutTheLastSegment) {
+  struct Case {
+    Vec3 start;
+    std::vector<Vec3> points;
+    float length;
+  } cases[] = {
+      {{0, 0, 0}, {{0, 0, -4}}, 4},                                // one point: only Player -> P0
+      {{0, 0, 2}, {{0, 0, 0}, {0, 0, -10}, {0, 0, -30}}, 2 + 10},  // last 20 not counted
+      {{0, 0, 0}, {{3, 0, 4}, {3, 0, -6}, {0, 0, -6}, {0, 0, -50}}, 5 + 10 + 3},
+      {{0, 0, 0}, {}, 0},
+  };
+  for (const Case& c : cases) EXPECT_FLOAT_EQ(Player::PathLength(c.start, c.points), c.length);
+}
+
+TEST_F(PlayerTest, SpawnBudgets) {
+  // A wall over the whole lattice: every place is occupied, so the walk
+  // spends its whole budget: (n + 1)^2 - 1 places.
+  struct Case {
+    int crowd, amount, attempts;
+  } cases[] = {
+      {0, 0, 0},    // nothing to do
+      {0, 1, 120},  // n = 1 + 0 + 10 - 1 = 10
+      {0, 9, (9 + 9 + 1) * (9 + 9 + 1) - 1},
+      {0, 10, 99},  // no bonus from 10 up: n = 9
+      {3, 1, 195},  // n = 1 + 3 + 10 - 1 = 13
+  };
+  auto* wall = GameObject::Create("Wall")->AddComponent<SphereCollider>();
+  wall->SetRadius(40);
+  for (const Case& c : cases) {
+    player->baseSoldiers.clear();
+    for (int i = 0; i < c.crowd; ++i) Add({float(i), 0, 0});
+    std::size_t before = player->baseSoldiers.size();
+    player->SpawnSoldier(c.amount);
+    EXPECT_EQ(player->lastSpawnAttempts, c.attempts) << "crowd " << c.crowd << " amount " << c.amount;
+    EXPECT_EQ(player->baseSoldiers.size(), before);
+  }
+}
+
+TEST_F(PlayerTest, FirstSpawnStandsOnTheLatticeCentreAndTheFrontIsRecentred) {
+  player->SpawnSoldier(1);
+  ASSERT_EQ(player->baseSoldiers.size(), 1u);
+  Vec3 p = player->baseSoldiers[0]->transform()->localPosition();
+  EXPECT_FLOAT_EQ(p.x, 0);
+  EXPECT_FLOAT_EQ(p.y, 0.42f);
+  EXPECT_FLOAT_EQ(p.z, 0);
+  EXPECT_EQ(player->countText(), "");  // no label on this Player: nothing to write, nothing breaks
+
+  // A lopsided crowd: the centre is off the lattice, so the front soldier is moved onto it.
+  player->baseSoldiers.clear();
+  Add({1.5f, 0, 0});
+  Add({2.5f, 0, 1.0f});
+  Add({3.0f, 0, -1.0f});
+  follow->CalculateCenterOfCrowd();
+  float cx = follow->centerpoint.x;
+  player->SpawnSoldier(3);
+  ASSERT_GE(player->baseSoldiers.size(), 4u);
+  SoldierBase* front = nullptr;
+  for (auto& s : player->baseSoldiers)
+    if (!front || s->transform()->position().z > front->transform()->position().z) front = s.get();
+  EXPECT_FLOAT_EQ(front->transform()->position().x, cx);
+  EXPECT_EQ(player->tempSol.get(), front);
+}
+
+TEST_F(PlayerTest, RemoveTakesTheFarthestThenTheLeftEdge) {
+  std::vector<SoldierBase*> units;
+  for (float x : {-0.4f, 0.0f, 0.5f, 0.9f, 1.2f}) units.push_back(Add({x, 0, 0}));
+  player->RemoveSoldier(2);
+  EXPECT_EQ(CrowdX(), (std::vector<float>{0.0f, 0.5f, 0.9f}));
+  EXPECT_FALSE(units[0]->gameObject()->activeSelf());
+  EXPECT_FALSE(units[4]->gameObject()->activeSelf());
+  EXPECT_EQ(units[0]->stateE, SoldierState::DieRun);
+  EXPECT_FALSE(player->wipedOut());
+
+  // More than the crowd: everyone goes, the loop stops, the run is lost.
+  player->RemoveSoldier(9);
+  EXPECT_TRUE(player->baseSoldiers.empty());
+  EXPECT_TRUE(player->wipedOut());
+}
+
+TEST_F(PlayerTest, SteeringDropsAStepThatWouldCrossTheBound) {
+  struct Case {
+    float left, right;  // the crowd's edges in the Player object's frame
+    float diff;         // drag this frame; intensity and frame time are 1
+    float moved;
+  } cases[] = {
+      {-2.3f, 0.0f, -0.3f, 0.0f},   // |-2.3 + 2.5| = 0.2 < 0.3: dropped whole
+      {-2.0f, 0.0f, -0.3f, -0.3f},  // fits
+      {-2.6f, 0.0f, -0.1f, 0.0f},   // already past the bound
+      {0.0f, 2.3f, 0.3f, 0.0f},    {0.0f, 2.0f, 0.3f, 0.3f},
+      {-2.6f, 0.0f, 0.3f, 0.3f},  // past the left bound still steers back right
+  };
+  for (const Case& c : cases) {
+    player->baseSoldiers.clear();
+    player->containerArmy->SetLocalPosition({});
+    Add({c.left, 0, 0});
+    Add({c.right, 0, 0.5f});
+    EXPECT_FLOAT_EQ(player->Steer(c.diff, 1.0f, 1.0f), c.moved) << c.left << " " << c.right << " " << c.diff;
+    EXPECT_FLOAT_EQ(player->containerArmy->localPosition().x, c.moved);
+  }
+  // Off outside the run and with no crowd.
+  manager->levelState = LevelState::ArenaMode;
+  EXPECT_EQ(player->Steer(0.1f, 1.0f, 1.0f), 0.0f);
+  manager->levelState = LevelState::RunMode;
+  player->baseSoldiers.clear();
+  EXPECT_EQ(player->Steer(0.1f, 1.0f, 1.0f), 0.0f);
+}
+
+TEST_F(PlayerTest, AnEmptyCrowdKeepsTheLastCentre) {
+  Add({1, 0, 2});
+  Add({3, 0, 4});
+  follow->posYCenter = 0.4f;
+  follow->CalculateCenterOfCrowd();
+  EXPECT_FLOAT_EQ(follow->centerpoint.x, 2);
+  EXPECT_FLOAT_EQ(follow->centerpoint.y, 0.4f);
+  EXPECT_FLOAT_EQ(follow->centerpoint.z, 3);
+  player->baseSoldiers.clear();
+  follow->CalculateCenterOfCrowd();
+  EXPECT_FLOAT_EQ(follow->centerpoint.x, 2);
+  EXPECT_EQ(follow->count, 2);
+}
+
+}  // namespace
+}  // namespace cf::test
