@@ -132,7 +132,10 @@ void BuildRunnerPieces(const LevelDefinition& def, Level& level) {
     for (int n = 0; n < def.crowd; ++n) {
       GameObject* go = Templates::Instantiate(tmpl->second, army->transform());
       auto* s = go ? go->GetComponent<Soldier>() : nullptr;
-      if (!s) continue;
+      if (!s) {
+        Log::Error("Level " + std::to_string(def.level) + ": the level-1 melee template built no Soldier");
+        break;
+      }
       int row = n / 5, col = n % 5;
       float x = (float(col) - 2.0f) * 0.75f;
       go->transform()->SetLocalPosition({x, 0, -0.75f * float(row)});
