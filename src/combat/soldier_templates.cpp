@@ -27,6 +27,7 @@ HealthBar* MakeBar(const char* name, Transform* parent) {
 SoldierBase* BuildSoldierUnit(SoldierType type, const SoldierStats& st, bool enemy, Transform* parent) {
   GameObject* root = GameObject::Create(SoldierTemplateName(type, st.level), parent);
   SoldierBase* u = enemy ? root->AddComponent<SoldierBase>() : root->AddComponent<Soldier>();
+  if (!enemy) root->tag = "Soldier";  // what the road's barrels and captures look for
   u->type = type;
   u->level = st.level;
   u->health = st.health;

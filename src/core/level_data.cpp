@@ -1,5 +1,7 @@
 #include "core/level_data.h"
 
+#include <algorithm>
+
 #include "platform/log.h"
 
 namespace cf {
@@ -118,6 +120,46 @@ bool ParseLevel(const nlohmann::json& l, const std::string& path, ContentReport&
         def.values.push_back(v.get<int>());
       }
       out.gates.push_back(std::move(def));
+    }
+  }
+  if (auto hz = l.find("hazards"); hz != l.end()) {
+    if (!hz->is_array()) return r.Fail(path + ".hazards", "needs a list of road objects"), false;
+    static const char* kKinds[] = {"trap", "fall", "pad", "tnt", "cage", "free", "key"};
+    for (std::size_t i = 0; i < hz->size(); ++i) {
+      const auto& h = (*hz)[i];
+      std::string hp = path + ".hazards[" + std::to_string(i) + "]";
+      if (!h.is_object()) return r.Fail(hp, "needs an object"), false;
+      HazardDefinition def;
+      auto k = h.find("kind");
+      if (k == h.end() || !k->is_string() ||
+          std::none_of(std::begin(kKinds), std::end(kKinds), [&](const char* n) { return k->get<std::string>() == n; }))
+        return r.Fail(hp + ".kind", "needs one of trap, fall, pad, tnt, cage, free, key"), false;
+      def.kind = k->get<std::string>();
+      float p[3];
+      auto pos = h.find("position");
+      if (pos == h.end()) return r.Fail(hp + ".position", "needs a point [x, y, z]"), false;
+      if (!ReadVec3(*pos, hp + ".position", r, p)) return false;
+      def.position = V(p);
+      if (auto sz = h.find("size"); sz != h.end()) {
+        if (!ReadVec3(*sz, hp + ".size", r, p)) return false;
+        def.size = V(p);
+      }
+      if (h.contains("radius")) {
+        double v = 0;
+        if (!ReadNumber(h, "radius", hp, r, v)) return false;
+        if (v <= 0) return r.Fail(hp + ".radius", "must be more than 0"), false;
+        def.radius = float(v);
+      }
+      if (h.contains("trigger")) {
+        double v = 0;
+        if (!ReadNumber(h, "trigger", hp, r, v)) return false;
+        def.trigger = float(v);
+      }
+      if (auto hd = h.find("hidden"); hd != h.end()) {
+        if (!hd->is_boolean()) return r.Fail(hp + ".hidden", "needs true or false"), false;
+        def.hidden = hd->get<bool>();
+      }
+      out.hazards.push_back(std::move(def));
     }
   }
   auto arena = l.find("arena");

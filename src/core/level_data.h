@@ -50,12 +50,26 @@ struct GateRowDefinition {
   std::vector<int> values;  // left to right as the player sees them
 };
 
+// One object of the road besides gates: "trap" (a box that kills, size),
+// "fall" (a fall zone, size), "pad" (jump pad), "tnt" (a barrel pair with
+// its kill radius; `hidden` pairs wait for a trigger `trigger` units before
+// them), "cage", "free" (a free soldier to capture) or "key".
+struct HazardDefinition {
+  std::string kind;
+  Vec3 position{};
+  Vec3 size{1, 1, 1};
+  float radius = 2.0f;
+  bool hidden = false;
+  float trigger = 4.0f;
+};
+
 struct LevelDefinition {
   int level = 0;
   std::vector<RoadDefinition> roads;
   ArenaDefinition arena;
   int crowd = 1;  // soldiers that start the run
   std::vector<GateRowDefinition> gates;
+  std::vector<HazardDefinition> hazards;
 };
 
 class LevelData {

@@ -1,9 +1,11 @@
 #include "runner/road.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "combat/soldier_base.h"
 #include "combat/soldier_data.h"
+#include "core/level_host.h"
 #include "core/level_manager.h"
 #include "platform/camera.h"
 #include "platform/log.h"
@@ -11,6 +13,7 @@
 #include "platform/render_scene.h"
 #include "platform/scene.h"
 #include "runner/camera_follow.h"
+#include "runner/hazards.h"
 #include "runner/player.h"
 
 namespace cf {
@@ -46,6 +49,83 @@ MultiGate* BuildGate(Transform* parent, Vec3 position, int value) {
   gate->txt_TextMulti = label;
   gate->ApplyValue();
   return gate;
+}
+
+GameObject* TriggerBox(const std::string& name, const std::string& tag, Transform* parent, Vec3 at, Vec3 size) {
+  GameObject* go = GameObject::Create(name, parent);
+  go->tag = tag;
+  go->transform()->SetPosition(at);
+  auto* box = go->AddComponent<BoxCollider>();
+  box->isTrigger = true;
+  box->SetSize(size);
+  box->SetCenter({0, size.y * 0.5f, 0});
+  return go;
+}
+
+void BuildHazard(const HazardDefinition& h, Transform* root, Transform* traps, Transform* freeSoldiers) {
+  Vec3 at = root->TransformPoint(h.position);
+  if (h.kind == "trap") {
+    GameObject* go = TriggerBox("Trap", "Trap", traps, at, h.size);
+    CreatePrimitive("Blade", PrimitiveMesh::Box, go->transform(), {0, h.size.y * 0.5f, 0}, h.size,
+                    Color{0.75f, 0.1f, 0.12f, 1});
+  } else if (h.kind == "fall") {
+    GameObject* go = TriggerBox("Fall", "Fall", traps, at, h.size);
+    CreatePrimitive("Hole", PrimitiveMesh::Plane, go->transform(), {0, 0.005f, 0}, {h.size.x, 1, h.size.z},
+                    Color{0.05f, 0.05f, 0.08f, 1})
+        ->castShadows = false;
+  } else if (h.kind == "pad") {
+    GameObject* go = TriggerBox("JumpPad", "Be_Nhay_Cao", traps, at, {h.size.x, 0.4f, h.size.z});
+    CreatePrimitive("Pad", PrimitiveMesh::Box, go->transform(), {0, 0.05f, 0}, {h.size.x, 0.1f, h.size.z},
+                    Color{1.0f, 0.8f, 0.1f, 1});
+  } else if (h.kind == "tnt") {
+    GameObject* go = TriggerBox("TNT", "TNT", traps, at, {4.4f, 1.2f, 1.0f});
+    auto* tnt = go->AddComponent<TNT>();
+    tnt->radius = h.radius;
+    tnt->isHide = h.hidden;
+    tnt->colTrap = go->GetComponent<Collider>();
+    for (float x : {1.4f, -1.4f}) {
+      MeshRenderer* barrel = CreatePrimitive(x > 0 ? "tnt_l" : "tnt_r", PrimitiveMesh::Cylinder, go->transform(),
+                                             {x, 0.5f, 0}, {0.8f, 0.5f, 0.8f}, Color{0.85f, 0.2f, 0.1f, 1});
+      (x > 0 ? tnt->tnt_l : tnt->tnt_r) = barrel->gameObject();
+    }
+    if (h.hidden) {
+      tnt->tnt_l->SetActive(false);
+      tnt->tnt_r->SetActive(false);
+      tnt->colTrap->SetEnabled(false);
+      // The switch lies before the pair, the way the crowd comes (+z).
+      GameObject* sw = TriggerBox("TriggerActiveHideTrap", "TriggerActiveHideTrap", traps, at + Vec3{0, 0, h.trigger},
+                                  {kRoadWidth, 1.0f, 0.4f});
+      sw->AddComponent<TriggerActiveTrap>()->Trap = tnt;
+    }
+  } else if (h.kind == "cage") {
+    GameObject* go = TriggerBox("Linh_Cam_tu", "Linh_Cam_Tu", traps, at, {1.2f, 2.0f, 1.2f});
+    go->AddComponent<Linh_Cam_tu>();
+    CreatePrimitive("Cage", PrimitiveMesh::Cylinder, go->transform(), {0, 1.0f, 0}, {1.2f, 1.0f, 1.2f},
+                    Color{0.35f, 0.35f, 0.4f, 0.55f});
+  } else if (h.kind == "key") {
+    GameObject* go = TriggerBox("Key", "Key", traps, at, {0.8f, 1.5f, 0.8f});
+    CreatePrimitive("KeyMesh", PrimitiveMesh::Box, go->transform(), {0, 0.9f, 0}, {0.25f, 0.6f, 0.1f},
+                    Color{1.0f, 0.85f, 0.2f, 1})
+        ->emission = 0.3f;
+  } else if (h.kind == "free") {
+    const SoldierData& melee = Soldiers().melee;
+    auto tmpl = melee.lvTemplates.find(1);
+    GameObject* go = tmpl == melee.lvTemplates.end() ? nullptr : Templates::Instantiate(tmpl->second, freeSoldiers);
+    auto* s = go ? go->GetComponent<Soldier>() : nullptr;
+    if (!s) {
+      Log::Error("A free soldier of the road has no level-1 melee template; left out");
+      return;
+    }
+    go->transform()->SetPosition(at);
+    s->isCapture = false;
+    // Held in place but not kinematic, so a running soldier's touch is a
+    // collision the crowd can answer.
+    if (auto* body = go->GetComponent<Rigidbody>()) {
+      body->isKinematic = false;
+      body->useGravity = false;
+      body->constraints = RigidbodyConstraints::FreezeAll;
+    }
+  }
 }
 
 }  // namespace
@@ -104,6 +184,9 @@ void BuildRunnerPieces(const LevelDefinition& def, Level& level) {
     right->anotherGate = left;
   }
 
+  Transform* freeSoldiers = level.soldiersParent ? level.soldiersParent->transform() : root;
+  for (const HazardDefinition& h : def.hazards) BuildHazard(h, root, traps, freeSoldiers);
+
   // The headless arena entry starts on the board: it has no run to make.
   LevelManager* lm = LevelManager::instanceOrNull();
   if (lm && !lm->initOnStart) return;
@@ -137,7 +220,8 @@ void BuildRunnerPieces(const LevelDefinition& def, Level& level) {
         break;
       }
       int row = n / 5, col = n % 5;
-      float x = (float(col) - 2.0f) * 0.75f;
+      int inRow = std::min(5, def.crowd - row * 5);
+      float x = (float(col) - float(inRow - 1) * 0.5f) * 0.75f;
       go->transform()->SetLocalPosition({x, 0, -0.75f * float(row)});
       s->isCapture = true;
       player->soldiers.push_back(s);
@@ -151,6 +235,9 @@ void BuildRunnerPieces(const LevelDefinition& def, Level& level) {
     CameraFollow* follow = cam->gameObject()->GetComponent<CameraFollow>();
     if (!follow) follow = cam->gameObject()->AddComponent<CameraFollow>();
     follow->posYCenter = 0;
+    LevelHost::Current().setCameraCentreHeight = [](float y) {
+      if (CameraFollow* f = CameraFollow::instanceOrNull()) f->posYCenter = y;
+    };
     cam->transform()->SetEulerAngles(kRunCameraEuler);
     Vec3 start = pgo->transform()->position();
     follow->centerpoint = {start.x, 0, start.z};

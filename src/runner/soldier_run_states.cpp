@@ -11,6 +11,7 @@
 #include "platform/tween.h"
 #include "presentation/object_pooler.h"
 #include "presentation/sound_manager.h"
+#include "runner/hazards.h"
 #include "runner/player.h"
 #include "runner/road.h"
 
@@ -32,6 +33,32 @@ void RemoveFromCrowd(SoldierBase& s) {
   list.erase(std::remove_if(list.begin(), list.end(), [&s](const Ref<SoldierBase>& r) { return r.get() == &s; }),
              list.end());
   p->SortBaseSoldiersX();
+}
+
+// A cage swallows one soldier: it walks in and is gone. The run is lost as
+// soon as the cage has taken the last one, not when its walk ends.
+void CageTakes(SoldierBase& s, GameObject* cage) {
+  Log::Info("Linh cam tu");
+  if (auto* c = cage->GetComponent<Collider>()) c->SetEnabled(false);
+  s.SetColliderEnabled(false);
+  s.transform()->SetParent(nullptr, true);
+  RemoveFromCrowd(s);
+  Vec3 cp = cage->transform()->position();
+  Vec3 sp = s.transform()->position();
+  s.TweenTurnToward(cp, 0.1f);
+  Ref<GameObject> cageRef = cage;
+  Ref<SoldierBase> self = &s;
+  s.TweenMoveTo(cp - (cp - sp) * 0.1f, 0.6f, [cageRef, self] {
+    if (cageRef) cageRef->SetActive(false);
+    SoldierBase* u = self.get();
+    if (!u) return;
+    Vec3 at = u->transform()->position();
+    u->gameObject()->SetActive(false);
+    SpawnEffect("DieOnRoad", at, kDieEffectEuler);
+    SoundManager::PlayEffect(SoundEffect::Death);
+  });
+  Player* p = Player::instanceOrNull();
+  if (p && p->baseSoldiers.empty()) p->OnCrowdEmptied();
 }
 
 }  // namespace
@@ -69,10 +96,25 @@ void SoldierBase_RunState::TriggerEnterState(SoldierBase& s, GameObject* other) 
       }
     }
   }
+  if (tag == "Linh_Cam_Tu") CageTakes(s, other);
   if (tag == "Be_Nhay_Cao") {
     s.Jump();
     SoundManager::PlayEffect(SoundEffect::Jump);
   }
+  if (tag == "TNT") {
+    TNT* pair = other->GetComponent<TNT>();
+    if (!pair && other->transform()->parent()) pair = other->transform()->parent()->gameObject()->GetComponent<TNT>();
+    if (pair) pair->Explode();
+  }
+  if (tag == "TriggerActiveHideTrap") {
+    if (auto* t = other->GetComponent<TriggerActiveTrap>(); t && t->Trap) t->Trap->Active();
+  }
+  if (tag == "TriggerJumpHigh") {
+    auto* t = other->GetComponent<TriggerActiveTrap>();
+    float y = t && t->ground ? t->ground->position().y : 0.0f;
+    s.JumpUp(y);
+  }
+  if (tag == "TriggerJumpDown") s.JumpDown(0.62f);
   if (tag == "Key") {
     if (SceneController* sc = SceneController::instanceOrNull())
       if (FormMain* fm = sc->formMain.get()) fm->CollectKey();

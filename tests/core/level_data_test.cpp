@@ -9,7 +9,7 @@ namespace {
 
 LevelData Numbered(int n) {
   std::vector<LevelDefinition> defs;
-  for (int i = 1; i <= n; ++i) defs.push_back(LevelDefinition{i, {}, {}, 1, {}});
+  for (int i = 1; i <= n; ++i) defs.push_back(LevelDefinition{i, {}, {}, 1, {}, {}});
   LevelData d;
   d.FillLevel(defs);
   return d;
@@ -44,7 +44,7 @@ TEST(ResolveLevel, FallbackRules) {
 TEST(LevelData, FillLevelKeepsTheFirstOfARepeat) {
   Log::SetEcho(false);
   Log::ClearCapture();
-  LevelDefinition a{3, {}, {}, 1, {}}, b{3, {}, {}, 1, {}};
+  LevelDefinition a{3, {}, {}, 1, {}, {}}, b{3, {}, {}, 1, {}, {}};
   a.arena.heightAdd = 1;
   b.arena.heightAdd = 2;
   LevelData d;

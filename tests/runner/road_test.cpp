@@ -9,6 +9,8 @@
 #include "core/level_manager.h"
 #include "platform/physics.h"
 #include "platform/render_scene.h"
+#include "presentation/object_pooler.h"
+#include "runner/hazards.h"
 #include "runner/player.h"
 
 namespace cf::test {
@@ -22,11 +24,12 @@ class RoadTest : public HudTest {
     HudTest::TearDown();
   }
   // Level 1 replaced by a straight road of two stretches with `gates`.
-  void Play(int crowd, std::vector<GateRowDefinition> gates) {
+  void Play(int crowd, std::vector<GateRowDefinition> gates, std::vector<HazardDefinition> hazards = {}) {
     LevelDefinition def = *Levels().Find(1);
     def.roads = {RoadDefinition{{{0, 0, 0}, {0, 0, -10}}}, RoadDefinition{{{0, 0, -20}}}};
     def.crowd = crowd;
     def.gates = std::move(gates);
+    def.hazards = std::move(hazards);
     LevelData data;
     data.FillLevel({def});
     SetLevelData(data);
@@ -107,6 +110,78 @@ TEST_F(RoadTest, MinusThreeOnTwoSoldiersPausesTheRunAndLosesHalfASecondLater) {
   ASSERT_NE(sc().TopmostShowingPopup(), nullptr);
   StepSeconds(8);
   EXPECT_EQ(LevelManager::ins()->levelState, LevelState::RunMode);  // the run never completes
+}
+
+HazardDefinition Hazard(const char* kind, Vec3 at) {
+  HazardDefinition h;
+  h.kind = kind;
+  h.position = at;
+  return h;
+}
+
+TEST_F(RoadTest, ASoldierInReachOfBothBarrelsDiesOnce) {
+  // One soldier straight between the barrels, each 1.4 away: both kill sets hold it.
+  Play(1, {}, {Hazard("tnt", {0, 0, -3})});
+  auto* tnt = GameObject::Find("TNT")->GetComponent<TNT>();
+  Step();
+  auto& pool = ObjectPooler::ins()->dictionaryPool["DieOnRoad"];
+  std::size_t idle = pool.size();
+  for (int f = 0; f < 120 && Crowd() > 0; ++f) Step();
+  ASSERT_EQ(Crowd(), 0);
+  EXPECT_FALSE(tnt->colTrap->enabled());
+  EXPECT_FALSE(tnt->tnt_l->activeSelf());
+  EXPECT_EQ(idle - pool.size(), 1u);  // one "DieOnRoad" effect out of its pool
+  StepSeconds(1.0);
+  ASSERT_NE(sc().TopmostShowingPopup(), nullptr);
+}
+
+TEST_F(RoadTest, AHiddenBarrelPairWaitsForItsTrigger) {
+  HazardDefinition h = Hazard("tnt", {0, 0, -6});
+  h.hidden = true;
+  h.trigger = 3;
+  Play(1, {}, {h});
+  auto* tnt = GameObject::Find("TNT")->GetComponent<TNT>();
+  EXPECT_FALSE(tnt->colTrap->enabled());
+  EXPECT_FALSE(tnt->tnt_l->activeSelf());
+  // Past the switch at z = -3, not yet at the pair.
+  for (int f = 0; f < 120 && player->transform()->position().z > -4.0f; ++f) Step();
+  EXPECT_TRUE(tnt->tnt_l->activeSelf());
+  EXPECT_TRUE(tnt->colTrap->enabled());
+  StepSeconds(1.5);
+  EXPECT_EQ(Crowd(), 0);
+}
+
+TEST_F(RoadTest, ACageTakingTheLastSoldierPausesTheRunAtOnce) {
+  Play(1, {}, {Hazard("cage", {0, 0, -3})});
+  for (int f = 0; f < 120 && Crowd() > 0; ++f) Step();
+  ASSERT_EQ(Crowd(), 0);
+  EXPECT_TRUE(player->wipedOut());
+  GameObject* cage = GameObject::Find("Linh_Cam_tu");
+  EXPECT_TRUE(cage->activeSelf());  // the walk in is still going
+  float z = player->transform()->position().z;
+  StepSeconds(0.7);
+  EXPECT_FALSE(cage->activeSelf());
+  EXPECT_EQ(player->transform()->position().z, z);
+  EXPECT_NE(sc().TopmostShowingPopup(), nullptr);
+}
+
+TEST_F(RoadTest, TrapsAndFreeSoldiers) {
+  // A free soldier first, a trap across one side of the road after it.
+  HazardDefinition trap = Hazard("trap", {2, 0, -6});
+  trap.size = {2.0f, 1.0f, 0.5f};
+  Play(1, {}, {Hazard("free", {0, 0, -2}), trap});
+  auto* freeOne = GameObject::Find("Soldiers")->transform()->GetChild(0)->gameObject()->GetComponent<Soldier>();
+  ASSERT_NE(freeOne, nullptr);
+  EXPECT_FALSE(freeOne->isCapture);
+  StepSeconds(1.0);
+  EXPECT_TRUE(freeOne->isCapture);
+  EXPECT_EQ(Crowd(), 2);
+  EXPECT_EQ(player->soldiers.size(), 2u);
+  EXPECT_EQ(freeOne->stateE, SoldierState::Run);
+  StepSeconds(1.5);
+  // Whoever stood in the trap's half of the road is gone; the count fell with it.
+  EXPECT_LE(Crowd(), 2);
+  EXPECT_EQ(player->countText(), std::to_string(Crowd()));
 }
 
 }  // namespace
