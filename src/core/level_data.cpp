@@ -98,7 +98,7 @@ bool ParseLevel(const nlohmann::json& l, const std::string& path, ContentReport&
   }
   if (auto c = l.find("crowd"); c != l.end()) {
     if (!ReadInt(l, "crowd", path, r, out.crowd)) return false;
-    if (out.crowd < 1 || out.crowd > 200) return r.Fail(path + ".crowd", "must be 1 to 200"), false;
+    if (out.crowd < 1 || out.crowd > 1000) return r.Fail(path + ".crowd", "must be 1 to 1000"), false;
   }
   if (auto g = l.find("gates"); g != l.end()) {
     if (!g->is_array()) return r.Fail(path + ".gates", "needs a list of gate rows"), false;
