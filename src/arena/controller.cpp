@@ -9,9 +9,11 @@
 #include "core/level_manager.h"
 #include "core/scene_controller.h"
 #include "core/service_seams.h"
+#include "platform/camera.h"
 #include "platform/input.h"
 #include "platform/log.h"
 #include "platform/time.h"
+#include "runner/player.h"
 
 namespace cf {
 
@@ -47,8 +49,21 @@ void Controller::Update() {
   if (!SceneFlags::IsStartGame() || SceneFlags::IsBlockControl()) return;
   LevelManager* lm = LevelManager::instanceOrNull();
   if (!lm) return;
-  // The run stage's steering (LevelState::RunMode with a crowd) is the runner's branch.
+  if (lm->levelState == LevelState::RunMode) RunSteering();
   if (lm->levelState == LevelState::ArenaMode && !isFightMode) BoardDragging();
+}
+
+void Controller::RunSteering() {
+  Player* player = Player::instanceOrNull();
+  if (!player || player->baseSoldiers.empty()) return;
+  Vec2 vp = Camera::ScreenToViewportPoint(Input::mousePosition());
+  if (Input::GetMouseButtonDown()) startpos = {vp.x, vp.y, 0};
+  if (Input::GetMouseButton()) {
+    currentpos = {vp.x, vp.y, 0};
+    diff = currentpos - startpos;
+    player->Steer(diff.x, Time::smoothDeltaTime());
+    startpos = currentpos;
+  }
 }
 
 void Controller::BoardDragging() {

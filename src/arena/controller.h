@@ -28,6 +28,9 @@ class Controller : public Component {
   Ref<Camera> camera;
   bool isFightMode = false;
   bool isBlockMergeControl = false;
+  // Run-stage steering: the drag since the previous frame, in viewport
+  // units, goes to Player::Steer (which applies the road's bound).
+  Vec3 startpos, currentpos, diff;
 
   // The scene's controller (the last one created); nullptr when none.
   static Controller* ins() { return ins_.get(); }
@@ -39,6 +42,7 @@ class Controller : public Component {
 
  private:
   void BoardDragging();
+  void RunSteering();
   Camera* RayCamera();
 
   Ref<SoldierBase> chooseSoldier;
