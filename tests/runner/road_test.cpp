@@ -165,6 +165,24 @@ TEST_F(RoadTest, ACageTakingTheLastSoldierPausesTheRunAtOnce) {
   EXPECT_NE(sc().TopmostShowingPopup(), nullptr);
 }
 
+TEST_F(RoadTest, AFallingSoldierLeavesTheCrowdAtOnceAndKeepsFalling) {
+  HazardDefinition hole = Hazard("fall", {0, 0, -3});
+  hole.size = {6, 1, 1};
+  Play(2, {}, {hole});
+  std::vector<Ref<SoldierBase>> crowd = player->baseSoldiers;
+  for (int f = 0; f < 120 && Crowd() == 2; ++f) Step();
+  ASSERT_LT(Crowd(), 2);
+  SoldierBase* fell = nullptr;
+  for (auto& s : crowd)
+    if (s->stateE == SoldierState::DieRun) fell = s.get();
+  ASSERT_NE(fell, nullptr);
+  EXPECT_EQ(player->countText(), std::to_string(Crowd()));
+  float y = fell->transform()->position().y;
+  Step(3);
+  EXPECT_TRUE(fell->gameObject()->activeSelf());
+  EXPECT_LT(fell->transform()->position().y, y - 1.0f);
+}
+
 TEST_F(RoadTest, TrapsAndFreeSoldiers) {
   // A free soldier first, a trap across one side of the road after it.
   HazardDefinition trap = Hazard("trap", {2, 0, -6});
