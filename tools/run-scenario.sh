@@ -11,4 +11,9 @@ first="$(head -n 1 "$script")"
 if [[ "$first" == "#!"* ]]; then
   read -r -a opts <<< "${first#\#!}"
 fi
+# An offscreen GL context leaves Mesa's dynamic TLS behind, which can crash
+# LeakSanitizer's tracer at exit; such runs keep ASan's other checks.
+for o in "${opts[@]}"; do
+  [ "$o" = "--offscreen" ] && export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
+done
 exec "$bin" --headless --data "$data" --seed 1 --clock 2026-12-23T10:00:00 "${opts[@]}" --script "$script"
