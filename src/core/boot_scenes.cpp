@@ -79,6 +79,12 @@ void BuildMainScene() {
 
 }  // namespace
 
+void BuildMainSceneScreens() {
+  SceneController* sc = BuildSceneController(true);
+  BuildFormMain(*sc);
+  ConnectLevelToScreens();
+}
+
 void RegisterBootScenes() {
   RegisterFlyRewardTemplates();
   RegisterMetaPopupTemplates();

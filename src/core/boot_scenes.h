@@ -9,4 +9,9 @@ namespace cf {
 
 void RegisterBootScenes();
 
+// The main scene's screens (scene controller, HUD, popup host) with the
+// level's hand-over to them; the driver's arena stage uses it so a battle
+// entered directly still ends in the reward popups.
+void BuildMainSceneScreens();
+
 }  // namespace cf

@@ -1,0 +1,11 @@
+// Driver side of the end-of-level rewards:
+//   bar X           stops the multiplier bar's indicator at X, a share of
+//                   the bar's width from its centre (-0.5 … 0.5)
+//   until gold=N    the save record holds N gold
+#pragma once
+
+namespace cf {
+
+void RegisterRewardDriverCommands();
+
+}  // namespace cf
