@@ -5,7 +5,6 @@
 #include "app/driver.h"
 #include "arena/arena.h"
 #include "core/arena_stage.h"
-#include "core/boot_scenes.h"
 #include "core/game_manager.h"
 #include "core/level_manager.h"
 #include "platform/log.h"
@@ -51,10 +50,7 @@ std::string BattleText() {
 }  // namespace
 
 void RegisterLevelDriverCommands() {
-  SceneManager::Register("ArenaStage", [] {
-    BuildMainSceneScreens();
-    EnterArenaStage(Pending().level, Pending().army);
-  });
+  SceneManager::Register("ArenaStage", [] { EnterArenaStage(Pending().level, Pending().army); });
 
   Driver::RegisterCommand("arena", [](Driver& d, const Driver::Args& a, std::string& error) {
     if (a.size() < 2) {

@@ -1,14 +1,26 @@
 #include "app/reward_commands.h"
 
 #include "app/driver.h"
+#include "core/boot_scenes.h"
 #include "core/data_manager.h"
 #include "core/game_save.h"
 #include "core/scene_controller.h"
 #include "meta/popup_end_level.h"
+#include "platform/world.h"
 
 namespace cf {
 
 void RegisterRewardDriverCommands() {
+  Driver::RegisterCommand("hud", [](Driver&, const Driver::Args&, std::string& error) {
+    if (SceneController::instanceOrNull()) {
+      error = "hud: this scene already has its screens";
+      return false;
+    }
+    // Awake after the whole tree is wired, as in a scene load.
+    BuildScope scope(World::Current());
+    BuildMainSceneScreens();
+    return true;
+  });
   Driver::RegisterCommand("bar", [](Driver&, const Driver::Args& a, std::string& error) {
     float share = 0;
     try {

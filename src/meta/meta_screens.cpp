@@ -21,13 +21,14 @@ constexpr Color kRed{0.92f, 0.25f, 0.25f, 1};
 constexpr Color kGold{1.00f, 0.83f, 0.25f, 1};
 constexpr Color kDark{0.06f, 0.08f, 0.16f, 1};
 
-constexpr UiLayout kPanelLayout = UiLayout::Centre({0, 0}, {940, 1300});
-constexpr UiLayout kTitle = UiLayout::At({0.5f, 1}, {0, -70}, {860, 150});
-constexpr UiLayout kGoldLine = UiLayout::At({0.5f, 1}, {0, -270}, {620, 130});
+// The panel stays above the bottom medium rectangle ad (the lower 790 units).
+constexpr UiLayout kPanelLayout = UiLayout::At({0.5f, 1}, {0, -60}, {940, 1060});
+constexpr UiLayout kTitle = UiLayout::At({0.5f, 1}, {0, -50}, {860, 150});
+constexpr UiLayout kGoldLine = UiLayout::At({0.5f, 1}, {0, -220}, {620, 130});
 constexpr float kBarWidth = 800;
-constexpr UiLayout kBar = UiLayout::At({0.5f, 0.5f}, {0, 60}, {kBarWidth, 90});
+constexpr UiLayout kBar = UiLayout::At({0.5f, 0.5f}, {0, 40}, {kBarWidth, 90});
 constexpr UiLayout kIndicator = UiLayout::Centre({0, 0}, {30, 130});
-constexpr UiLayout kButtonRow = UiLayout::At({0.5f, 0}, {0, 60}, {860, 420});
+constexpr UiLayout kButtonRow = UiLayout::At({0.5f, 0}, {0, 40}, {860, 420});
 constexpr UiLayout kBigButton = UiLayout::At({0.5f, 1}, {0, 0}, {620, 170});
 constexpr UiLayout kSmallButton = UiLayout::At({0.5f, 0}, {0, 20}, {420, 110});
 constexpr UiLayout kSpawner = UiLayout::Centre({0, -120}, {10, 10});
@@ -152,7 +153,7 @@ GameObject* BuildLevelRise(Transform* parent) {
   Shell sh = MakeShell(parent, "PopupLevelRise", p);
   Transform* t = sh.table;
   ui::AddText(t, "txt_Title", kTitle, "LEVEL RISE", 100, kGold);
-  ScrollRect* list = ui::AddScrollList(t, "scrollRect", UiLayout::Centre({0, -40}, {880, 900}), 16);
+  ScrollRect* list = ui::AddScrollList(t, "scrollRect", UiLayout::Centre({0, -80}, {880, 760}), 16);
   p->scrollRect = list;
   p->levelRewardParent = list->content ? list->content->transform() : list->transform();
   p->rowTemplate = BuildRow;
@@ -170,13 +171,13 @@ GameObject* BuildLuckyBox(Transform* parent) {
   ui::AddText(t, "txt_Title", kTitle, "LUCKY BOX", 100, kGold);
   p->bestPriceTMP = ui::AddText(t, "txt_BestPrice", kGoldLine, "0", 64, kGold);
   for (int i = 0; i < 3; ++i) {
-    UiLayout l = UiLayout::At({0.5f, 1}, {-130 + 130.0f * float(i), -400}, {110, 110});
+    UiLayout l = UiLayout::At({0.5f, 1}, {-130 + 130.0f * float(i), -340}, {100, 100});
     p->keys[std::size_t(i)] = ui::AddImage(t, "key_" + std::to_string(i), l, "Key", kGold)->gameObject();
     p->emptyKeys[std::size_t(i)] = ui::AddImage(t, "emptyKey_" + std::to_string(i), l, "Key", kGrey)->gameObject();
   }
   for (int i = 0; i < 9; ++i) {
-    float x = -250 + 250.0f * float(i % 3), y = 130 - 210.0f * float(i / 3);
-    Button* b = ui::AddButton(t, "Box_" + std::to_string(i), UiLayout::Centre({x, y}, {220, 190}),
+    float x = -250 + 250.0f * float(i % 3), y = 70 - 165.0f * float(i / 3);
+    Button* b = ui::AddButton(t, "Box_" + std::to_string(i), UiLayout::Centre({x, y}, {220, 150}),
                               {"RoundedRect", kOrange, ""}, {}, "Btn_OpenBox");
     Box* box = b->gameObject()->AddComponent<Box>();
     Ref<Box> ref(box);
@@ -188,13 +189,13 @@ GameObject* BuildLuckyBox(Transform* parent) {
     p->boxes[std::size_t(i)] = box;
   }
   p->rewardPercent = LuckyBoxTable();
-  p->obj_BtnGetMoreEnable = ui::AddButton(t, "Btn_GetMore", UiLayout::At({0.5f, 0}, {-200, 60}, {380, 150}),
+  p->obj_BtnGetMoreEnable = ui::AddButton(t, "Btn_GetMore", UiLayout::At({0.5f, 0}, {-200, 30}, {380, 140}),
                                           {"RoundedRect", kGreen, "+3 keys", 50}, Call(p, &PopupLuckyBox::Btn_GetMore))
                                 ->gameObject();
   p->obj_BtnGetMoreDisable =
-      ui::AddImage(t, "obj_BtnGetMoreDisable", UiLayout::At({0.5f, 0}, {-200, 60}, {380, 150}), "RoundedRect", kGrey)
+      ui::AddImage(t, "obj_BtnGetMoreDisable", UiLayout::At({0.5f, 0}, {-200, 30}, {380, 140}), "RoundedRect", kGrey)
           ->gameObject();
-  p->obj_BtnContinue = ui::AddButton(t, "Btn_Continue", UiLayout::At({0.5f, 0}, {200, 60}, {380, 150}),
+  p->obj_BtnContinue = ui::AddButton(t, "Btn_Continue", UiLayout::At({0.5f, 0}, {200, 30}, {380, 140}),
                                      {"RoundedRect", kBlue, "Continue", 50}, Call(p, &PopupLuckyBox::Btn_Continue))
                            ->gameObject();
   return sh.root->gameObject();

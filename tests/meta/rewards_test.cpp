@@ -12,6 +12,7 @@
 #include "platform/log.h"
 #include "platform/time.h"
 #include "platform/ui.h"
+#include "services/max_manager.h"
 
 namespace cf {
 namespace {
@@ -19,6 +20,13 @@ namespace {
 class RewardsTest : public test::HudTest {
  public:
   using HudTest::sc;
+  // The popups' own rules, with ads decided by the seam (rewardedAdAvailable)
+  // rather than the advertisement manager's network.
+  void SetUp() override {
+    HudTest::SetUp();
+    if (MaxManager* m = MaxManager::instanceOrNull()) Destroy(m->gameObject());
+    Step();
+  }
   GameSave& save() { return *DataManager::instanceOrNull()->gameSave; }
   int gold() { return save().gold; }
   PopupEndLevel* EndLevel(bool win) { return dynamic_cast<PopupEndLevel*>(sc().ShowPopupEndLevel(win)); }
