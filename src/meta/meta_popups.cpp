@@ -343,17 +343,16 @@ void PopupLuckyBox::ABoxOpened() {
 void PopupLuckyBox::Btn_GetMore() {
   ServiceSeams::PlaySound("ClickButton");
   Ref<PopupLuckyBox> self(this);
-  ServiceSeams::ShowRewardedAd(
-      "PopupLuckyBox", "BuyKey",
-      [self] {
-        if (!self) return;
-        if (GameSave* s = MetaSave()) s->keyCollected += 3;
-        self->countKey += 3;
-        SetActive(self->obj_BtnGetMoreEnable, false);
-        SetActive(self->obj_BtnGetMoreDisable, true);
-        self->RefreshKeys();
-      },
-      {});
+  ServiceSeams::ShowRewardedAd("PopupLuckyBox", "BuyKey",
+                               [self] {
+                                 if (!self) return;
+                                 if (GameSave* s = MetaSave()) s->keyCollected += 3;
+                                 self->countKey += 3;
+                                 SetActive(self->obj_BtnGetMoreEnable, false);
+                                 SetActive(self->obj_BtnGetMoreDisable, true);
+                                 self->RefreshKeys();
+                               },
+                               {});
 }
 
 void PopupLuckyBox::Btn_Continue() {

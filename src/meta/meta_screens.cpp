@@ -90,7 +90,8 @@ GameObject* BuildEndLevel(Transform* parent) {
     light->raycastTarget = false;
     p->obj_Light[std::size_t(4 - i)] = light->gameObject();
   }
-  p->indicatorTransform = ui::AddImage(bar->transform(), "indicator", kIndicator, "RoundedRect", Color::White())->transform();
+  p->indicatorTransform =
+      ui::AddImage(bar->transform(), "indicator", kIndicator, "RoundedRect", Color::White())->transform();
 
   auto group = [&](const char* name) { return ui::AddNode(t, name, kButtonRow); };
   RectTransform* win = group("victory_btn");
@@ -126,24 +127,33 @@ LevelReward* BuildRow(Transform* parent) {
   RectTransform* rt = ui::AddNode(parent, "LevelReward", UiLayout::At({0.5f, 1}, {0, 0}, {860, 200}));
   ui::AddImage(rt->transform(), "img_Back", UiLayout::Fill(), "RoundedRect", kDark);
   auto* r = rt->gameObject()->AddComponent<LevelReward>();
-  r->txt_Level = ui::AddText(rt->transform(), "txt_Level", UiLayout::At({0, 0.5f}, {20, 0}, {140, 140}), "0", 60, kGold);
-  Image* track = ui::AddImage(rt->transform(), "img_Track", UiLayout::At({0, 0.5f}, {170, -60}, {260, 24}), "RoundedRect", kGrey);
+  r->txt_Level =
+      ui::AddText(rt->transform(), "txt_Level", UiLayout::At({0, 0.5f}, {20, 0}, {140, 140}), "0", 60, kGold);
+  Image* track =
+      ui::AddImage(rt->transform(), "img_Track", UiLayout::At({0, 0.5f}, {170, -60}, {260, 24}), "RoundedRect", kGrey);
   Image* fill = ui::AddImage(track->transform(), "img_Fill", UiLayout::Fill(), "RoundedRect", kGreen);
   fill->type = Image::Type::Filled;
   fill->fillMethod = Image::FillMethod::Horizontal;
   r->fillImage = fill;
   r->txt_Coin = ui::AddText(rt->transform(), "txt_Coin", UiLayout::At({0, 0.5f}, {170, 20}, {260, 80}), "0", 50);
-  r->txt_currentLevel = ui::AddText(rt->transform(), "txt_currentLevel", UiLayout::At({0, 0.5f}, {170, 0}, {260, 60}), "", 36);
+  r->txt_currentLevel =
+      ui::AddText(rt->transform(), "txt_currentLevel", UiLayout::At({0, 0.5f}, {170, 0}, {260, 60}), "", 36);
   Ref<LevelReward> ref(r);
   Button* c = ui::AddButton(rt->transform(), "Claim", UiLayout::At({1, 0.5f}, {-230, 0}, {190, 150}),
-                            {"RoundedRect", kGreen, "Claim", 40}, [ref] { if (ref) ref->Claim(); });
+                            {"RoundedRect", kGreen, "Claim", 40}, [ref] {
+                              if (ref) ref->Claim();
+                            });
   r->obj_Claim = c->gameObject();
   r->claimTransform = c->transform();
   Button* ca = ui::AddButton(rt->transform(), "ClaimAds", UiLayout::At({1, 0.5f}, {-20, 0}, {190, 150}),
-                             {"RoundedRect", kOrange, "", 40}, [ref] { if (ref) ref->ClaimAds(); });
+                             {"RoundedRect", kOrange, "", 40}, [ref] {
+                               if (ref) ref->ClaimAds();
+                             });
   r->txt_CoinAds = ui::AddText(ca->transform(), "txt_CoinAds", UiLayout::Fill(), "0", 40);
   r->obj_ClaimAds = ca->gameObject();
-  r->obj_CannotClaim = ui::AddImage(rt->transform(), "obj_CannotClaim", UiLayout::At({1, 0.5f}, {-120, 0}, {120, 120}), "Lock", kGrey)->gameObject();
+  r->obj_CannotClaim =
+      ui::AddImage(rt->transform(), "obj_CannotClaim", UiLayout::At({1, 0.5f}, {-120, 0}, {120, 120}), "Lock", kGrey)
+          ->gameObject();
   rt->gameObject()->SetActive(false);
   return r;
 }
@@ -181,7 +191,9 @@ GameObject* BuildLuckyBox(Transform* parent) {
                               {"RoundedRect", kOrange, ""}, {}, "Btn_OpenBox");
     Box* box = b->gameObject()->AddComponent<Box>();
     Ref<Box> ref(box);
-    b->onClick.AddListener([ref] { if (ref) ref->Btn_OpenBox(); });
+    b->onClick.AddListener([ref] {
+      if (ref) ref->Btn_OpenBox();
+    });
     box->boxObj = ui::AddImage(b->transform(), "boxObj", UiLayout::Fill(), "Chest", kOrange)->gameObject();
     Image* g = ui::AddImage(b->transform(), "goldObj", UiLayout::Fill(), "RoundedRect", kDark);
     box->goldAmountTMP = ui::AddText(g->transform(), "txt_Gold", UiLayout::Fill(), "0", 48, kGold);

@@ -120,7 +120,8 @@ void PopupEndLevel::Show() {
     Vec3 p = ind->localPosition();
     ind->SetLocalPosition({-w / 2, p.y, p.z});
     float oneWay = indicatorSpeed > 0 ? 1.0f / indicatorSpeed : 1.0f;
-    indicatorTween = DOLocalMoveX(ind, w / 2, oneWay).SetEase(Ease::Linear).SetLoops(-1, LoopType::BackAndForth).SetRealtime();
+    indicatorTween =
+        DOLocalMoveX(ind, w / 2, oneWay).SetEase(Ease::Linear).SetLoops(-1, LoopType::BackAndForth).SetRealtime();
   }
   if (reader_) StopCoroutine(reader_);
   reader_ = StartCoroutine(IEUpdateMultiReward());
@@ -143,7 +144,8 @@ void PopupEndLevel::Show() {
       Arena* arena = Arena::instanceOrNull();
       damagePercent = 0;
       if (arena && arena->totalEnemyHPBase > 0) {
-        damagePercent = float(arena->totalEnemyHPBase - arena->GetCurrentTotalEnemyHP()) / float(arena->totalEnemyHPBase);
+        damagePercent =
+            float(arena->totalEnemyHPBase - arena->GetCurrentTotalEnemyHP()) / float(arena->totalEnemyHPBase);
         damagePercent = std::clamp(damagePercent, 0.0f, 1.0f);
       } else {
         // A battle without an enemy army to measure pays nothing rather than a guess.
@@ -226,16 +228,15 @@ void PopupEndLevel::NoThanksButton() {
 void PopupEndLevel::Btn_SkipLevel() {
   ServiceSeams::PlaySound("ClickButton");
   Ref<PopupEndLevel> self(this);
-  ServiceSeams::ShowRewardedAd(
-      POPUP_LOSE, BTN_SKIP_LEVEL,
-      [self] {
-        if (!self) return;
-        if (GameSave* s = MetaSave()) SkipLevelCounters(*s);
-        self->indicatorTween.Pause();
-        PayGold(self->goldEarned, CLAIM_ENDGAME);
-        self->FlyRewardAndChangeScene();
-      },
-      {});
+  ServiceSeams::ShowRewardedAd(POPUP_LOSE, BTN_SKIP_LEVEL,
+                               [self] {
+                                 if (!self) return;
+                                 if (GameSave* s = MetaSave()) SkipLevelCounters(*s);
+                                 self->indicatorTween.Pause();
+                                 PayGold(self->goldEarned, CLAIM_ENDGAME);
+                                 self->FlyRewardAndChangeScene();
+                               },
+                               {});
 }
 
 void PopupEndLevel::FlyRewardAndChangeScene() {
@@ -287,21 +288,20 @@ void PopupLose::Btn_TryAgain() {
 void PopupLose::Btn_SkipLevel() {
   ServiceSeams::PlaySound("ClickButton");
   Ref<PopupLose> self(this);
-  ServiceSeams::ShowRewardedAd(
-      PopupEndLevel::POPUP_LOSE, PopupEndLevel::BTN_SKIP_LEVEL,
-      [self] {
-        GameSave* s = MetaSave();
-        if (s) SkipLevelCounters(*s);
-        SceneController* sc = SceneController::instanceOrNull();
-        if (!s || s->keyCollected <= 2 || !sc) {
-          LoadMainScene();
-        } else {
-          if (self) self->Close();
-          sc->ShowPopupLuckyBox();
-          sc->BlockInput(false);
-        }
-      },
-      {});
+  ServiceSeams::ShowRewardedAd(PopupEndLevel::POPUP_LOSE, PopupEndLevel::BTN_SKIP_LEVEL,
+                               [self] {
+                                 GameSave* s = MetaSave();
+                                 if (s) SkipLevelCounters(*s);
+                                 SceneController* sc = SceneController::instanceOrNull();
+                                 if (!s || s->keyCollected <= 2 || !sc) {
+                                   LoadMainScene();
+                                 } else {
+                                   if (self) self->Close();
+                                   sc->ShowPopupLuckyBox();
+                                   sc->BlockInput(false);
+                                 }
+                               },
+                               {});
 }
 
 }  // namespace cf

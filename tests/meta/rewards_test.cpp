@@ -56,9 +56,9 @@ TEST_F(RewardsTest, BarSegmentsIncludeTheirLowerBound) {
     float bonus;
     int light;
   } cases[] = {
-      {-2.5f * a, 2, 4}, {-1.5f * a - 0.01f, 2, 4}, {-1.5f * a, 3, 3}, {-0.5f * a - 0.01f, 3, 3},
-      {-0.5f * a, 5, 2}, {0.5f * a - 0.01f, 5, 2},  {0.5f * a, 3, 1},  {1.5f * a, 2, 0},
-      {2.5f * a, 2, 0},
+      {-2.5f * a, 2, 4},         {-1.5f * a - 0.01f, 2, 4}, {-1.5f * a, 3, 3},
+      {-0.5f * a - 0.01f, 3, 3}, {-0.5f * a, 5, 2},         {0.5f * a - 0.01f, 5, 2},
+      {0.5f * a, 3, 1},          {1.5f * a, 2, 0},          {2.5f * a, 2, 0},
   };
   for (const Case& c : cases) {
     int light = -1;
@@ -194,7 +194,12 @@ TEST_F(RewardsTest, ThreeKeysDivertEveryClaimToTheLuckyBoxButNotTryAgain) {
     bool luckyBox;
   } cases[] = {
       {"no thanks after a win", [](RewardsTest& t) { t.EndLevel(true)->NoThanksButton(); }, true},
-      {"no thanks after a loss", [](RewardsTest& t) { t.EnemyArmy(100, 50); t.EndLevel(false)->NoThanksButton(); }, true},
+      {"no thanks after a loss",
+       [](RewardsTest& t) {
+         t.EnemyArmy(100, 50);
+         t.EndLevel(false)->NoThanksButton();
+       },
+       true},
       {"skip after a lost battle",
        [](RewardsTest& t) {
          ServiceSeams::rewardedAdAvailable = true;
