@@ -5,6 +5,7 @@
 #include "app/driver_ui.h"
 #include "app/level_commands.h"
 #include "app/popup_commands.h"
+#include "app/reward_commands.h"
 #include "app/runner_commands.h"
 #include "app/save_commands.h"
 
@@ -22,6 +23,7 @@ void RegisterDriverExtensions() {
   RegisterAdDriverCommands();
   RegisterBoardDriverCommands();
   RegisterRunnerDriverCommands();
+  RegisterRewardDriverCommands();
 }
 
 }  // namespace cf

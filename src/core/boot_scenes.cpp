@@ -11,6 +11,7 @@
 #include "core/plugin_manager.h"
 #include "core/scene_controller.h"
 #include "core/scene_ui.h"
+#include "meta/popup_end_level.h"
 #include "platform/camera.h"
 #include "platform/render_scene.h"
 #include "platform/scene.h"
@@ -78,8 +79,15 @@ void BuildMainScene() {
 
 }  // namespace
 
+void BuildMainSceneScreens() {
+  SceneController* sc = BuildSceneController(true);
+  BuildFormMain(*sc);
+  ConnectLevelToScreens();
+}
+
 void RegisterBootScenes() {
   RegisterFlyRewardTemplates();
+  RegisterMetaPopupTemplates();
   SceneManager::Register("Loading", BuildLoadingScene);
   SceneManager::Register("Main", BuildMainScene);
 }

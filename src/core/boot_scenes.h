@@ -9,4 +9,9 @@ namespace cf {
 
 void RegisterBootScenes();
 
+// The main scene's screens (scene controller, HUD, popup host) with the
+// level's hand-over to them; the driver's `hud` adds them to an arena
+// entered directly, so its battle still ends in the reward popups.
+void BuildMainSceneScreens();
+
 }  // namespace cf

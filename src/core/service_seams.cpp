@@ -30,6 +30,7 @@ void Record(std::string call) {
 }  // namespace
 
 bool ServiceSeams::isBlockMergeControl = false;
+bool ServiceSeams::rewardedAdAvailable = false;
 
 namespace {
 int EffectIndex(std::string_view name) {
@@ -122,8 +123,17 @@ void ServiceSeams::ShowRewardedAd(const std::string& scene, const std::string& b
     m->ShowRewardedAd(scene, buttonName, std::move(onFinish), std::move(onFail));
     return;
   }
+  if (rewardedAdAvailable) {
+    if (onFinish) onFinish();
+    return;
+  }
   Log::Warning("MaxManager: no rewarded ad available for " + scene);
   if (onFail) onFail();
+}
+
+void ServiceSeams::ShowInterstitial(std::string_view placement) {
+  Record("MaxManager.ShowInterstitial" + (placement.empty() ? std::string() : " " + std::string(placement)));
+  if (MaxManager* m = MaxManager::instanceOrNull()) m->ShowInterstitial(std::string(placement), {}, false);
 }
 
 void ServiceSeams::Pending(std::string_view call) {
@@ -161,6 +171,7 @@ bool ServiceSeams::Called(std::string_view call) {
 void ServiceSeams::Reset() {
   S() = SeamState{};
   isBlockMergeControl = false;
+  rewardedAdAvailable = false;
 }
 
 }  // namespace cf

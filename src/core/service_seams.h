@@ -8,7 +8,8 @@
 // bodies forward to them and the call sites stay as they are.
 //
 // A rewarded ad cannot be shown through the seam, so ShowRewardedAd reports
-// failure at once: callers must already cope with an ad that never comes.
+// failure at once unless rewardedAdAvailable says it was watched: callers
+// must already cope with an ad that never comes.
 #pragma once
 
 #include <deque>
@@ -38,6 +39,10 @@ class ServiceSeams {
   static void HideMRECsAds();
   static void ShowRewardedAd(const std::string& scene, const std::string& buttonName, std::function<void()> onFinish,
                              std::function<void()> onFail);
+  static void ShowInterstitial(std::string_view placement);
+  // Without an advertisement manager in the run (unit tests): whether the
+  // rewarded ads are watched to the end; off by default, so an ad fails.
+  static bool rewardedAdAvailable;
 
   // Any other call into a manager of another branch (Player.StartRun,
   // Arena.StartBattle, MissionEvents.OnEventMission 1 5, Btn_BuyMelee …).

@@ -1,0 +1,225 @@
+// The look of the end-of-level, loss, level-rise and lucky-box popups: a dark
+// rounded panel in the middle of the screen, a big title, big rounded
+// buttons at the bottom. Layout numbers stand at the top of each builder.
+#include "meta/meta_popups.h"
+#include "meta/popup_end_level.h"
+#include "platform/log.h"
+#include "platform/scene.h"
+#include "platform/ui.h"
+#include "presentation/fly_reward.h"
+
+namespace cf {
+namespace {
+
+constexpr Color kPanel{0.10f, 0.14f, 0.28f, 0.95f};
+constexpr Color kShade{0, 0, 0, 0.6f};
+constexpr Color kGreen{0.20f, 0.75f, 0.30f, 1};
+constexpr Color kOrange{0.98f, 0.58f, 0.15f, 1};
+constexpr Color kBlue{0.20f, 0.50f, 0.95f, 1};
+constexpr Color kGrey{0.45f, 0.47f, 0.52f, 1};
+constexpr Color kRed{0.92f, 0.25f, 0.25f, 1};
+constexpr Color kGold{1.00f, 0.83f, 0.25f, 1};
+constexpr Color kDark{0.06f, 0.08f, 0.16f, 1};
+
+// The panel stays above the bottom medium rectangle ad (the lower 790 units).
+constexpr UiLayout kPanelLayout = UiLayout::At({0.5f, 1}, {0, -60}, {940, 1060});
+constexpr UiLayout kTitle = UiLayout::At({0.5f, 1}, {0, -50}, {860, 150});
+constexpr UiLayout kGoldLine = UiLayout::At({0.5f, 1}, {0, -220}, {620, 130});
+constexpr float kBarWidth = 800;
+constexpr UiLayout kBar = UiLayout::At({0.5f, 0.5f}, {0, 40}, {kBarWidth, 90});
+constexpr UiLayout kIndicator = UiLayout::Centre({0, 0}, {30, 130});
+constexpr UiLayout kButtonRow = UiLayout::At({0.5f, 0}, {0, 40}, {860, 420});
+constexpr UiLayout kBigButton = UiLayout::At({0.5f, 1}, {0, 0}, {620, 170});
+constexpr UiLayout kSmallButton = UiLayout::At({0.5f, 0}, {0, 20}, {420, 110});
+constexpr UiLayout kSpawner = UiLayout::Centre({0, -120}, {10, 10});
+
+struct Shell {
+  RectTransform* root;
+  Transform* table;
+};
+
+template <class P>
+Shell MakeShell(Transform* parent, const std::string& name, P*& popup) {
+  RectTransform* rt = ui::AddNode(parent, name, UiLayout::Fill());
+  ui::AddImage(rt->transform(), "img_Shade", UiLayout::Fill(), "", kShade);
+  Image* panel = ui::AddImage(rt->transform(), "table", kPanelLayout, "RoundedRect", kPanel);
+  popup = rt->gameObject()->AddComponent<P>();
+  popup->rectTransform = rt;
+  popup->tableTransform = panel->transform();
+  popup->tableRectTransform = panel->gameObject()->GetComponent<RectTransform>();
+  rt->gameObject()->SetActive(false);
+  return {rt, panel->transform()};
+}
+
+template <class P>
+std::function<void()> Call(P* p, void (P::*fn)()) {
+  Ref<P> r(p);
+  return [r, fn] {
+    if (P* x = r.get()) (x->*fn)();
+  };
+}
+
+FlyRewardSpawner* Spawner(Transform* parent) {
+  RectTransform* rt = ui::AddNode(parent, "rewardSpawner", kSpawner);
+  auto* s = rt->gameObject()->AddComponent<FlyRewardSpawner>();
+  s->flyRewardTemplate = {"FlyRewardGold"};
+  s->spawnTime = 0.06f;
+  s->flyTime = 0.7f;
+  return s;
+}
+
+GameObject* BuildEndLevel(Transform* parent) {
+  PopupEndLevel* p = nullptr;
+  Shell sh = MakeShell(parent, "PopupEndLevel", p);
+  Transform* t = sh.table;
+  p->victoryTitleObj = ui::AddText(t, "txt_Victory", kTitle, "VICTORY!", 110, kGold)->gameObject();
+  p->loseTitleObj = ui::AddText(t, "txt_Lose", kTitle, "DEFEAT", 110, kRed)->gameObject();
+  p->earnGoldBG = ui::AddImage(t, "img_EarnGoldBG", kGoldLine, "RoundedRect", kDark);
+  p->goldEarnedTMP = ui::AddText(t, "txt_GoldEarned", kGoldLine, "0", 80, kGold);
+  RectTransform* bar = ui::AddNode(t, "bonusBar", kBar);
+  p->bonusBarRectTransform = bar;
+  const Color seg[5] = {kBlue, kGreen, kOrange, kGreen, kBlue};
+  const char* label[5] = {"x2", "x3", "x5", "x3", "x2"};
+  float a = kBarWidth / 5;
+  for (int i = 0; i < 5; ++i) {
+    UiLayout l = UiLayout::Centre({-2 * a + a * float(i), 0}, {a - 6, 90});
+    Image* s = ui::AddImage(bar->transform(), std::string("seg_") + std::to_string(i), l, "RoundedRect", seg[i]);
+    ui::AddText(s->transform(), "txt", UiLayout::Fill(), label[i], 44);
+    // Light k lights segment 4 - k (light 0 is the right end).
+    Image* light = ui::AddImage(s->transform(), "obj_Light", UiLayout::Fill(), "RoundedRect", {1, 1, 1, 0.35f});
+    light->raycastTarget = false;
+    p->obj_Light[std::size_t(4 - i)] = light->gameObject();
+  }
+  p->indicatorTransform =
+      ui::AddImage(bar->transform(), "indicator", kIndicator, "RoundedRect", Color::White())->transform();
+
+  auto group = [&](const char* name) { return ui::AddNode(t, name, kButtonRow); };
+  RectTransform* win = group("victory_btn");
+  Button* claim = ui::AddButton(win->transform(), "ClaimButton", kBigButton, {"RoundedRect", kGreen, ""},
+                                Call(p, &PopupEndLevel::ClaimButton));
+  p->goldInClaimButton = ui::AddText(claim->transform(), "txt_Gold", UiLayout::Fill(), "0", 64);
+  p->victory_btn = win->gameObject();
+  RectTransform* lose = group("lose_btn");
+  Button* skip = ui::AddButton(lose->transform(), "Btn_SkipLevel", kBigButton, {"RoundedRect", kOrange, ""},
+                               Call(p, &PopupEndLevel::Btn_SkipLevel));
+  p->goldInLoseLevel = ui::AddText(skip->transform(), "txt_Gold", UiLayout::Fill(), "0", 64);
+  p->lose_btn = lose->gameObject();
+  p->noThanksButtonObj = ui::AddButton(t, "NoThanksButton", kSmallButton, {"RoundedRect", kGrey, "No thanks", 44},
+                                       Call(p, &PopupEndLevel::NoThanksButton))
+                             ->gameObject();
+  p->rewardSpawner = Spawner(t);
+  return sh.root->gameObject();
+}
+
+GameObject* BuildLose(Transform* parent) {
+  PopupLose* p = nullptr;
+  Shell sh = MakeShell(parent, "PopupLose", p);
+  Transform* t = sh.table;
+  ui::AddText(t, "txt_Title", kTitle, "YOUR CROWD FELL", 90, kRed);
+  ui::AddButton(t, "Btn_TryAgain", UiLayout::Centre({0, -100}, {620, 170}), {"RoundedRect", kGreen, "Try again", 60},
+                Call(p, &PopupLose::Btn_TryAgain));
+  ui::AddButton(t, "Btn_SkipLevel", UiLayout::Centre({0, -320}, {620, 170}), {"RoundedRect", kOrange, "Skip level", 60},
+                Call(p, &PopupLose::Btn_SkipLevel));
+  return sh.root->gameObject();
+}
+
+LevelReward* BuildRow(Transform* parent) {
+  RectTransform* rt = ui::AddNode(parent, "LevelReward", UiLayout::At({0.5f, 1}, {0, 0}, {860, 200}));
+  ui::AddImage(rt->transform(), "img_Back", UiLayout::Fill(), "RoundedRect", kDark);
+  auto* r = rt->gameObject()->AddComponent<LevelReward>();
+  r->txt_Level =
+      ui::AddText(rt->transform(), "txt_Level", UiLayout::At({0, 0.5f}, {20, 0}, {140, 140}), "0", 60, kGold);
+  Image* track =
+      ui::AddImage(rt->transform(), "img_Track", UiLayout::At({0, 0.5f}, {170, -60}, {260, 24}), "RoundedRect", kGrey);
+  Image* fill = ui::AddImage(track->transform(), "img_Fill", UiLayout::Fill(), "RoundedRect", kGreen);
+  fill->type = Image::Type::Filled;
+  fill->fillMethod = Image::FillMethod::Horizontal;
+  r->fillImage = fill;
+  r->txt_Coin = ui::AddText(rt->transform(), "txt_Coin", UiLayout::At({0, 0.5f}, {170, 20}, {260, 80}), "0", 50);
+  r->txt_currentLevel =
+      ui::AddText(rt->transform(), "txt_currentLevel", UiLayout::At({0, 0.5f}, {170, 0}, {260, 60}), "", 36);
+  Ref<LevelReward> ref(r);
+  Button* c = ui::AddButton(rt->transform(), "Claim", UiLayout::At({1, 0.5f}, {-230, 0}, {190, 150}),
+                            {"RoundedRect", kGreen, "Claim", 40}, [ref] {
+                              if (ref) ref->Claim();
+                            });
+  r->obj_Claim = c->gameObject();
+  r->claimTransform = c->transform();
+  Button* ca = ui::AddButton(rt->transform(), "ClaimAds", UiLayout::At({1, 0.5f}, {-20, 0}, {190, 150}),
+                             {"RoundedRect", kOrange, "", 40}, [ref] {
+                               if (ref) ref->ClaimAds();
+                             });
+  r->txt_CoinAds = ui::AddText(ca->transform(), "txt_CoinAds", UiLayout::Fill(), "0", 40);
+  r->obj_ClaimAds = ca->gameObject();
+  r->obj_CannotClaim =
+      ui::AddImage(rt->transform(), "obj_CannotClaim", UiLayout::At({1, 0.5f}, {-120, 0}, {120, 120}), "Lock", kGrey)
+          ->gameObject();
+  rt->gameObject()->SetActive(false);
+  return r;
+}
+
+GameObject* BuildLevelRise(Transform* parent) {
+  PopupLevelRise* p = nullptr;
+  Shell sh = MakeShell(parent, "PopupLevelRise", p);
+  Transform* t = sh.table;
+  ui::AddText(t, "txt_Title", kTitle, "LEVEL RISE", 100, kGold);
+  ScrollRect* list = ui::AddScrollList(t, "scrollRect", UiLayout::Centre({0, -80}, {880, 760}), 16);
+  p->scrollRect = list;
+  p->levelRewardParent = list->content ? list->content->transform() : list->transform();
+  p->rowTemplate = BuildRow;
+  p->listReward = LevelRiseTable();
+  ui::AddButton(t, "Btn_Close", UiLayout::At({1, 1}, {-20, -20}, {120, 120}), {"RoundedRect", kRed, "X", 60},
+                Call(p, &PopupLevelRise::Btn_Close));
+  p->rewardSpawner = Spawner(t);
+  return sh.root->gameObject();
+}
+
+GameObject* BuildLuckyBox(Transform* parent) {
+  PopupLuckyBox* p = nullptr;
+  Shell sh = MakeShell(parent, "PopupLuckyBox", p);
+  Transform* t = sh.table;
+  ui::AddText(t, "txt_Title", kTitle, "LUCKY BOX", 100, kGold);
+  p->bestPriceTMP = ui::AddText(t, "txt_BestPrice", kGoldLine, "0", 64, kGold);
+  for (int i = 0; i < 3; ++i) {
+    UiLayout l = UiLayout::At({0.5f, 1}, {-130 + 130.0f * float(i), -340}, {100, 100});
+    p->keys[std::size_t(i)] = ui::AddImage(t, "key_" + std::to_string(i), l, "Key", kGold)->gameObject();
+    p->emptyKeys[std::size_t(i)] = ui::AddImage(t, "emptyKey_" + std::to_string(i), l, "Key", kGrey)->gameObject();
+  }
+  for (int i = 0; i < 9; ++i) {
+    float x = -250 + 250.0f * float(i % 3), y = 70 - 165.0f * float(i / 3);
+    Button* b = ui::AddButton(t, "Box_" + std::to_string(i), UiLayout::Centre({x, y}, {220, 150}),
+                              {"RoundedRect", kOrange, ""}, {}, "Btn_OpenBox");
+    Box* box = b->gameObject()->AddComponent<Box>();
+    Ref<Box> ref(box);
+    b->onClick.AddListener([ref] {
+      if (ref) ref->Btn_OpenBox();
+    });
+    box->boxObj = ui::AddImage(b->transform(), "boxObj", UiLayout::Fill(), "Chest", kOrange)->gameObject();
+    Image* g = ui::AddImage(b->transform(), "goldObj", UiLayout::Fill(), "RoundedRect", kDark);
+    box->goldAmountTMP = ui::AddText(g->transform(), "txt_Gold", UiLayout::Fill(), "0", 48, kGold);
+    box->goldObj = g->gameObject();
+    p->boxes[std::size_t(i)] = box;
+  }
+  p->rewardPercent = LuckyBoxTable();
+  p->obj_BtnGetMoreEnable = ui::AddButton(t, "Btn_GetMore", UiLayout::At({0.5f, 0}, {-200, 30}, {380, 140}),
+                                          {"RoundedRect", kGreen, "+3 keys", 50}, Call(p, &PopupLuckyBox::Btn_GetMore))
+                                ->gameObject();
+  p->obj_BtnGetMoreDisable =
+      ui::AddImage(t, "obj_BtnGetMoreDisable", UiLayout::At({0.5f, 0}, {-200, 30}, {380, 140}), "RoundedRect", kGrey)
+          ->gameObject();
+  p->obj_BtnContinue = ui::AddButton(t, "Btn_Continue", UiLayout::At({0.5f, 0}, {200, 30}, {380, 140}),
+                                     {"RoundedRect", kBlue, "Continue", 50}, Call(p, &PopupLuckyBox::Btn_Continue))
+                           ->gameObject();
+  return sh.root->gameObject();
+}
+
+}  // namespace
+
+void RegisterMetaPopupTemplates() {
+  Templates::Register("PopupEndLevel", BuildEndLevel);
+  Templates::Register("PopupLose", BuildLose);
+  Templates::Register("PopupLevelRise", BuildLevelRise);
+  Templates::Register("PopupLuckyBox", BuildLuckyBox);
+}
+
+}  // namespace cf

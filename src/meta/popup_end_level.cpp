@@ -1,0 +1,307 @@
+#include "meta/popup_end_level.h"
+
+#include <cmath>
+
+#include "arena/arena.h"
+#include "core/constant.h"
+#include "core/data_manager.h"
+#include "core/game_manager.h"
+#include "core/game_save.h"
+#include "core/level_host.h"
+#include "core/level_manager.h"
+#include "core/scene_controller.h"
+#include "core/service_seams.h"
+#include "core/timer.h"
+#include "platform/device.h"
+#include "platform/log.h"
+#include "platform/time.h"
+#include "platform/ui.h"
+#include "presentation/currency_counter.h"
+#include "presentation/fly_reward.h"
+#include "presentation/util.h"
+
+namespace cf {
+
+GameSave* MetaSave() {
+  DataManager* dm = DataManager::instanceOrNull();
+  return dm && dm->gameSave ? dm->gameSave.get() : nullptr;
+}
+
+void SkipLevelCounters(GameSave& s) {
+  s.level += 1;
+  s.allLevelWin += 1;
+  s.TrackRetryCurrentLevel = 0;
+  s.amountLoseCurrentLevel = 0;
+  if (DataManager* dm = DataManager::instanceOrNull()) dm->SaveData();
+}
+
+void FlyCoinsToGold(FlyRewardSpawner* spawner, std::function<void()> done) {
+  SceneController* sc = SceneController::instanceOrNull();
+  Gold* gold = sc ? sc->gold.get() : nullptr;
+  if (!spawner || !gold || !sc->goldTransform) {
+    // Nothing to show the payout on; the gold is credited, so go on at once.
+    Log::Warning("Reward flight: no spawner or gold counter in this scene");
+    if (done) done();
+    return;
+  }
+  const int n = PopupEndLevel::kFlyCoins;
+  spawner->StartFlyReward(n, sc->goldTransform->position());
+  float spawn = spawner->spawnTime * float(n);
+  gold->StartIncreaseGold(spawn + spawner->flyTime, spawn, std::move(done));
+}
+
+void LoadMainScene() {
+  if (GameManager* gm = GameManager::instanceOrNull())
+    gm->ChangeScene(Scene::Main);
+  else
+    Log::Error("Lỗi null  'GameManager' : cannot load the next level");
+}
+
+namespace {
+bool InChallenge() {
+  GameManager* gm = GameManager::instanceOrNull();
+  return gm && gm->currentScene == Scene::NewChallenge;
+}
+void PayGold(int amount, const char* event) {
+  if (DataManager* dm = DataManager::instanceOrNull()) dm->ChangeCurrency(Currency::Gold, amount, event, true, false);
+}
+void SetText(const Ref<Text>& t, int amount) {
+  if (Text* x = t.get()) x->text = Util::LargeNumberConvert(amount, TextColor::white);
+}
+void SetActive(const Ref<GameObject>& go, bool on) {
+  if (GameObject* g = go.get()) g->SetActive(on);
+}
+}  // namespace
+
+float PopupEndLevel::BonusAt(float x, float w, int* light) {
+  const float a = w / 5.0f;
+  float b = 2;
+  int l = 0;
+  if (x >= -2.5f * a && x < -1.5f * a) {
+    b = 2, l = 4;
+  } else if (x >= -1.5f * a && x < -0.5f * a) {
+    b = 3, l = 3;
+  } else if (x >= -0.5f * a && x < 0.5f * a) {
+    b = 5, l = 2;
+  } else if (x >= 0.5f * a && x < 1.5f * a) {
+    b = 3, l = 1;
+  }
+  if (light) *light = l;
+  return b;
+}
+
+float PopupEndLevel::barWidth() const {
+  RectTransform* bar = bonusBarRectTransform.get();
+  return bar ? bar->sizeDelta.x : 0.0f;
+}
+
+void PopupEndLevel::Show() {
+  if (isShowing) return;
+  PopupBase::Show();
+  ServiceSeams::ShowMRECsAds();
+  SetActive(noThanksButtonObj, false);
+  GameSave* s = MetaSave();
+  if (!s) {
+    Log::Error("Lỗi PopupEndLevel.Show: no save record; paying nothing");
+    return;
+  }
+  if (!Device::IsNetworkAvailable() && !GameManager::isEditor() && s->allLevelWin >= 2)
+    if (SceneController* sc = SceneController::instanceOrNull()) sc->ShowPopupNoInternet();
+
+  SetActive(victoryTitleObj, isVictory);
+  SetActive(loseTitleObj, !isVictory);
+  if (Image* bg = earnGoldBG.get()) bg->gameObject()->SetActive(isVictory);
+
+  goldEarned = Constant::REWARD_BASE + (s->allLevelWin - 1) * Constant::REWARD_STEP;
+
+  const float w = barWidth();
+  if (Transform* ind = indicatorTransform.get()) {
+    indicatorTween.Kill();
+    Vec3 p = ind->localPosition();
+    ind->SetLocalPosition({-w / 2, p.y, p.z});
+    float oneWay = indicatorSpeed > 0 ? 1.0f / indicatorSpeed : 1.0f;
+    indicatorTween =
+        DOLocalMoveX(ind, w / 2, oneWay).SetEase(Ease::Linear).SetLoops(-1, LoopType::BackAndForth).SetRealtime();
+  }
+  if (reader_) StopCoroutine(reader_);
+  reader_ = StartCoroutine(IEUpdateMultiReward());
+
+  if (isVictory) {
+    SetText(goldEarnedTMP, goldEarned);
+    LevelHost::OnEventMission(2, 1);
+    s->level += 1;
+    s->allLevelWin += 1;
+    s->TrackRetryCurrentLevel = 0;
+    s->amountLoseCurrentLevel = 0;
+    if (DataManager* dm = DataManager::instanceOrNull()) dm->SaveData();
+    SetActive(victory_btn, true);
+    SetActive(lose_btn, false);
+  } else {
+    ServiceSeams::PauseVoice();
+    ServiceSeams::PlaySound("Lose");
+    Timer::Schedule(this, ServiceSeams::ClipLength("Lose"), [] { ServiceSeams::ReloadMusic(); });
+    if (!InChallenge()) {
+      Arena* arena = Arena::instanceOrNull();
+      damagePercent = 0;
+      if (arena && arena->totalEnemyHPBase > 0) {
+        damagePercent =
+            float(arena->totalEnemyHPBase - arena->GetCurrentTotalEnemyHP()) / float(arena->totalEnemyHPBase);
+        damagePercent = std::clamp(damagePercent, 0.0f, 1.0f);
+      } else {
+        // A battle without an enemy army to measure pays nothing rather than a guess.
+        Log::Error("Lỗi PopupEndLevel: no arena with enemy health to measure the damage");
+      }
+      goldEarned = int(damagePercent * float(goldEarned));
+      SetActive(victory_btn, false);
+      SetActive(lose_btn, true);
+    } else {
+      SetActive(victory_btn, true);
+      SetActive(lose_btn, false);
+    }
+    SetText(goldEarnedTMP, goldEarned);
+    s->amountLoseCurrentLevel += 1;
+  }
+  ReadBar();
+
+  if (s->allLevelWin >= 3) {
+    if (SceneController* sc = SceneController::instanceOrNull()) sc->BlockInput(0.5f);
+    ServiceSeams::ShowInterstitial("");
+  }
+  Ref<GameObject> noThanks = noThanksButtonObj;
+  Timer::ScheduleRealtime(this, kNoThanksDelay, [noThanks] { SetActive(noThanks, true); });
+}
+
+void PopupEndLevel::ReadBar() {
+  Transform* ind = indicatorTransform.get();
+  if (!ind) return;
+  int light = 0;
+  bonus = BonusAt(ind->localPosition().x, barWidth(), &light);
+  TurnOnLight(light);
+  int amount = int(bonus * float(goldEarned));
+  SetText(goldInClaimButton, amount);
+  SetText(goldInLoseLevel, amount);
+}
+
+Coroutine PopupEndLevel::IEUpdateMultiReward() {
+  for (;;) {
+    ReadBar();
+    co_await WaitRealtime(kReadStep);
+  }
+}
+
+void PopupEndLevel::TurnOnLight(int index) {
+  for (int i = 0; i < int(obj_Light.size()); ++i) SetActive(obj_Light[std::size_t(i)], i == index);
+}
+
+void PopupEndLevel::ClaimButton() {
+  ServiceSeams::PlaySound("ClickButton");
+  indicatorTween.Pause();
+  if (reader_) StopCoroutine(reader_);
+  reader_ = {};
+  ReadBar();
+  Ref<PopupEndLevel> self(this);
+  ServiceSeams::ShowRewardedAd(
+      POPUP_ENDLEVEL, MULTI_GOLD,
+      [self] {
+        if (!self) return;
+        int amount = int(self->bonus * float(self->goldEarned));
+        PayGold(amount, MULTIREWARD_ENDGAME);
+        LevelHost::OnEventMission(1, amount / 1000);
+        self->FlyRewardAndChangeScene();
+      },
+      [self] {
+        if (!self) return;
+        self->indicatorTween.Play();
+        self->reader_ = self->StartCoroutine(self->IEUpdateMultiReward());
+      });
+}
+
+void PopupEndLevel::NoThanksButton() {
+  ServiceSeams::PlaySound("ClickButton");
+  Log::Info("Claim: " + std::to_string(goldEarned));
+  indicatorTween.Pause();
+  PayGold(goldEarned, CLAIM_ENDGAME);
+  LevelHost::OnEventMission(1, goldEarned / 1000);
+  FlyRewardAndChangeScene();
+}
+
+void PopupEndLevel::Btn_SkipLevel() {
+  ServiceSeams::PlaySound("ClickButton");
+  Ref<PopupEndLevel> self(this);
+  ServiceSeams::ShowRewardedAd(POPUP_LOSE, BTN_SKIP_LEVEL,
+                               [self] {
+                                 if (!self) return;
+                                 if (GameSave* s = MetaSave()) SkipLevelCounters(*s);
+                                 self->indicatorTween.Pause();
+                                 PayGold(self->goldEarned, CLAIM_ENDGAME);
+                                 self->FlyRewardAndChangeScene();
+                               },
+                               {});
+}
+
+void PopupEndLevel::FlyRewardAndChangeScene() {
+  if (reader_) StopCoroutine(reader_);
+  reader_ = {};
+  if (SceneController* sc = SceneController::instanceOrNull()) sc->BlockInput(true);
+  Ref<PopupEndLevel> self(this);
+  FlyCoinsToGold(rewardSpawner.get(), [self] {
+    GameSave* s = MetaSave();
+    SceneController* sc = SceneController::instanceOrNull();
+    if (s && s->keyCollected > 2 && sc) {
+      if (self) self->Close();
+      sc->ShowPopupLuckyBox();
+      sc->BlockInput(false);
+    } else {
+      LoadMainScene();
+      Time::SetTimeScale(1.0f);
+    }
+  });
+}
+
+void PopupEndLevel::Close() {
+  indicatorTween.Kill();
+  if (reader_) StopCoroutine(reader_);
+  reader_ = {};
+  PopupBase::Close();
+  ServiceSeams::ShowBanner();
+  Time::SetTimeScale(1.0f);
+}
+
+void PopupLose::Show() {
+  PopupBase::Show();
+  ServiceSeams::ShowMRECsAds();
+  ServiceSeams::HideBanner();
+  GameSave* s = MetaSave();
+  if (!s) return;
+  s->amountLoseCurrentLevel += 1;
+  if (s->allLevelWin >= 3 && s->amountLoseCurrentLevel % 2 == 0) {
+    if (SceneController* sc = SceneController::instanceOrNull()) sc->BlockInput(0.5f);
+    ServiceSeams::ShowInterstitial(PopupEndLevel::REVIVE);
+  }
+}
+
+void PopupLose::Btn_TryAgain() {
+  LoadMainScene();
+  ServiceSeams::PlaySound("ClickButton");
+}
+
+void PopupLose::Btn_SkipLevel() {
+  ServiceSeams::PlaySound("ClickButton");
+  Ref<PopupLose> self(this);
+  ServiceSeams::ShowRewardedAd(PopupEndLevel::POPUP_LOSE, PopupEndLevel::BTN_SKIP_LEVEL,
+                               [self] {
+                                 GameSave* s = MetaSave();
+                                 if (s) SkipLevelCounters(*s);
+                                 SceneController* sc = SceneController::instanceOrNull();
+                                 if (!s || s->keyCollected <= 2 || !sc) {
+                                   LoadMainScene();
+                                 } else {
+                                   if (self) self->Close();
+                                   sc->ShowPopupLuckyBox();
+                                   sc->BlockInput(false);
+                                 }
+                               },
+                               {});
+}
+
+}  // namespace cf
