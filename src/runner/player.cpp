@@ -1,5 +1,7 @@
 #include "runner/player.h"
 
+#include "arena/army_shop.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -113,6 +115,8 @@ void Player::EndRun() {
   });
   if (SceneController* sc = SceneController::instanceOrNull())
     if (FormMain* fm = sc->formMain.get()) fm->EnterBattle();
+  // The buy buttons show the face and price that fit the arrival.
+  if (ArmyShop* shop = ArmyShop::ins()) shop->UpdatePriceBuyArmyObject();
 }
 
 void Player::SpawnSoldier(int amount) {
