@@ -10,19 +10,15 @@
 #include "platform/ui.h"
 #include "presentation/currency_counter.h"
 #include "presentation/fly_reward.h"
+#include "presentation/palette.h"
 
 namespace cf {
 namespace {
 
-// Palette.
+using namespace palette;
+
+// Panels of this screen.
 constexpr Color kPanel{0.10f, 0.14f, 0.28f, 0.85f};
-constexpr Color kGreen{0.20f, 0.75f, 0.30f, 1};
-constexpr Color kOrange{0.98f, 0.58f, 0.15f, 1};
-constexpr Color kBlue{0.20f, 0.50f, 0.95f, 1};
-constexpr Color kPurple{0.55f, 0.35f, 0.90f, 1};
-constexpr Color kRed{0.92f, 0.25f, 0.25f, 1};
-constexpr Color kGold{1.00f, 0.83f, 0.25f, 1};
-constexpr Color kDark{0.06f, 0.08f, 0.16f, 1};
 
 // Counters (top of the screen).
 constexpr UiLayout kGoldCounter = UiLayout::At({0, 1}, {30, -40}, {360, 100});

@@ -7,19 +7,15 @@
 #include "platform/scene.h"
 #include "platform/ui.h"
 #include "presentation/fly_reward.h"
+#include "presentation/palette.h"
 
 namespace cf {
 namespace {
 
+using namespace palette;
+
 constexpr Color kPanel{0.10f, 0.14f, 0.28f, 0.95f};
 constexpr Color kShade{0, 0, 0, 0.6f};
-constexpr Color kGreen{0.20f, 0.75f, 0.30f, 1};
-constexpr Color kOrange{0.98f, 0.58f, 0.15f, 1};
-constexpr Color kBlue{0.20f, 0.50f, 0.95f, 1};
-constexpr Color kGrey{0.45f, 0.47f, 0.52f, 1};
-constexpr Color kRed{0.92f, 0.25f, 0.25f, 1};
-constexpr Color kGold{1.00f, 0.83f, 0.25f, 1};
-constexpr Color kDark{0.06f, 0.08f, 0.16f, 1};
 
 // The panel stays above the bottom medium rectangle ad (the lower 790 units).
 constexpr UiLayout kPanelLayout = UiLayout::At({0.5f, 1}, {0, -60}, {940, 1060});
