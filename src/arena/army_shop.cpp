@@ -1,5 +1,7 @@
 #include "arena/army_shop.h"
 
+#include "presentation/util.h"
+
 #include <string>
 
 #include "arena/arena.h"
@@ -29,14 +31,6 @@ constexpr Color kTutorialBack{0, 0, 0, 0.6f};
 GameSave* Record() {
   DataManager* dm = DataManager::instanceOrNull();
   return dm ? dm->gameSave.get() : nullptr;
-}
-
-// The game's short number form of an amount, in white (100000 and above in K, M, B).
-std::string ShortNumber(int n) {
-  if (n < 100000) return std::to_string(n);
-  if (n < 10000000) return std::to_string(n / 1000) + " <color=white>K</color>";
-  if (n < 1000000000) return std::to_string(n / 1000000) + " <color=white>M</color>";
-  return std::to_string(n / 1000000000) + " <color=white>B</color>";
 }
 
 void SetActive(const Ref<GameObject>& go, bool on) {
@@ -90,7 +84,7 @@ void ArmyShop::UpdatePriceBuyArmyObject() {
       if (battle) only(d.adsFace);
     } else if (battle) {
       only(d.goldFace);
-      SetText(d.priceText, ShortNumber(d.price));
+      SetText(d.priceText, Util::LargeNumberConvert(d.price, TextColor::white));
     }
   }
 }
