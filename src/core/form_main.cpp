@@ -141,8 +141,12 @@ void FormMain::ShowTutorial(Transform* from, Transform* to) {
     Log::Error("Lỗi ShowTutorial: missing board cell");
     return;
   }
-  Vec2 p = PositionConverter::WorldToCanvasCameraExpand(from->position(), 1080, 1920);
-  Vec2 q = PositionConverter::WorldToCanvasCameraExpand(to->position(), 1080, 1920);
+  ShowTutorial(from->position(), to->position());
+}
+
+void FormMain::ShowTutorial(Vec3 from, Vec3 to) {
+  Vec2 p = PositionConverter::WorldToCanvasCameraExpand(from, 1080, 1920);
+  Vec2 q = PositionConverter::WorldToCanvasCameraExpand(to, 1080, 1920);
   if (RectTransform* anchor = mergeTutorialRT.get()) anchor->anchoredPosition = p;
   float width = q.x - p.x;
   if (RectTransform* arrow = arrowRTMergeTutorial.get()) arrow->sizeDelta.x = width;

@@ -65,6 +65,7 @@ class FormMain : public FormBase {
 
   void UpdateUI();
   void ShowTutorial(Transform* from, Transform* to);
+  void ShowTutorial(Vec3 from, Vec3 to);
   void CheckSignDailyMissionAndCollection();
   void UpdateLevelRiseAnimation();
   void CheckForExtraCoin();

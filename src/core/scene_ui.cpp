@@ -349,6 +349,10 @@ FormMain* BuildFormMain(SceneController& sc) {
       if (Gold* g = c->gold.get()) g->StartDecreaseGold();
   };
   shop->host.checkForExtraCoin = call(&FormMain::CheckForExtraCoin);
+  Ref<FormMain> fmRef(fm);
+  shop->host.showTutorial = [fmRef](Vec3 from, Vec3 to) {
+    if (FormMain* f = fmRef.get()) f->ShowTutorial(from, to);
+  };
   return fm;
 }
 

@@ -1,6 +1,10 @@
 #include "core/form_main.h"
 
+#include "arena/army_shop.h"
+#include "core/arena_stage.h"
 #include "core/hud_fixture.h"
+#include "platform/log.h"
+#include "platform/tween.h"
 #include "platform/effects.h"
 #include "presentation/currency_counter.h"
 
@@ -47,6 +51,20 @@ TEST_F(FormMainTest, FirstLevelShowsTheBuyTutorialAndHidesMetaButtons) {
   EXPECT_TRUE(sc().isBlockControl);
   StepSeconds(0.25);
   EXPECT_GT(form().handRTBuyTutorial->transform()->localScale().x, 1.05f);
+}
+
+TEST_F(FormMainTest, FirstMeleeBuyOfTheFirstLevelStartsTheMergeHandBetweenTheTwoCells) {
+  RegisterLevelContent();
+  LoadMain();
+  form().EnterBattle();
+  ArmyShop* shop = ArmyShop::ins();
+  ASSERT_NE(shop, nullptr);
+  shop->Btn_BuyMelee();
+  EXPECT_TRUE(Active(form().obj_MergeTutorial));
+  EXPECT_TRUE(TweenSystem::Current().IsTweening(form().handRTMergeTutorial->gameObject()));
+  StepSeconds(1.0);
+  EXPECT_GT(form().arrowImageMergeTutorial->fillAmount, 0.0f);
+  EXPECT_FALSE(Log::Contains("FormMain.ShowTutorial")) << "the shop reached the form, not its fallback";
 }
 
 TEST_F(FormMainTest, LevelRiseDotCountsOnlyRewardsAlreadyReached) {
