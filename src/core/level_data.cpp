@@ -76,6 +76,55 @@ bool ParseArena(const nlohmann::json& a, const std::string& path, ContentReport&
   return true;
 }
 
+bool ParseMotion(const nlohmann::json& m, const std::string& path, ContentReport& r, TrapMotion& out) {
+  if (!m.is_object()) return r.Fail(path, "needs an object with offset, period and phase"), false;
+  float p[3];
+  auto off = m.find("offset");
+  if (off == m.end()) return r.Fail(path + ".offset", "needs a point [dx, dy, dz]"), false;
+  if (!ReadVec3(*off, path + ".offset", r, p)) return false;
+  out.offset = V(p);
+  double period = 0;
+  if (!ReadNumber(m, "period", path, r, period)) return false;
+  if (!(period > 0)) return r.Fail(path + ".period", "must be more than 0 seconds"), false;
+  out.period = float(period);
+  if (m.contains("phase")) {
+    double phase = 0;
+    if (!ReadNumber(m, "phase", path, r, phase)) return false;
+    if (phase < 0 || phase > 1) return r.Fail(path + ".phase", "must be 0 to 1"), false;
+    out.phase = float(phase);
+  }
+  return true;
+}
+
+// What the new shaped kinds need of their fields beyond the common reading.
+bool ParseHazardShape(const nlohmann::json& h, const std::string& hp, ContentReport& r, HazardDefinition& def) {
+  bool sized = h.contains("size");
+  if (IsMovingTrapKind(def.kind)) {
+    if (!sized) return r.Fail(hp + ".size", "needs the kill box [w, h, d]"), false;
+    if (def.size.x <= 0 || def.size.y <= 0 || def.size.z <= 0)
+      return r.Fail(hp + ".size", "needs every side more than 0"), false;
+    if (auto m = h.find("motion"); m != h.end()) {
+      TrapMotion motion;
+      if (!ParseMotion(*m, hp + ".motion", r, motion)) return false;
+      def.motion = motion;
+    }
+  } else if (h.contains("motion")) {
+    return r.Fail(hp + ".motion", "only blade, hammer and roller move"), false;
+  }
+  if (def.kind == "raised") {
+    if (!sized) return r.Fail(hp + ".size", "needs [w, h, len]"), false;
+    if (def.size.x <= 0 || def.size.y <= 0 || def.size.z <= 0)
+      return r.Fail(hp + ".size", "needs a width, height and length more than 0"), false;
+  }
+  if (def.kind == "split") {
+    if (!sized) return r.Fail(hp + ".size", "needs [w, 0, len]"), false;
+    if (def.size.x <= 0 || def.size.z <= 0)
+      return r.Fail(hp + ".size", "needs a width and length more than 0"), false;
+    if (def.trigger <= 0) return r.Fail(hp + ".trigger", "must be more than 0 (the switch lies before the road)"), false;
+  }
+  return true;
+}
+
 bool ParseLevel(const nlohmann::json& l, const std::string& path, ContentReport& r, LevelDefinition& out) {
   if (!l.is_object()) return r.Fail(path, "needs an object"), false;
   if (!ReadInt(l, "level", path, r, out.level)) return false;
@@ -124,7 +173,8 @@ bool ParseLevel(const nlohmann::json& l, const std::string& path, ContentReport&
   }
   if (auto hz = l.find("hazards"); hz != l.end()) {
     if (!hz->is_array()) return r.Fail(path + ".hazards", "needs a list of road objects"), false;
-    static const char* kKinds[] = {"trap", "fall", "pad", "tnt", "cage", "free", "key"};
+    static const char* kKinds[] = {"trap", "blade", "hammer", "roller", "fall", "pad",
+                                   "tnt",  "raised", "split", "cage", "free", "key"};
     for (std::size_t i = 0; i < hz->size(); ++i) {
       const auto& h = (*hz)[i];
       std::string hp = path + ".hazards[" + std::to_string(i) + "]";
@@ -133,7 +183,7 @@ bool ParseLevel(const nlohmann::json& l, const std::string& path, ContentReport&
       auto k = h.find("kind");
       if (k == h.end() || !k->is_string() ||
           std::none_of(std::begin(kKinds), std::end(kKinds), [&](const char* n) { return k->get<std::string>() == n; }))
-        return r.Fail(hp + ".kind", "needs one of trap, fall, pad, tnt, cage, free, key"), false;
+        return r.Fail(hp + ".kind", "needs one of trap, blade, hammer, roller, fall, pad, tnt, raised, split, cage, free, key"), false;
       def.kind = k->get<std::string>();
       float p[3];
       auto pos = h.find("position");
@@ -159,6 +209,7 @@ bool ParseLevel(const nlohmann::json& l, const std::string& path, ContentReport&
         if (!hd->is_boolean()) return r.Fail(hp + ".hidden", "needs true or false"), false;
         def.hidden = hd->get<bool>();
       }
+      if (!ParseHazardShape(h, hp, r, def)) return false;
       out.hazards.push_back(std::move(def));
     }
   }
@@ -168,6 +219,8 @@ bool ParseLevel(const nlohmann::json& l, const std::string& path, ContentReport&
 }
 
 }  // namespace
+
+bool IsMovingTrapKind(const std::string& kind) { return kind == "blade" || kind == "hammer" || kind == "roller"; }
 
 void LevelData::FillLevel(const std::vector<LevelDefinition>& levels) {
   Levels.clear();

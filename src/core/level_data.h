@@ -50,10 +50,23 @@ struct GateRowDefinition {
   std::vector<int> values;  // left to right as the player sees them
 };
 
+// Authored back-and-forth travel of a moving trap: from its position to
+// position + offset and back in `period` seconds, starting `phase` (0..1)
+// into that cycle.
+struct TrapMotion {
+  Vec3 offset{};
+  float period = 2.0f;
+  float phase = 0.0f;
+};
+
 // One object of the road besides gates: "trap" (a box that kills, size),
-// "fall" (a fall zone, size), "pad" (jump pad), "tnt" (a barrel pair with
-// its kill radius; `hidden` pairs wait for a trigger `trigger` units before
-// them), "cage", "free" (a free soldier to capture) or "key".
+// "blade", "hammer" and "roller" (kill boxes of those looks, moving when they
+// have a `motion`), "fall" (a fall zone, size), "pad" (jump pad), "tnt" (a
+// barrel pair with its kill radius; `hidden` pairs wait for a trigger
+// `trigger` units before them), "raised" (a raised road section, size
+// [w, h, len], jumped onto and off), "split" (a split road of size
+// [w, 0, len] brought level by a trigger `trigger` units before it), "cage",
+// "free" (a free soldier to capture) or "key".
 struct HazardDefinition {
   std::string kind;
   Vec3 position{};
@@ -61,7 +74,10 @@ struct HazardDefinition {
   float radius = 2.0f;
   bool hidden = false;
   float trigger = 4.0f;
+  std::optional<TrapMotion> motion;
 };
+
+bool IsMovingTrapKind(const std::string& kind);
 
 struct LevelDefinition {
   int level = 0;

@@ -25,7 +25,8 @@ void CameraFollow::CalculateCenterOfCrowd() {
   if (n == 0) return;  // an empty crowd keeps the last centre
   count = n;
   centerpoint = {sumX / float(count), posYCenter, sumZ / float(count)};
-  if (p->canvas) p->canvas->transform()->SetPosition({centerpoint.x, 1.5f, centerpoint.z});
+  // The count label rides above the crowd, raised sections included.
+  if (p->canvas) p->canvas->transform()->SetPosition({centerpoint.x, posYCenter + 1.5f, centerpoint.z});
 }
 
 void CameraFollow::LateUpdate() {

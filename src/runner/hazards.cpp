@@ -1,10 +1,14 @@
 #include "runner/hazards.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "combat/soldier_base.h"
+#include "core/level_manager.h"
+#include "core/scene_controller.h"
 #include "platform/log.h"
 #include "platform/physics.h"
+#include "platform/time.h"
 #include "platform/tween.h"
 
 namespace cf {
@@ -58,6 +62,41 @@ void Duong_Cut::Active() {
   if (triggerFall_All) triggerFall_All->SetActive(false);
   if (triggerFall_l) triggerFall_l->SetActive(true);
   if (triggerFall_r) triggerFall_r->SetActive(true);
+}
+
+float MovingTrap::TravelAt(float seconds) const {
+  if (period <= 0) return 0;
+  double cycle = double(phase) + double(seconds) / double(period);
+  return float(0.5 - 0.5 * std::cos(2.0 * double(kPi) * cycle));
+}
+
+void MovingTrap::Place() {
+  transform()->SetPosition(PositionAt(elapsed));
+  Transform* l = look.get();
+  if (!l) return;
+  double cycle = double(phase) + double(elapsed) / double(std::max(period, 1e-3f));
+  switch (kind) {
+    case Look::Blade:  // a saw spins all the time, faster than it travels
+      l->SetLocalEulerAngles({0, 0, float(std::fmod(double(elapsed) * 720.0, 360.0))});
+      break;
+    case Look::Hammer:  // swings about its pivot once per trip
+      l->SetLocalEulerAngles({0, 0, 40.0f * float(std::sin(2.0 * double(kPi) * cycle))});
+      break;
+    case Look::Roller: {  // rolls without slipping over the ground it covers
+      float along = offset.Length() * TravelAt(elapsed);
+      l->SetLocalEulerAngles({along / std::max(rollRadius, 0.05f) * kRad2Deg, 0, 0});
+      break;
+    }
+  }
+}
+
+void MovingTrap::Update() {
+  LevelManager* lm = LevelManager::instanceOrNull();
+  SceneController* sc = SceneController::instanceOrNull();
+  if (!lm || lm->levelState != LevelState::RunMode) return;
+  if (sc && !sc->isStartGame) return;
+  elapsed += Time::deltaTime();
+  Place();
 }
 
 }  // namespace cf

@@ -62,9 +62,127 @@ GameObject* TriggerBox(const std::string& name, const std::string& tag, Transfor
   return go;
 }
 
+constexpr Color kTrapRed{0.75f, 0.1f, 0.12f, 1};
+constexpr Color kSteel{0.62f, 0.64f, 0.70f, 1};
+constexpr Color kHoleColour{0.05f, 0.05f, 0.08f, 1};
+
+// A blade, hammer or roller: the authored kill box and a look that moves
+// with it. The kill box is the whole authored size whatever the look does.
+void BuildMovingTrap(const HazardDefinition& h, Transform* traps, Vec3 at, Vec3 worldOffset) {
+  GameObject* go = TriggerBox(h.kind == "blade" ? "Blade" : h.kind == "hammer" ? "Hammer" : "Roller", "Trap", traps,
+                              at, h.size);
+  auto* body = go->AddComponent<Rigidbody>();
+  body->isKinematic = true;
+  body->useGravity = false;
+  auto* trap = go->AddComponent<MovingTrap>();
+  trap->from = at;
+  if (h.motion) {
+    trap->offset = worldOffset;
+    trap->period = h.motion->period;
+    trap->phase = h.motion->phase;
+  }
+  Vec3 s = h.size;
+  GameObject* look = GameObject::Create("Look", go->transform());
+  trap->look = look->transform();
+  if (h.kind == "blade") {
+    // A thin disc standing across its thinnest side, spinning about it.
+    bool thinX = s.x < s.z;
+    float d = std::max(s.y, thinX ? s.z : s.x);
+    look->transform()->SetLocalPosition({0, s.y * 0.5f, 0});
+    if (thinX) look->transform()->SetLocalEulerAngles({0, 90, 0});
+    MeshRenderer* disc = CreatePrimitive("Disc", PrimitiveMesh::Cylinder, look->transform(), {}, {d, 0.5f * std::min(s.x, s.z), d},
+                                         kSteel);
+    disc->transform()->SetLocalEulerAngles({90, 0, 0});
+    CreatePrimitive("Edge", PrimitiveMesh::Box, look->transform(), {}, {d * 0.25f, d * 0.25f, std::min(s.x, s.z) * 1.2f},
+                    kTrapRed);
+    trap->kind = MovingTrap::Look::Blade;
+  } else if (h.kind == "hammer") {
+    // Pivot at the top of the box; an arm down to a head at the bottom.
+    look->transform()->SetLocalPosition({0, s.y, 0});
+    float arm = s.y * 0.7f;
+    CreatePrimitive("Arm", PrimitiveMesh::Box, look->transform(), {0, -arm * 0.5f, 0}, {0.15f, arm, 0.15f}, kSteel);
+    CreatePrimitive("Head", PrimitiveMesh::Box, look->transform(), {0, -s.y + s.y * 0.15f, 0},
+                    {s.x, s.y * 0.3f, s.z}, kTrapRed);
+    trap->kind = MovingTrap::Look::Hammer;
+  } else {
+    // A cylinder lying across the road (its axis along x).
+    float d = std::min(s.y, s.z);
+    look->transform()->SetLocalPosition({0, d * 0.5f, 0});
+    MeshRenderer* drum = CreatePrimitive("Drum", PrimitiveMesh::Cylinder, look->transform(), {}, {d, s.x * 0.5f, d},
+                                         kTrapRed);
+    drum->transform()->SetLocalEulerAngles({0, 0, 90});
+    CreatePrimitive("Band", PrimitiveMesh::Box, look->transform(), {}, {s.x * 1.02f, d * 0.2f, d * 1.02f}, kSteel);
+    trap->rollRadius = d * 0.5f;
+    trap->kind = MovingTrap::Look::Roller;
+  }
+  trap->Place();
+}
+
+// A raised road block: jumped onto at its near end (+z) and off at its far end.
+void BuildRaised(const HazardDefinition& h, Transform* traps, Vec3 at) {
+  float w = h.size.x, height = h.size.y, len = h.size.z;
+  GameObject* go = GameObject::Create("Con_Duong_Tren_Cao", traps);
+  go->transform()->SetPosition(at);
+  auto* raised = go->AddComponent<Con_Duong_Tren_Cao>();
+  CreatePrimitive("Block", PrimitiveMesh::Box, go->transform(), {0, height * 0.5f, 0}, {w, height, len}, kRoadColour);
+  GameObject* top = GameObject::Create("Ground", go->transform());
+  top->transform()->SetLocalPosition({0, height, 0});
+  // The rise takes half a second: the crowd leaves the ground a stretch
+  // before the block so it is up by the time it gets there.
+  GameObject* up = TriggerBox("TriggerJumpHigh", "TriggerJumpHigh", traps, at + Vec3{0, 0, len * 0.5f + 1.2f},
+                              {std::max(w, kRoadWidth), 1.0f, 0.4f});
+  auto* t = up->AddComponent<TriggerActiveTrap>();
+  t->Trap = raised;
+  t->ground = top->transform();
+  // Tall enough to meet a soldier still in the air at the top.
+  TriggerBox("TriggerJumpDown", "TriggerJumpDown", traps, at + Vec3{0, 0, -len * 0.5f},
+             {std::max(w, kRoadWidth), height + 4.0f, 0.4f});
+}
+
+// A split road: two halves tilted up like a drawbridge over a hole that
+// swallows whoever is on it, brought level by the switch before it. Level,
+// only its sides still drop the crowd.
+void BuildSplit(const HazardDefinition& h, Transform* traps, Vec3 at) {
+  float w = h.size.x, len = h.size.z;
+  GameObject* go = GameObject::Create("Duong_Cut", traps);
+  go->transform()->SetPosition(at);
+  auto* cut = go->AddComponent<Duong_Cut>();
+  float holeWidth = std::max(kRoadWidth, w) + 2.0f;
+  CreatePrimitive("Hole", PrimitiveMesh::Plane, go->transform(), {0, 0.005f, 0}, {holeWidth, 1, len}, kHoleColour)
+      ->castShadows = false;
+  for (int side : {1, -1}) {  // +1 the near half, hinged at the near end
+    GameObject* half = GameObject::Create(side > 0 ? "road_down" : "road_top", go->transform());
+    half->transform()->SetLocalPosition({0, 0, side * len * 0.5f});
+    half->transform()->SetLocalEulerAngles({side * 30.0f, 0, 0});
+    CreatePrimitive("Half", PrimitiveMesh::Box, half->transform(), {0, -0.04f, -side * len * 0.25f},
+                    {w, 0.1f, len * 0.5f}, kRoadColour);
+    (side > 0 ? cut->road_down : cut->road_top) = half;
+  }
+  auto fall = [&](const char* name, float x, float width) {
+    GameObject* z = TriggerBox(name, "Fall", go->transform(), at + Vec3{x, 0, 0}, {width, 1.0f, len});
+    return z;
+  };
+  cut->triggerFall_All = fall("triggerFall_All", 0, holeWidth);
+  float edge = (holeWidth - w) * 0.5f;
+  cut->triggerFall_l = fall("triggerFall_l", (w + edge) * 0.5f, edge);
+  cut->triggerFall_r = fall("triggerFall_r", -(w + edge) * 0.5f, edge);
+  cut->triggerFall_l->SetActive(false);
+  cut->triggerFall_r->SetActive(false);
+  GameObject* sw = TriggerBox("TriggerActiveHideTrap", "TriggerActiveHideTrap", traps,
+                              at + Vec3{0, 0, len * 0.5f + h.trigger}, {holeWidth, 1.0f, 0.4f});
+  sw->AddComponent<TriggerActiveTrap>()->Trap = cut;
+}
+
 void BuildHazard(const HazardDefinition& h, Transform* root, Transform* traps, Transform* freeSoldiers) {
   Vec3 at = root->TransformPoint(h.position);
-  if (h.kind == "trap") {
+  if (IsMovingTrapKind(h.kind)) {
+    Vec3 offset = h.motion ? root->TransformPoint(h.position + h.motion->offset) - at : Vec3{};
+    BuildMovingTrap(h, traps, at, offset);
+  } else if (h.kind == "raised") {
+    BuildRaised(h, traps, at);
+  } else if (h.kind == "split") {
+    BuildSplit(h, traps, at);
+  } else if (h.kind == "trap") {
     GameObject* go = TriggerBox("Trap", "Trap", traps, at, h.size);
     CreatePrimitive("Blade", PrimitiveMesh::Box, go->transform(), {0, h.size.y * 0.5f, 0}, h.size,
                     Color{0.75f, 0.1f, 0.12f, 1});
