@@ -88,6 +88,50 @@ TEST(LevelLoader, NamesThePathAndReasonOfABadValue) {
       {"no enemies", [](nlohmann::json& l) { l["arena"]["enemies"] = nlohmann::json::array(); },
        "levels[0].arena.enemies: needs at least one enemy"},
       {"missing heightAdd", [](nlohmann::json& l) { l["arena"].erase("heightAdd"); }, "levels[0].arena.heightAdd:"},
+      // Road objects that move, rise or split.
+      {"unknown kind", [](nlohmann::json& l) { l["hazards"] = {{{"kind", "saw"}, {"position", {0, 0, -3}}}}; },
+       "levels[0].hazards[0].kind: needs one of trap, blade, hammer, roller"},
+      {"blade without its box",
+       [](nlohmann::json& l) { l["hazards"] = {{{"kind", "blade"}, {"position", {0, 0, -3}}}}; },
+       "levels[0].hazards[0].size: needs the kill box"},
+      {"flat roller",
+       [](nlohmann::json& l) {
+         l["hazards"] = {{{"kind", "roller"}, {"position", {0, 0, -3}}, {"size", {2, 0, 1}}}};
+       },
+       "levels[0].hazards[0].size: needs every side more than 0"},
+      {"motion without offset",
+       [](nlohmann::json& l) {
+         l["hazards"] = {{{"kind", "hammer"}, {"position", {0, 0, -3}}, {"size", {1, 2, 1}},
+                          {"motion", {{"period", 2}}}}};
+       },
+       "levels[0].hazards[0].motion.offset: needs a point"},
+      {"still period",
+       [](nlohmann::json& l) {
+         l["hazards"] = {{{"kind", "blade"}, {"position", {0, 0, -3}}, {"size", {1, 1, 1}},
+                          {"motion", {{"offset", {2, 0, 0}}, {"period", 0}}}}};
+       },
+       "levels[0].hazards[0].motion.period: must be more than 0"},
+      {"phase past the cycle",
+       [](nlohmann::json& l) {
+         l["hazards"] = {{{"kind", "blade"}, {"position", {0, 0, -3}}, {"size", {1, 1, 1}},
+                          {"motion", {{"offset", {2, 0, 0}}, {"period", 2}, {"phase", 1.5}}}}};
+       },
+       "levels[0].hazards[0].motion.phase: must be 0 to 1"},
+      {"a hole that moves",
+       [](nlohmann::json& l) {
+         l["hazards"] = {{{"kind", "fall"}, {"position", {0, 0, -3}}, {"motion", {{"offset", {1, 0, 0}}, {"period", 1}}}}};
+       },
+       "levels[0].hazards[0].motion: only blade, hammer and roller move"},
+      {"raised with no height",
+       [](nlohmann::json& l) {
+         l["hazards"] = {{{"kind", "raised"}, {"position", {0, 0, -3}}, {"size", {6, 0, 4}}}};
+       },
+       "levels[0].hazards[0].size: needs a width, height and length more than 0"},
+      {"split with its switch inside",
+       [](nlohmann::json& l) {
+         l["hazards"] = {{{"kind", "split"}, {"position", {0, 0, -3}}, {"size", {3, 0, 2}}, {"trigger", -1}}};
+       },
+       "levels[0].hazards[0].trigger: must be more than 0"},
   };
   for (const Case& c : cases) {
     nlohmann::json doc = {{"levels", nlohmann::json::array()}};
@@ -100,6 +144,28 @@ TEST(LevelLoader, NamesThePathAndReasonOfABadValue) {
         << c.name << ": " << r.errors[0];
     EXPECT_EQ(levels.size(), 10u) << c.name << ": the broken level alone is left out";
   }
+}
+
+TEST(LevelLoader, MovingTrapsKeepTheirMotionAndStandWithout) {
+  Log::SetEcho(false);
+  nlohmann::json doc = {{"levels", nlohmann::json::array()}};
+  for (int i = 1; i <= 11; ++i) doc["levels"].push_back(GoodLevel(i));
+  doc["levels"][0]["hazards"] = {
+      {{"kind", "roller"}, {"position", {1, 0, -3}}, {"size", {2.4, 0.8, 0.8}},
+       {"motion", {{"offset", {0, 0, -4}}, {"period", 3}, {"phase", 0.25}}}},
+      {{"kind", "hammer"}, {"position", {0, 0, -5}}, {"size", {1, 2, 1}}},
+      {{"kind", "blade"}, {"position", {0, 0, -6}}, {"size", {0.3, 1, 1}}, {"motion", {{"offset", {2, 0, 0}}, {"period", 1}}}}};
+  ContentReport r{"content/levels.json", {}};
+  auto levels = ParseLevels(doc, r);
+  ASSERT_TRUE(r.ok()) << r.errors[0];
+  const auto& hz = levels[0].hazards;
+  ASSERT_EQ(hz.size(), 3u);
+  ASSERT_TRUE(hz[0].motion.has_value());
+  EXPECT_EQ(hz[0].motion->offset.z, -4.0f);
+  EXPECT_EQ(hz[0].motion->period, 3.0f);
+  EXPECT_EQ(hz[0].motion->phase, 0.25f);
+  EXPECT_FALSE(hz[1].motion.has_value());
+  EXPECT_EQ(hz[2].motion->phase, 0.0f);  // a left-out phase starts at the position
 }
 
 TEST(LevelLoader, TableShapeRules) {
