@@ -29,6 +29,7 @@ constexpr Color kGateBlue{0.25f, 0.55f, 1.0f, 0.45f};
 constexpr Color kGateRed{1.0f, 0.25f, 0.22f, 0.45f};
 constexpr Color kRoadColour{0.42f, 0.44f, 0.50f, 1.0f};
 constexpr Vec3 kRunCameraEuler{40.0f, 180.0f, 0};
+constexpr float kJumpUpLead = 1.5f;  // from the jump-up switch to a raised block
 
 MultiGate* BuildGate(Transform* parent, Vec3 position, int value) {
   GameObject* go = GameObject::Create("Gate", parent);
@@ -128,8 +129,8 @@ void BuildRaised(const HazardDefinition& h, Transform* traps, Vec3 at) {
   GameObject* top = GameObject::Create("Ground", go->transform());
   top->transform()->SetLocalPosition({0, height, 0});
   // The rise takes half a second: the crowd leaves the ground a stretch
-  // before the block so it is up by the time it gets there.
-  GameObject* up = TriggerBox("TriggerJumpHigh", "TriggerJumpHigh", traps, at + Vec3{0, 0, len * 0.5f + 1.2f},
+  // before the block so it is above the block's height when it gets there.
+  GameObject* up = TriggerBox("TriggerJumpHigh", "TriggerJumpHigh", traps, at + Vec3{0, 0, len * 0.5f + kJumpUpLead},
                               {std::max(w, kRoadWidth), 1.0f, 0.4f});
   auto* t = up->AddComponent<TriggerActiveTrap>();
   t->Trap = raised;

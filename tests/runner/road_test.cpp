@@ -10,6 +10,7 @@
 #include "platform/physics.h"
 #include "platform/render_scene.h"
 #include "presentation/object_pooler.h"
+#include "runner/camera_follow.h"
 #include "runner/hazards.h"
 #include "runner/player.h"
 
@@ -200,6 +201,144 @@ TEST_F(RoadTest, TrapsAndFreeSoldiers) {
   // Whoever stood in the trap's half of the road is gone; the count fell with it.
   EXPECT_LE(Crowd(), 2);
   EXPECT_EQ(player->countText(), std::to_string(Crowd()));
+}
+
+HazardDefinition Moving(const char* kind, Vec3 at, Vec3 size, Vec3 offset, float period, float phase) {
+  HazardDefinition h = Hazard(kind, at);
+  h.size = size;
+  h.motion = TrapMotion{offset, period, phase};
+  return h;
+}
+
+MovingTrap* TrapNamed(const char* name) {
+  GameObject* go = GameObject::Find(name);
+  return go ? go->GetComponent<MovingTrap>() : nullptr;
+}
+
+TEST_F(RoadTest, AMovingTrapsKillBoxIsWhereItsMotionSaysAndPhysicsSeesItThere) {
+  // Beside the road, out of the crowd's way; six units of travel in 2 s.
+  Play(1, {}, {Moving("blade", {5, 0, -9}, {1, 1, 1}, {6, 0, 0}, 2, 0),
+               Moving("hammer", {5, 0, -12}, {1, 2, 1}, {6, 0, 0}, 2, 0.5f)});
+  MovingTrap* blade = TrapNamed("Blade");
+  MovingTrap* hammer = TrapNamed("Hammer");
+  ASSERT_TRUE(blade && hammer);
+  auto* box = blade->GetComponent<Collider>();
+  ASSERT_NE(box->attachedRigidbody(), nullptr);
+  EXPECT_TRUE(box->attachedRigidbody()->isKinematic);
+  struct At {
+    double seconds;
+    float bladeX, hammerX;  // the hammer is half a cycle ahead
+  } times[] = {{0, 5, 11}, {0.5, 8, 8}, {1.0, 11, 5}, {2.0, 5, 11}};
+  double now = 0;
+  for (const At& t : times) {
+    StepSeconds(t.seconds - now);
+    now = t.seconds;
+    EXPECT_NEAR(box->ComputeWorldShape().center.x, t.bladeX, 0.05f) << t.seconds;
+    EXPECT_NEAR(hammer->GetComponent<Collider>()->ComputeWorldShape().center.x, t.hammerX, 0.05f) << t.seconds;
+    // The physics world finds the box there.
+    std::vector<Collider*> hits = Physics::OverlapSphere({t.bladeX, 0.5f, -9}, 0.1f);
+    EXPECT_NE(std::find(hits.begin(), hits.end(), box), hits.end()) << t.seconds;
+  }
+  // The hand-off to the arena stops it where it is.
+  for (int f = 0; f < 600 && LevelManager::ins()->levelState == LevelState::RunMode; ++f) Step();
+  ASSERT_EQ(LevelManager::ins()->levelState, LevelState::ArenaMode);
+  float x = blade->transform()->position().x;
+  StepSeconds(0.4);
+  EXPECT_EQ(blade->transform()->position().x, x);
+}
+
+TEST_F(RoadTest, AMovingTrapKillsTheSoldierItSweepsOverAndTheSameTrapStandingDoesNot) {
+  // A long box beside the road while the crowd runs past it; moving, it
+  // reaches the middle half a second in, when the soldier is alongside.
+  struct Case {
+    const char* kind;
+    bool moving;
+    int survivors;
+  } cases[] = {{"blade", true, 0}, {"roller", true, 0}, {"blade", false, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.kind) + (c.moving ? " moving" : " standing"));
+    HazardDefinition h = Moving(c.kind, {3, 0, -3}, {1, 1, 4}, {-6, 0, 0}, 2, 0);
+    if (!c.moving) h.motion.reset();
+    Play(1, {}, {h});
+    Ref<SoldierBase> s = player->baseSoldiers[0];
+    StepSeconds(1.5);
+    EXPECT_EQ(Crowd(), c.survivors);
+    if (c.survivors == 0) {
+      EXPECT_EQ(s->dieType, SoldierDieType::Trap);
+    }
+    TearDown();
+    SetUp();
+  }
+}
+
+TEST_F(RoadTest, ARaisedSectionLiftsTheCrowdCameraAndLabelAndPutsThemDown) {
+  // Block from z = -3.5 to -8.5, 1.5 high: the jump up starts at -2.
+  HazardDefinition h = Hazard("raised", {0, 0, -6});
+  h.size = {6, 1.5f, 5};
+  Play(3, {}, {h});
+  CameraFollow* cam = CameraFollow::instanceOrNull();
+  ASSERT_NE(cam, nullptr);
+  auto* up = GameObject::Find("TriggerJumpHigh")->GetComponent<TriggerActiveTrap>();
+  ASSERT_TRUE(up && up->ground);
+  EXPECT_FLOAT_EQ(up->ground->position().y, 1.5f);
+  auto runTo = [&](float z) {
+    for (int f = 0; f < 300 && player->transform()->position().z > z; ++f) Step();
+  };
+  runTo(-7.0f);  // on top of the block, settled
+  for (auto& s : player->baseSoldiers) EXPECT_NEAR(s->transform()->position().y, 1.9f, 1e-3f);
+  EXPECT_FLOAT_EQ(cam->posYCenter, 1.9f);
+  EXPECT_NEAR(player->canvas->transform()->position().y, 1.9f + 1.5f, 1e-3f);
+  runTo(-13.0f);  // off its far end and landed
+  for (auto& s : player->baseSoldiers) EXPECT_NEAR(s->transform()->position().y, 0.62f, 1e-3f);
+  EXPECT_FLOAT_EQ(cam->posYCenter, 0.0f);
+  EXPECT_EQ(Crowd(), 3);
+}
+
+TEST_F(RoadTest, TheSplitRoadComesLevelAtItsSwitchAndOnlyItsSidesDrop) {
+  // A split road 2 long at z = -5, its switch at -2. Three abreast at
+  // x = -0.75, 0, 0.75 fit on one 3 wide; a lone soldier at x = 0 is over
+  // the side of one 1 wide set off to x = 1.
+  struct Case {
+    float x, width;
+    int crowd, survivors;
+  } cases[] = {{0, 3.0f, 3, 3}, {1.0f, 1.0f, 1, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.width);
+    HazardDefinition h = Hazard("split", {c.x, 0, -5});
+    h.size = {c.width, 0, 2};
+    h.trigger = 2;
+    Play(c.crowd, {}, {h});
+    auto* cut = GameObject::Find("Duong_Cut")->GetComponent<Duong_Cut>();
+    EXPECT_TRUE(cut->triggerFall_All->activeSelf());
+    EXPECT_FALSE(cut->triggerFall_l->activeSelf());
+    EXPECT_GT(std::fabs(cut->road_top->transform()->localEulerAngles().x), 1.0f);
+    for (int f = 0; f < 300 && player->transform()->position().z > -2.5f; ++f) Step();
+    StepSeconds(0.25);  // over the switch, short of the road
+    EXPECT_FALSE(cut->triggerFall_All->activeSelf());
+    EXPECT_TRUE(cut->triggerFall_l->activeSelf());
+    EXPECT_TRUE(cut->triggerFall_r->activeSelf());
+    EXPECT_NEAR(cut->road_top->transform()->localEulerAngles().x, 0.0f, 0.01f);
+    EXPECT_NEAR(cut->road_down->transform()->localEulerAngles().x, 0.0f, 0.01f);
+    StepSeconds(1.0);  // across it
+    EXPECT_EQ(Crowd(), c.survivors);
+    TearDown();
+    SetUp();
+  }
+}
+
+TEST_F(RoadTest, AFourthKeyOnTheRoadKeepsThreeSlotsLitAndIsKeptForTheLuckyBox) {
+  save().keyCollected = 3;
+  Play(1, {}, {Hazard("key", {0, 0, -2})});
+  GameObject* key = GameObject::Find("Key");
+  StepSeconds(1.0);
+  EXPECT_FALSE(key->activeSelf());
+  EXPECT_EQ(save().keyCollected, 4);
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_TRUE(form().obj_Keys[std::size_t(i)]->activeSelf()) << i;
+    EXPECT_FALSE(form().obj_EmptyKeys[std::size_t(i)]->activeSelf()) << i;
+  }
+  dm().SaveData();
+  EXPECT_NE(stored().find("\"keyCollected\":4"), std::string::npos) << stored();
 }
 
 }  // namespace
