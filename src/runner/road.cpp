@@ -91,10 +91,12 @@ void BuildMovingTrap(const HazardDefinition& h, Transform* traps, Vec3 at, Vec3 
     float d = std::max(s.y, thinX ? s.z : s.x);
     look->transform()->SetLocalPosition({0, s.y * 0.5f, 0});
     if (thinX) look->transform()->SetLocalEulerAngles({0, 90, 0});
-    MeshRenderer* disc = CreatePrimitive("Disc", PrimitiveMesh::Cylinder, look->transform(), {}, {d, 0.5f * std::min(s.x, s.z), d},
-                                         kSteel);
+    GameObject* spin = GameObject::Create("Spin", look->transform());
+    trap->look = spin->transform();
+    MeshRenderer* disc = CreatePrimitive("Disc", PrimitiveMesh::Cylinder, spin->transform(), {},
+                                         {d, 0.5f * std::min(s.x, s.z), d}, kSteel);
     disc->transform()->SetLocalEulerAngles({90, 0, 0});
-    CreatePrimitive("Edge", PrimitiveMesh::Box, look->transform(), {}, {d * 0.25f, d * 0.25f, std::min(s.x, s.z) * 1.2f},
+    CreatePrimitive("Hub", PrimitiveMesh::Box, spin->transform(), {}, {d * 0.25f, d * 0.25f, std::min(s.x, s.z) * 1.2f},
                     kTrapRed);
     trap->kind = MovingTrap::Look::Blade;
   } else if (h.kind == "hammer") {
@@ -148,8 +150,11 @@ void BuildSplit(const HazardDefinition& h, Transform* traps, Vec3 at) {
   GameObject* go = GameObject::Create("Duong_Cut", traps);
   go->transform()->SetPosition(at);
   auto* cut = go->AddComponent<Duong_Cut>();
+  // The fall zones reach past the road's edges, so a soldier steered to
+  // the very edge still drops.
   float holeWidth = std::max(kRoadWidth, w) + 2.0f;
-  CreatePrimitive("Hole", PrimitiveMesh::Plane, go->transform(), {0, 0.005f, 0}, {holeWidth, 1, len}, kHoleColour)
+  CreatePrimitive("Hole", PrimitiveMesh::Plane, go->transform(), {0, 0.005f, 0}, {std::max(kRoadWidth, w), 1, len},
+                  kHoleColour)
       ->castShadows = false;
   for (int side : {1, -1}) {  // +1 the near half, hinged at the near end
     GameObject* half = GameObject::Create(side > 0 ? "road_down" : "road_top", go->transform());
