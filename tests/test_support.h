@@ -1,5 +1,6 @@
 // Shared fixtures: a fresh World per test with a clean log capture, input
-// and clock, stepping in the headless backend's 1/60 s frames.
+// and clock, stepping in the headless backend's 1/60 s frames. The player
+// has agreed to data processing unless a test says otherwise.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -7,6 +8,7 @@
 #include <memory>
 
 #include "platform/application.h"
+#include "platform/consent.h"
 #include "platform/device.h"
 #include "platform/input.h"
 #include "platform/log.h"
@@ -23,6 +25,7 @@ class WorldTest : public ::testing::Test {
     Application::Reset();
     Clock::UseSystemClock();
     Device::SetNetworkAvailable(true);
+    DataConsent::Set(ConsentState::Granted);
     world = std::make_unique<World>();
   }
   void TearDown() override { world.reset(); }

@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
 # Plays one driver script against a fresh headless app with its own empty
 # data folder. A script may pin its own options on a first line
-# "#! --seed 7 --clock 2026-12-23T10:00:00".
+# "#! --seed 7 --clock 2026-12-23T10:00:00". Outside services stay on this
+# machine: the geolocation lookup goes to a closed loopback port (so it fails
+# at once and the consent panel is the European one) and the remote switches
+# come from the shipped offline file; a script's own --settings wins.
 set -euo pipefail
 bin="$1"; script="$2"
 data="$(mktemp -d)"
@@ -16,4 +19,6 @@ fi
 for o in "${opts[@]}"; do
   [ "$o" = "--offscreen" ] && export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 done
-exec "$bin" --headless --data "$data" --seed 1 --clock 2026-12-23T10:00:00 "${opts[@]}" --script "$script"
+offline="$(dirname "$script")/offline_settings.json"
+exec "$bin" --headless --data "$data" --seed 1 --clock 2026-12-23T10:00:00 --settings "$offline" "${opts[@]}" \
+  --script "$script"

@@ -7,11 +7,13 @@
 #include "platform/analytics.h"
 #include "platform/local_ad_network.h"
 #include "platform/application.h"
+#include "platform/consent.h"
 #include "platform/device.h"
 #include "platform/file_store.h"
 #include "platform/input.h"
 #include "platform/log.h"
 #include "platform/random.h"
+#include "platform/remote_config.h"
 #include "platform/store.h"
 
 namespace cf {
@@ -93,6 +95,9 @@ bool App::Boot(std::string& error) {
     cfg.countdownSeconds = n.countdownSeconds;
     Ads::Set(std::make_unique<LocalAdNetwork>(cfg));
   }
+  // Nothing is shared until this run's player has settled the consent question.
+  DataConsent::Reset();
+  RemoteConfig::Set(std::make_unique<LocalRemoteConfigClient>(RemoteConfigSourcePath(Settings().remoteConfigSource)));
   for (auto& hook : Hooks())
     if (!hook(*this, error)) return false;
   RegisterGame();

@@ -1,5 +1,6 @@
 #include "app/driver_extensions.h"
 
+#include "app/consent_commands.h"
 #include "app/driver_ads.h"
 #include "app/driver_board.h"
 #include "app/driver_ui.h"
@@ -24,6 +25,7 @@ void RegisterDriverExtensions() {
   RegisterBoardDriverCommands();
   RegisterRunnerDriverCommands();
   RegisterRewardDriverCommands();
+  RegisterConsentDriverCommands();
 }
 
 }  // namespace cf

@@ -4,6 +4,8 @@
 #include <optional>
 #include <set>
 
+#include "platform/http.h"
+
 namespace cf {
 namespace {
 
@@ -87,18 +89,15 @@ SettingsState& S() {
 }  // namespace
 
 bool IsAllowedAddress(const std::string& url) {
-  auto hostOk = [](const std::string& rest) { return !rest.empty() && rest[0] != '/'; };
-  if (url.rfind("https://", 0) == 0) return hostOk(url.substr(8));
-  if (url.rfind("http://", 0) == 0) {
-    std::string rest = url.substr(7);
-    for (const char* h : {"127.0.0.1", "localhost", "[::1]"}) {
-      std::string host(h);
-      if (rest.rfind(host, 0) == 0 &&
-          (rest.size() == host.size() || rest[host.size()] == ':' || rest[host.size()] == '/'))
-        return true;
-    }
-  }
-  return false;
+  // The same rule the HTTP client enforces, so a setting that passes here is one it will fetch.
+  std::string why;
+  return HttpUrlAllowed(url, why);
+}
+
+std::string RemoteConfigSourcePath(const std::string& source) {
+  if (source.rfind("file:", 0) != 0) return source;
+  std::string path = source.substr(5);
+  return !path.empty() && path[0] == '/' ? path : ContentPath(path);
 }
 
 GameSettings ParseGameSettings(const Json& doc, ContentReport& r) {

@@ -70,7 +70,10 @@ GameSettings LoadGameSettings(const std::string& path, const std::string& overri
 const GameSettings& Settings();
 void InstallSettings(GameSettings settings);
 
-// https://..., or http:// to 127.0.0.1 / localhost / [::1].
+// https://..., or http:// to loopback hosts (127.0.0.0/8, localhost, [::1]); never with credentials.
 bool IsAllowedAddress(const std::string& url);
+// What the remote-config client reads: the address as it stands, or the file
+// of "file:PATH" (relative to the content folder unless absolute).
+std::string RemoteConfigSourcePath(const std::string& source);
 
 }  // namespace cf

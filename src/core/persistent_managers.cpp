@@ -1,6 +1,7 @@
 #include "core/persistent_managers.h"
 
 #include "core/data_manager.h"
+#include "services/app_open_ads_manager.h"
 #include "services/firebase_manager.h"
 #include "services/max_manager.h"
 
@@ -19,6 +20,7 @@ void CreatePersistentManagers() {
   Ensure<DataManager>("DataManager");
   Ensure<FirebaseManager>("FirebaseManager");
   Ensure<MaxManager>("MaxManager");
+  Ensure<AppOpenAdsManager>("AppOpenAdsManager");
 }
 
 }  // namespace cf

@@ -7,11 +7,21 @@
 // and scene objects in its handlers. Callbacks carry the ad unit and, where
 // an impression exists, its information (revenue, network, placement).
 //
+// The app-open client (AppOpenAdClient, below) is the second interface:
+// initialise, load one ad for a unit and an orientation, show it, and its
+// presentation events. A loaded AppOpenAd is shown once.
+//
+// Privacy: every request a client makes (a load of any format, an ad view)
+// is marked non-personalised unless DataConsent::personalisedAdsAllowed()
+// (platform/consent.h) at the moment of the request. The clients read the
+// gate themselves so no caller can forget it.
+//
 // No vendor SDK exists on these machines: the implementation installed by
-// default is the local ad network (local_ad_network.h). A real SDK would be
-// one more implementation of this interface.
+// default is the local ad network (local_ad_network.h), which serves both
+// interfaces. A real SDK would be one more implementation of them.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -20,7 +30,7 @@
 
 namespace cf {
 
-enum class AdFormat { Interstitial, Rewarded, Banner, Mrec };
+enum class AdFormat { Interstitial, Rewarded, Banner, Mrec, AppOpen };
 
 const char* AdFormatName(AdFormat f);
 
@@ -87,6 +97,55 @@ class Ads {
   // The installed client (a local ad network with the default behaviour until one is installed).
   static AdMediationClient& Get();
   static void Set(std::unique_ptr<AdMediationClient> client);
+};
+
+// ----- app-open advertisements ---------------------------------------------------
+
+enum class ScreenOrientation { Portrait, Landscape };
+
+// What an impression paid.
+struct AdValue {
+  std::string currencyCode;
+  int64_t valueMicros = 0;
+};
+
+// Handlers the game attaches to a loaded ad before showing it; each is
+// called on the main thread from the frame loop.
+struct AppOpenAdEvents {
+  std::function<void()> onPresented;
+  std::function<void()> onDismissed;
+  std::function<void(const AdError&)> onFailedToPresent;
+  std::function<void()> onImpression;
+  std::function<void(const AdValue&)> onPaid;
+};
+
+class AppOpenAd {
+ public:
+  virtual ~AppOpenAd() = default;
+  AppOpenAdEvents events;
+  // Presents the ad full-screen; the outcome comes through `events`.
+  virtual void Show() = 0;
+  virtual const std::string& unit() const = 0;
+  // The request that brought it was marked non-personalised.
+  virtual bool nonPersonalized() const = 0;
+};
+
+class AppOpenAdClient {
+ public:
+  virtual ~AppOpenAdClient() = default;
+  // `done(true, "")` once the client is ready, or false with the reason.
+  virtual void InitializeAppOpen(std::function<void(bool ok, const std::string& error)> done) = 0;
+  // Exactly one of `ad` and `error` is set when `done` runs.
+  using AppOpenLoadCallback = std::function<void(std::shared_ptr<AppOpenAd> ad, const AdError* error)>;
+  virtual void LoadAppOpen(const std::string& unit, ScreenOrientation orientation, AppOpenLoadCallback done) = 0;
+};
+
+class AppOpenAds {
+ public:
+  // The installed client; without one, the mediation client when it serves
+  // app-open ads too (the local ad network does).
+  static AppOpenAdClient& Get();
+  static void Set(std::unique_ptr<AppOpenAdClient> client);
 };
 
 }  // namespace cf

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "platform/consent.h"
 #include "platform/log.h"
 
 namespace cf {
@@ -31,6 +32,46 @@ std::unique_ptr<AttributionClient>& CurrentAttribution() {
   static std::unique_ptr<AttributionClient> c = std::make_unique<LocalAttributionClient>();
   return c;
 }
+
+// What an event would have been, for the local log of one that may not leave the device.
+void Hold(const char* service, OrderedJson what) {
+  Log::Info(std::string("Held on the device (no data consent): ") + service + " " + DumpCompact(what));
+}
+
+// The entries the game calls: they forward to the installed client only while
+// the player's consent allows sharing.
+class GatedAnalytics : public AnalyticsClient {
+ public:
+  void LogEvent(std::string_view name, const std::vector<AnalyticsParameter>& parameters) override {
+    if (DataConsent::sharingAllowed()) return CurrentAnalytics()->LogEvent(name, parameters);
+    OrderedJson params = OrderedJson::object();
+    for (const auto& p : parameters) params[p.name] = ToJson(p.value);
+    Hold("analytics", {{"event", std::string(name)}, {"params", std::move(params)}});
+  }
+  void SetUserProperty(std::string_view key, std::string_view value) override {
+    if (DataConsent::sharingAllowed()) return CurrentAnalytics()->SetUserProperty(key, value);
+    Hold("analytics", {{"userProperty", std::string(key)}, {"value", std::string(value)}});
+  }
+  bool CheckDependencies() override { return CurrentAnalytics()->CheckDependencies(); }
+  void SetLogLevel(int level) override { CurrentAnalytics()->SetLogLevel(level); }
+};
+
+class GatedAttribution : public AttributionClient {
+ public:
+  void SendEvent(std::string_view name, const std::map<std::string, std::string>& values) override {
+    if (DataConsent::sharingAllowed()) return CurrentAttribution()->SendEvent(name, values);
+    OrderedJson v = OrderedJson::object();
+    for (const auto& [k, x] : values) v[k] = x;
+    Hold("attribution", {{"event", std::string(name)}, {"values", std::move(v)}});
+  }
+  std::string installId() const override { return CurrentAttribution()->installId(); }
+  void StartAdRevenue() override { CurrentAttribution()->StartAdRevenue(); }
+  bool adRevenueStarted() const override { return CurrentAttribution()->adRevenueStarted(); }
+  void LogAdRevenue(const AdRevenueRecord& r) override {
+    if (DataConsent::sharingAllowed()) return CurrentAttribution()->LogAdRevenue(r);
+    Hold("attribution", {{"adRevenue", {{"network", r.network}, {"amount", r.amount}, {"currency", r.currency}}}});
+  }
+};
 
 }  // namespace
 
@@ -128,11 +169,19 @@ void LocalAttributionClient::LogAdRevenue(const AdRevenueRecord& r) {
   sink_.Write(std::move(line));
 }
 
-AnalyticsClient& Analytics::Get() { return *CurrentAnalytics(); }
+AnalyticsClient& Analytics::Get() {
+  static GatedAnalytics gate;
+  return gate;
+}
+AnalyticsClient& Analytics::Installed() { return *CurrentAnalytics(); }
 void Analytics::Set(std::unique_ptr<AnalyticsClient> client) {
   if (client) CurrentAnalytics() = std::move(client);
 }
-AttributionClient& Attribution::Get() { return *CurrentAttribution(); }
+AttributionClient& Attribution::Get() {
+  static GatedAttribution gate;
+  return gate;
+}
+AttributionClient& Attribution::Installed() { return *CurrentAttribution(); }
 void Attribution::Set(std::unique_ptr<AttributionClient> client) {
   if (client) CurrentAttribution() = std::move(client);
 }

@@ -118,16 +118,21 @@ class LocalAttributionClient : public AttributionClient {
   bool adRevenue_ = false;
 };
 
+// Get() is the game's entry: it forwards to the installed client only while
+// the player's data consent allows sharing (platform/consent.h) and keeps
+// the event in the local log otherwise. Installed() is the client itself.
 class Analytics {
  public:
-  // The current client (a LocalAnalyticsClient without a file until one is installed).
   static AnalyticsClient& Get();
+  // The current client (a LocalAnalyticsClient without a file until one is installed).
+  static AnalyticsClient& Installed();
   static void Set(std::unique_ptr<AnalyticsClient> client);
 };
 
 class Attribution {
  public:
-  static AttributionClient& Get();
+  static AttributionClient& Get();  // gated like Analytics::Get()
+  static AttributionClient& Installed();
   static void Set(std::unique_ptr<AttributionClient> client);
 };
 

@@ -99,6 +99,11 @@ void Http::PostEmptyForm(const HttpRequest& req, HttpCallback callback) {
   });
 }
 
+void Http::Get(HttpRequest req, HttpCallback callback) {
+  req.method = HttpMethod::Get;
+  PostEmptyForm(req, std::move(callback));
+}
+
 void Http::DeliverResults() {
   // Callbacks may start new requests; those wait for the next delivery.
   auto local = std::move(Local());

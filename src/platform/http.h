@@ -1,4 +1,5 @@
-// HTTP for the game: a POST of an empty form that answers with text.
+// HTTP for the game: a POST of an empty form, or a plain GET, that answers
+// with text.
 //
 // Requests are asynchronous; their results are delivered on the main thread
 // in the frame's first slot (HttpSystem, OnFrameBegin), never from a worker,
@@ -32,10 +33,13 @@ struct HttpResponse {
 
 using HttpCallback = std::function<void(const HttpResponse&)>;
 
+enum class HttpMethod { PostEmptyForm, Get };
+
 struct HttpRequest {
   std::string url;
   double timeoutSeconds = 10;
   std::size_t maxBytes = 256 * 1024;
+  HttpMethod method = HttpMethod::PostEmptyForm;
 };
 
 // Whether a URL may be fetched: https://host/…, or http:// to 127.0.0.0/8,
@@ -45,7 +49,8 @@ bool HttpUrlAllowed(std::string_view url, std::string& why);
 class HttpClient {
  public:
   virtual ~HttpClient() = default;
-  // Starts the request; `done` is called with the result from Deliver(), on the main thread.
+  // Starts the request (req.method says which); `done` is called with the
+  // result from Deliver(), on the main thread.
   virtual void PostEmptyForm(const HttpRequest& req, std::function<void(HttpResponse)> done) = 0;
   // Hands finished results to their callbacks (main thread).
   virtual void Deliver() = 0;
@@ -58,6 +63,8 @@ class Http {
   // The game's entry: validates, then asks the client. The callback runs on
   // the main thread in a later frame, exactly once.
   static void PostEmptyForm(const HttpRequest& req, HttpCallback callback);
+  // The same rules and delivery for a GET (remote configuration documents).
+  static void Get(HttpRequest req, HttpCallback callback);
   // Delivers results now (HttpSystem calls it each frame; tests may too).
   static void DeliverResults();
 };

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/application.h"
+#include "platform/consent.h"
 #include "platform/device.h"
 #include "platform/log.h"
 #include "platform/ui_builder.h"
@@ -51,6 +52,8 @@ const char* AdFormatName(AdFormat f) {
       return "banner";
     case AdFormat::Mrec:
       return "mrec";
+    case AdFormat::AppOpen:
+      return "app_open";
   }
   return "unknown";
 }
@@ -63,6 +66,33 @@ AdMediationClient& Ads::Get() {
   return *c;
 }
 void Ads::Set(std::unique_ptr<AdMediationClient> client) { Installed() = std::move(client); }
+
+namespace {
+std::unique_ptr<AppOpenAdClient>& InstalledAppOpen() {
+  static std::unique_ptr<AppOpenAdClient> c;
+  return c;
+}
+// Stands in when no client serves app-open ads: every call fails, from the next frame.
+class NoAppOpenClient : public AppOpenAdClient {
+ public:
+  void InitializeAppOpen(std::function<void(bool, const std::string&)> done) override {
+    Log::Error("App-open: no client serves app-open advertisements in this build");
+    if (done) done(false, "no app-open client");
+  }
+  void LoadAppOpen(const std::string&, ScreenOrientation, AppOpenLoadCallback done) override {
+    AdError e{-1, "no app-open client"};
+    if (done) done(nullptr, &e);
+  }
+};
+}  // namespace
+
+AppOpenAdClient& AppOpenAds::Get() {
+  if (auto& c = InstalledAppOpen()) return *c;
+  if (auto* c = dynamic_cast<AppOpenAdClient*>(&Ads::Get())) return *c;
+  static NoAppOpenClient none;
+  return none;
+}
+void AppOpenAds::Set(std::unique_ptr<AppOpenAdClient> client) { InstalledAppOpen() = std::move(client); }
 
 // ----- the network -------------------------------------------------------------
 
@@ -118,18 +148,47 @@ AdInfo LocalAdNetwork::InfoFor(AdFormat format, const std::string& unit) const {
     case AdFormat::Mrec:
       i.revenue = config_.mrecRevenue;
       break;
+    case AdFormat::AppOpen:
+      i.revenue = config_.appOpenRevenue;
+      break;
   }
   return i;
+}
+
+void LocalAdNetwork::NoteRequest(AdFormat format) {
+  const bool npa = !DataConsent::personalisedAdsAllowed();
+  lastNonPersonalized_[format] = npa;
+  if (npa) ++nonPersonalizedRequests_[format];
+}
+
+int LocalAdNetwork::nonPersonalizedRequests(AdFormat format) const {
+  auto it = nonPersonalizedRequests_.find(format);
+  return it == nonPersonalizedRequests_.end() ? 0 : it->second;
+}
+
+bool LocalAdNetwork::lastRequestNonPersonalized(AdFormat format) const {
+  auto it = lastNonPersonalized_.find(format);
+  return it != lastNonPersonalized_.end() && it->second;
 }
 
 void LocalAdNetwork::Load(AdFormat format, const std::string& unit) {
   EnsureSystem();
   ++loadRequests_[format];
+  NoteRequest(format);
   if (format == AdFormat::Banner || format == AdFormat::Mrec) return;  // ad views load themselves
+  if (format == AdFormat::AppOpen) {
+    Post([this, unit] {
+      const AdCallbacks& cb = CallbacksOf(AdFormat::AppOpen);
+      if (cb.onLoadFailed) cb.onLoadFailed(unit, AdError{-1, "app-open ads load through LoadAppOpen"});
+    });
+    return;
+  }
   for (const auto& p : pending_)
     if (p.format == format && p.unit == unit) return;  // one request in flight per unit
   if (IsReady(format, unit)) return;
-  pending_.push_back({format, unit, config_.fillDelaySeconds});
+  PendingLoad p{format, unit, config_.fillDelaySeconds, {}, false};
+  p.nonPersonalized = lastRequestNonPersonalized(format);
+  pending_.push_back(std::move(p));
 }
 
 bool LocalAdNetwork::IsReady(AdFormat format, const std::string& unit) const {
@@ -139,6 +198,7 @@ bool LocalAdNetwork::IsReady(AdFormat format, const std::string& unit) const {
 }
 
 void LocalAdNetwork::FinishLoad(const PendingLoad& p) {
+  if (p.format == AdFormat::AppOpen) return FinishAppOpenLoad(p);
   std::string reason;
   if (!initialized_) {
     reason = "SDK not initialised";
@@ -196,21 +256,100 @@ void LocalAdNetwork::Show(AdFormat format, const std::string& unit) {
     failDisplay(-1, "no running app to show in");
     return;
   }
-  showing_ = {};
-  showing_.active = true;
-  showing_.format = format;
-  showing_.unit = unit;
-  showing_.outcome = outcome;
-  showing_.world = w;
-  OpenScreen();
-  // The ad takes the app over: paused handlers run, then no game frames until it closes.
-  Application::SetPaused(*w, true);
-  w->SetSuspended(true);
+  BeginShowing(format, unit, outcome, *w);
   Post([this, format, unit, info] {
     const AdCallbacks& cb = CallbacksOf(format);
     if (cb.onDisplayed) cb.onDisplayed(unit, info);
     if (cb.onRevenuePaid) cb.onRevenuePaid(unit, info);
   });
+}
+
+void LocalAdNetwork::BeginShowing(AdFormat format, const std::string& unit, AdOutcome outcome, World& w) {
+  showing_ = {};
+  showing_.active = true;
+  showing_.format = format;
+  showing_.unit = unit;
+  showing_.outcome = outcome;
+  showing_.world = &w;
+  showing_.nonPersonalized = !DataConsent::personalisedAdsAllowed();
+  OpenScreen();
+  // The ad takes the app over: paused handlers run, then no game frames until it closes.
+  Application::SetPaused(w, true);
+  w.SetSuspended(true);
+}
+
+// ----- app-open ----------------------------------------------------------------------
+
+void LocalAdNetwork::InitializeAppOpen(std::function<void(bool ok, const std::string& error)> done) {
+  EnsureSystem();
+  Post([done] {
+    if (done) done(true, "");
+  });
+}
+
+void LocalAdNetwork::LoadAppOpen(const std::string& unit, ScreenOrientation, AppOpenLoadCallback done) {
+  EnsureSystem();
+  ++loadRequests_[AdFormat::AppOpen];
+  NoteRequest(AdFormat::AppOpen);
+  PendingLoad p{AdFormat::AppOpen, unit, config_.fillDelaySeconds, std::move(done), false};
+  p.nonPersonalized = lastRequestNonPersonalized(AdFormat::AppOpen);
+  pending_.push_back(std::move(p));
+}
+
+void LocalAdNetwork::FinishAppOpenLoad(const PendingLoad& p) {
+  std::string reason;
+  if (!Device::IsNetworkAvailable()) {
+    reason = "No network connection";
+  } else if (auto& inj = injectedLoadFailures_[AdFormat::AppOpen]; !inj.empty()) {
+    reason = inj.front();
+    inj.pop_front();
+  } else if (config_.fillRate < 1.0 &&
+             std::uniform_real_distribution<double>(0.0, 1.0)(fillRandom_) >= config_.fillRate) {
+    reason = "No fill";
+  }
+  if (!p.appOpenDone) return;
+  if (!reason.empty()) {
+    AdError e{204, reason};
+    p.appOpenDone(nullptr, &e);
+    return;
+  }
+  p.appOpenDone(std::make_shared<LocalAppOpenAd>(self_, p.unit, p.nonPersonalized), nullptr);
+}
+
+void LocalAdNetwork::ShowAppOpen(const std::shared_ptr<LocalAppOpenAd>& ad) {
+  EnsureSystem();
+  AdOutcome outcome = nextOutcome_;
+  nextOutcome_ = AdOutcome::Watch;
+  auto fail = [this, ad](int code, std::string why) {
+    Post([ad, code, why] {
+      if (ad->events.onFailedToPresent) ad->events.onFailedToPresent(AdError{code, why});
+    });
+  };
+  if (ad->shown) return fail(-25, "this app-open ad was already shown");
+  if (showing_.active) return fail(-23, "another advertisement is on screen");
+  ad->shown = true;  // an ad is used once, also when it fails
+  if (outcome == AdOutcome::DisplayFail) return fail(-5001, "ad failed to display");
+  World* w = World::CurrentOrNull();
+  if (!w) return fail(-1, "no running app to show in");
+  BeginShowing(AdFormat::AppOpen, ad->unit(), outcome, *w);
+  showing_.appOpen = ad;
+  showing_.nonPersonalized = ad->nonPersonalized();
+  RefreshScreen();
+  const AdValue value{"USD", int64_t(config_.appOpenRevenue * 1e6 + 0.5)};
+  Post([ad, value] {
+    if (ad->events.onPresented) ad->events.onPresented();
+    if (ad->events.onImpression) ad->events.onImpression();
+    if (ad->events.onPaid) ad->events.onPaid(value);
+  });
+}
+
+void LocalAppOpenAd::Show() {
+  auto n = network_.lock();
+  if (!n || !*n) {
+    Log::Error("App-open: the network that loaded this ad is gone; it cannot be shown");
+    return;
+  }
+  (*n)->ShowAppOpen(shared_from_this());
 }
 
 void LocalAdNetwork::CloseFullScreen() {
@@ -223,12 +362,16 @@ void LocalAdNetwork::CloseFullScreen() {
     s.world->SetSuspended(false);
     Application::SetPaused(*s.world, false);
   }
+  if (s.format == AdFormat::AppOpen) {
+    if (s.appOpen && s.appOpen->events.onDismissed) s.appOpen->events.onDismissed();
+    return;
+  }
   const AdCallbacks& cb = CallbacksOf(s.format);
   if (cb.onHidden) cb.onHidden(s.unit, InfoFor(s.format, s.unit));
 }
 
 void LocalAdNetwork::ClickFullScreen() {
-  if (!showing_.active) return;
+  if (!showing_.active || showing_.format == AdFormat::AppOpen) return;
   AdFormat f = showing_.format;
   std::string unit = showing_.unit;
   Post([this, f, unit] {
@@ -329,7 +472,12 @@ void LocalAdNetwork::RefreshScreen() {
   if (!showing_.active) return;
   const bool rewarded = showing_.format == AdFormat::Rewarded;
   const int left = int(std::ceil(std::max(0.0, config_.countdownSeconds - showing_.elapsed) - 1e-9));
-  if (Text* t = titleText_.get()) t->text = rewarded ? "Rewarded advertisement" : "Advertisement";
+  if (Text* t = titleText_.get()) {
+    t->text = rewarded                                   ? "Rewarded advertisement"
+              : showing_.format == AdFormat::AppOpen ? "App-open advertisement"
+                                                         : "Advertisement";
+    if (showing_.nonPersonalized) t->text += "\n(non-personalised)";
+  }
   if (Text* t = countdownText_.get()) {
     if (rewarded)
       t->text = showing_.rewarded ? "Reward granted - close to continue" : "Reward in " + std::to_string(left) + " s";
@@ -346,6 +494,7 @@ void LocalAdNetwork::CreateAdView(AdFormat format, const std::string& unit, AdVi
     return;
   }
   EnsureSystem();
+  NoteRequest(format);
   AdView& v = views_[format];
   v.unit = unit;
   v.position = position;

@@ -11,7 +11,12 @@
 //     time) while the screen is up. A rewarded ad grants its reward when the
 //     countdown completes; closing earlier grants nothing. On close the app
 //     resumes first and the hidden callback comes after, as on a phone;
-//   - banner and MREC are placeholders drawn at the bottom of the screen.
+//   - banner and MREC are placeholders drawn at the bottom of the screen;
+//   - it is the app-open client as well: an app-open load fills like the
+//     others, and the loaded ad shows on the same screen (title "App-open
+//     advertisement", the close button), once;
+//   - every request is marked non-personalised unless the player's data
+//     consent allows personalised ads; the screen says so, tests read it.
 // Every callback is delivered from the frame loop (the network's system,
 // which keeps running while the world is suspended), never inside the call
 // that caused it.
@@ -47,6 +52,7 @@ struct LocalAdNetworkConfig {
   double rewardedRevenue = 0.025;
   double bannerRevenue = 0.0008;
   double mrecRevenue = 0.0015;
+  double appOpenRevenue = 0.01;
 };
 
 enum class AdOutcome {
@@ -57,7 +63,9 @@ enum class AdOutcome {
   DisplayFail,  // the show fails to display
 };
 
-class LocalAdNetwork : public AdMediationClient {
+class LocalAppOpenAd;
+
+class LocalAdNetwork : public AdMediationClient, public AppOpenAdClient {
  public:
   // Seconds of an ad the scripted "closed" viewer watches before closing.
   static constexpr double kClosedEarlyAfter = 1.0;
@@ -83,6 +91,9 @@ class LocalAdNetwork : public AdMediationClient {
   void ShowAdView(AdFormat format, const std::string& unit) override;
   void HideAdView(AdFormat format, const std::string& unit) override;
 
+  void InitializeAppOpen(std::function<void(bool ok, const std::string& error)> done) override;
+  void LoadAppOpen(const std::string& unit, ScreenOrientation orientation, AppOpenLoadCallback done) override;
+
   // Steering (tests, the driver). Unavailable acts at once: the held
   // full-screen ads expire and loads in flight are dropped.
   void SetNextOutcome(AdOutcome outcome);
@@ -95,6 +106,11 @@ class LocalAdNetwork : public AdMediationClient {
   const std::string& userId() const { return userId_; }
   const std::string& sdkKey() const { return sdkKey_; }
   int loadRequests(AdFormat format) const;
+  // Of those, the ones marked non-personalised.
+  int nonPersonalizedRequests(AdFormat format) const;
+  // The last request of this format was marked non-personalised.
+  bool lastRequestNonPersonalized(AdFormat format) const;
+  bool showingAppOpen() const { return showing_.active && showing_.format == AdFormat::AppOpen; }
   const LocalAdNetworkConfig& config() const { return config_; }
 
   // The viewer's close button (also the driver's `tap AdCloseButton`).
@@ -104,6 +120,8 @@ class LocalAdNetwork : public AdMediationClient {
 
   // One frame of the network: fills, the countdown, queued callbacks.
   void Tick(float realDelta);
+  // A loaded app-open ad asks to be shown (LocalAppOpenAd::Show).
+  void ShowAppOpen(const std::shared_ptr<LocalAppOpenAd>& ad);
   // The network installed as Ads::Get(), if it is a local one.
   static LocalAdNetwork* Active();
 
@@ -112,6 +130,8 @@ class LocalAdNetwork : public AdMediationClient {
     AdFormat format;
     std::string unit;
     double remaining;
+    AppOpenLoadCallback appOpenDone;  // app-open loads only
+    bool nonPersonalized = false;
   };
   struct Showing {
     bool active = false;
@@ -120,7 +140,9 @@ class LocalAdNetwork : public AdMediationClient {
     AdOutcome outcome = AdOutcome::Watch;
     double elapsed = 0;
     bool rewarded = false;  // the reward was granted
+    bool nonPersonalized = false;
     World* world = nullptr;
+    std::shared_ptr<LocalAppOpenAd> appOpen;
   };
   struct AdView {
     std::string unit;
@@ -131,6 +153,9 @@ class LocalAdNetwork : public AdMediationClient {
   };
 
   void Post(std::function<void()> f) { queue_.push_back(std::move(f)); }
+  void NoteRequest(AdFormat format);
+  void FinishAppOpenLoad(const PendingLoad& p);
+  void BeginShowing(AdFormat format, const std::string& unit, AdOutcome outcome, World& w);
   const AdCallbacks& CallbacksOf(AdFormat f) { return callbacks_[f]; }
   AdInfo InfoFor(AdFormat format, const std::string& unit) const;
   void FinishLoad(const PendingLoad& p);
@@ -149,6 +174,10 @@ class LocalAdNetwork : public AdMediationClient {
   std::map<AdFormat, std::vector<std::string>> ready_;  // loaded, unshown units
   std::map<AdFormat, std::deque<std::string>> injectedLoadFailures_;
   std::map<AdFormat, int> loadRequests_;
+  std::map<AdFormat, int> nonPersonalizedRequests_;
+  std::map<AdFormat, bool> lastNonPersonalized_;
+  // Ads handed out hold this weakly, so an ad outliving its network shows nothing.
+  std::shared_ptr<LocalAdNetwork*> self_ = std::make_shared<LocalAdNetwork*>(this);
   std::map<AdFormat, AdView> views_;
   std::deque<std::function<void()>> queue_;
   AdOutcome nextOutcome_ = AdOutcome::Watch;
@@ -163,6 +192,22 @@ class LocalAdNetwork : public AdMediationClient {
   Ref<GameObject> viewsCanvas_;
   Ref<GameObject> banner_;
   Ref<GameObject> mrec_;
+};
+
+// An app-open ad of the local network: shown once, on the network's screen.
+class LocalAppOpenAd : public AppOpenAd, public std::enable_shared_from_this<LocalAppOpenAd> {
+ public:
+  LocalAppOpenAd(std::weak_ptr<LocalAdNetwork*> network, std::string unit, bool nonPersonalized)
+      : network_(std::move(network)), unit_(std::move(unit)), nonPersonalized_(nonPersonalized) {}
+  void Show() override;
+  const std::string& unit() const override { return unit_; }
+  bool nonPersonalized() const override { return nonPersonalized_; }
+  bool shown = false;
+
+ private:
+  std::weak_ptr<LocalAdNetwork*> network_;
+  std::string unit_;
+  bool nonPersonalized_;
 };
 
 // The network's slot in the frame: OnUpdate ticks the active local network,

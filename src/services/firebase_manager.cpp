@@ -2,8 +2,11 @@
 
 #include "core/data_manager.h"
 #include "core/game_settings.h"
+#include "core/plugin_manager.h"
+#include "core/timer.h"
 #include "platform/device.h"
 #include "platform/log.h"
+#include "platform/remote_config.h"
 
 namespace cf {
 
@@ -214,6 +217,131 @@ void FirebaseManager::StartGame_UserProperty() {
   } catch (const std::exception& e) {
     Log::Error(std::string("Lỗi StartGame_UserProperty:") + e.what());
   }
+}
+
+// ----- remote configuration ------------------------------------------------------
+
+void FirebaseManager::Init() { StartCoroutine(IEInit()); }
+
+Coroutine FirebaseManager::IEInit() {
+  firebaseIniting = true;
+  CheckFireBase();
+  co_await WaitUntil([this] { return !firebaseIniting; });
+  if (fireBaseReady)
+    Fetch();
+  else
+    Log::Error("Ko khởi tạo đc Firebase");
+}
+
+void FirebaseManager::CheckFireBase() {
+  try {
+    const bool available = Analytics::Get().CheckDependencies();
+    // The check answers on the client's schedule: never inside this call.
+    StartCoroutine(IECheckDependencies(available));
+  } catch (const std::exception& e) {
+    firebaseIniting = false;
+    Log::Error(std::string("Lỗi CheckFireBase:") + e.what());
+  }
+}
+
+Coroutine FirebaseManager::IECheckDependencies(bool available) {
+  co_await NextFrame();
+  firebaseIniting = false;
+  if (available) {
+    fireBaseReady = true;
+    Log::Info("Đã khởi tạo đc Firebase");
+  } else {
+    Log::Error(Format("Lỗi dependencies của Firebase: {0}", {"Unavailable"}));
+  }
+}
+
+void FirebaseManager::Fetch() {
+  fetch([](bool) {});
+}
+
+void FirebaseManager::fetch(std::function<void(bool)> completionHandler) {
+  try {
+    Analytics::Get().SetLogLevel(kLogLevelDebug);
+    RemoteConfigClient& rc = RemoteConfig::Get();
+    rc.SetConfigSettings(rc.configSettings());
+    Ref<FirebaseManager> self(this);
+    rc.FetchAsync(0, [self, completionHandler](RemoteFetchStatus status, const std::string& error) {
+      FirebaseManager* fb = self.get();
+      if (!fb) return;  // the manager went with its app
+      RemoteConfigClient& client = RemoteConfig::Get();
+      if (status != RemoteFetchStatus::Completed) {
+        fb->is_remote_config_done = true;
+        Log::Error("fetchTask Firebase Fail");
+        if (!error.empty()) Log::Error("Remote config: " + error);
+        fb->is_remote_config_success = false;
+        completionHandler(false);
+        return;
+      }
+      fb->is_remote_config_done = true;
+      Log::Info("fetchTask Firebase Commplete");
+      // The local client turns values active at once, so the count below is what the game can read now.
+      client.ActivateAsync();
+      Log::Info("RemoteConfig count0s_" + std::to_string(client.allValues().size()));
+      if (!client.allValues().empty()) {
+        fb->RefrectProperties();
+        completionHandler(true);
+        return;
+      }
+      fb->LookAgain(1, completionHandler);
+    });
+  } catch (const std::exception& e) {
+    is_remote_config_done = true;
+    Log::Error(std::string("Lỗi fetch:") + e.what());
+  }
+}
+
+void FirebaseManager::LookAgain(int look, std::function<void(bool)> completionHandler) {
+  Timer::Schedule(this, look == 1 ? kSecondLook : kThirdLook, [this, look, completionHandler] {
+    const std::size_t n = RemoteConfig::Get().allValues().size();
+    Log::Info(std::string(look == 1 ? "RemoteConfig count0.5s_" : "RemoteConfig count2s_") + std::to_string(n));
+    if (n > 0) {
+      RefrectProperties();
+      completionHandler(true);
+    } else if (look == 1) {
+      LookAgain(2, completionHandler);
+    } else {
+      Log::Error("fetchTask Firebase Fail");
+      is_remote_config_success = false;
+      completionHandler(false);
+    }
+  });
+}
+
+void FirebaseManager::RefrectProperties() {
+  try {
+    const std::size_t n = RemoteConfig::Get().allValues().size();
+    Log::Warning("StartGetValue  RemoteConfig:" + std::to_string(n));
+    if (n == 0) {
+      Log::Error("Lỗi RemoteConfig bị Null");
+      return;
+    }
+    PluginManager* p = PluginManager::instanceOrNull();
+    if (!p) throw std::runtime_error("no PluginManager to take the switches");
+    GetValue_RemoteConfig("AOA_FirstOpen", false, p->AOA_FirstOpen);
+    GetValue_RemoteConfig("AOA_SessionStart", true, p->AOA_SessionStart);
+    GetValue_RemoteConfig("AOA_SwitchApps", true, p->AOA_SwitchApps);
+    GetValue_RemoteConfig("AOA_SwitchApps_Seconds", int64_t{15}, p->AOA_SwitchApps_Seconds);
+    is_remote_config_success = true;
+  } catch (const std::exception& e) {
+    Log::Error(std::string("Lỗi RemoteConfig: ") + e.what());
+  }
+}
+
+void FirebaseManager::GetValue_RemoteConfig(const std::string& key, bool valueDefault, bool& value) {
+  const RemoteConfigValue v = RemoteConfig::Get().GetValue(key);
+  Log::Warning("RemoteConfig bool: " + key + " = " + v.text);
+  value = v.text.empty() ? valueDefault : v.BooleanValue();
+}
+
+void FirebaseManager::GetValue_RemoteConfig(const std::string& key, int64_t valueDefault, int64_t& value) {
+  const RemoteConfigValue v = RemoteConfig::Get().GetValue(key);
+  Log::Warning("RemoteConfig long: " + key + " = " + v.text);
+  value = v.text.empty() ? valueDefault : v.LongValue();
 }
 
 }  // namespace cf

@@ -1,6 +1,14 @@
 // FirebaseManager: every analytics event the game sends, with its name, its
-// typed parameters and the guard that suppresses it; plus the bridge that
-// hands paid ad impressions to analytics and attribution.
+// typed parameters and the guard that suppresses it; the bridge that hands
+// paid ad impressions to analytics and attribution; and the remote switches.
+//
+// Remote side: Init checks the client's dependencies, then fetches (never
+// from cache) and copies the four app-open switches into PluginManager. An
+// answer with no values is looked at three times (at once, 0.5 s and 2 s
+// later, game time) before the fetch counts as failed. Every key keeps its
+// default when absent or empty, and the values are copied before
+// is_remote_config_success is set, so whoever sees the flag sees the values.
+// A failure of any kind only logs: the start-up stops waiting after 3 s.
 //
 // Two guards exist. "Release" means neither a debug build nor the
 // development environment; most events need it. The level, checkpoint and
@@ -15,10 +23,12 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "core/singleton.h"
 #include "platform/analytics.h"
+#include "platform/coroutine.h"
 #include "services/impression_data.h"
 
 namespace cf {
@@ -31,7 +41,26 @@ class FirebaseManager : public Singleton<FirebaseManager> {
   // Levels above this send no checkpoints.
   static constexpr int kLastCheckpointLevel = 60;
 
+  // Remote configuration.
+  bool fireBaseReady = false;
+  bool firebaseIniting = false;
+  bool is_remote_config_done = false;
+  bool is_remote_config_success = false;
+  // Seconds after the first look at an empty answer for the second and the third.
+  static constexpr float kSecondLook = 0.5f;
+  static constexpr float kThirdLook = 1.5f;
+  // The analytics client's most talkative log level.
+  static constexpr int kLogLevelDebug = 0;
+
   void Start() override;
+
+  void Init();
+  void CheckFireBase();
+  void Fetch();
+  void fetch(std::function<void(bool)> completionHandler);
+  void RefrectProperties();
+  void GetValue_RemoteConfig(const std::string& key, bool valueDefault, bool& value);
+  void GetValue_RemoteConfig(const std::string& key, int64_t valueDefault, int64_t& value);
 
   void session_start();
   void earn_virtual_currency(const std::string& virtual_currency_name, int64_t amount, const std::string& source);
@@ -64,6 +93,10 @@ class FirebaseManager : public Singleton<FirebaseManager> {
 
  private:
   static void Send(const char* name, const std::vector<AnalyticsParameter>& params = {});
+  Coroutine IEInit();
+  Coroutine IECheckDependencies(bool available);
+  // The second and third looks at an answer that had no values yet.
+  void LookAgain(int look, std::function<void(bool)> completionHandler);
 };
 
 }  // namespace cf

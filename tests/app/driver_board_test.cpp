@@ -33,7 +33,7 @@ class DriverBoardTest : public ::testing::Test {
     std::string error;
     ASSERT_TRUE(app->Boot(error)) << error;
     driver = std::make_unique<Driver>(*app, out, err);
-    ASSERT_EQ(Run("arena 2 0,2,Melee,1 1,2,Melee,1\nuntil state=ArenaMode 1\n"), 0) << err.str();
+    ASSERT_EQ(Run("consent yes\narena 2 0,2,Melee,1 1,2,Melee,1\nuntil state=ArenaMode 1\n"), 0) << err.str();
     ASSERT_TRUE(Camera::main()) << "the arena brings its own view";
     GameObject* canvas = ui::AddCanvas("canvasForm", 0);
     shop = GameObject::Create("FormMain", canvas->transform())->AddComponent<ArmyShop>();
@@ -107,7 +107,7 @@ TEST(MainSceneNoticeTest, TheSceneControllersNoticeShowsWhenNoAdIsLoadedAndHides
   std::ostringstream out, err;
   Driver driver(app, out, err);
   // Start-up starts the ad manager; with no network no advertisement ever loads.
-  std::istringstream in("net off\nuntil scene=Main 15\n");
+  std::istringstream in("net off\nconsent yes\nuntil scene=Main 15\n");
   ASSERT_EQ(driver.Run(in, "t.txt"), 0) << err.str();
   SceneController* sc = SceneController::instanceOrNull();
   ASSERT_TRUE(sc && sc->obj_RewardAdsNotAvailable);

@@ -40,7 +40,7 @@ class DriverTest : public ::testing::Test {
 };
 
 TEST_F(DriverTest, BootsIntoMainThroughTheLoop) {
-  EXPECT_EQ(Run("print scene\nuntil scene=Main 10\nprint scene\n"), 0) << err.str();
+  EXPECT_EQ(Run("print scene\nconsent yes\nuntil scene=Main 10\nprint scene\n"), 0) << err.str();
   EXPECT_EQ(out.str(), "scene=Loading popup=none\nscene=Main state=RunMode popup=none\n");
 }
 

@@ -6,6 +6,7 @@
 
 #include "app/app.h"
 #include "app/driver.h"
+#include "platform/consent.h"
 #include "backends/headless/headless_backend.h"
 #include "core/game_save.h"
 #include "platform/log.h"
@@ -48,7 +49,7 @@ class SaveCommandsTest : public ::testing::Test {
 
 TEST_F(SaveCommandsTest, PrintersShowTheStoredRecordFieldsAndEvents) {
   std::string out =
-      Run("until scene=Main 10\nprint save\nprint field gold\nprint field saveMission\nprint events\nquit\n");
+      Run("consent yes\nuntil scene=Main 10\nprint save\nprint field gold\nprint field saveMission\nprint events\nquit\n");
   std::istringstream lines(out);
   std::string saveLine, gold, missions;
   std::getline(lines, saveLine);
@@ -67,7 +68,7 @@ TEST_F(SaveCommandsTest, PrintersShowTheStoredRecordFieldsAndEvents) {
 }
 
 TEST_F(SaveCommandsTest, ADamagedStoreFileIsKeptAsideAndTheBackupRead) {
-  Run("until scene=Main 10\nquit\n");  // the quit save leaves the first start's file as the backup
+  Run("consent yes\nuntil scene=Main 10\nquit\n");  // the quit save leaves the first start's file as the backup
   std::ofstream(dir + "/store.json", std::ios::trunc) << "{\"GameSave\":\"{\\\"isNew\\\":fal";
   EXPECT_EQ(Run("wait 0.1\nprint field totalSession\nprint field offLine\n"), "1\nfalse\n");
   EXPECT_TRUE(fs::exists(dir + "/store.json.unreadable-1"));
@@ -76,7 +77,10 @@ TEST_F(SaveCommandsTest, ADamagedStoreFileIsKeptAsideAndTheBackupRead) {
 
 TEST_F(SaveCommandsTest, PrintEventsShowsTheLinesSinceTheLastPrint) {
   std::string out = Run("print events\nprint events\n", "2026-12-23T10:00:00",
-                        [] { AppsflyerEventRegister::af_inters_displayed(2); });
+                        [] {
+                          DataConsent::Set(ConsentState::Granted);  // a player who agreed
+                          AppsflyerEventRegister::af_inters_displayed(2);
+                        });
   EXPECT_EQ(out,
             "{\"service\":\"attribution\",\"event\":\"af_inters_displayed\",\"values\":{}}\n"
             "{\"service\":\"attribution\",\"event\":\"inter_ad_displayed_2\",\"values\":{}}\n");

@@ -8,6 +8,7 @@
 #include "core/service_seams.h"
 #include "platform/scene.h"
 #include "platform/ui.h"
+#include "services/cdpr_ccpa.h"
 
 namespace cf {
 namespace {
@@ -29,6 +30,7 @@ class GameManagerTest : public test::SaveTest {
 };
 
 TEST_F(GameManagerTest, StartUpRunsInOrderAndReachesMainAfterItsWaits) {
+  store->SetInt("CDPR/CCPA", 1);  // a player who answered the consent question on an earlier run
   GameManager* gm = GameManager::instanceOrNull();
   ASSERT_NE(gm, nullptr);
   EXPECT_EQ(Device::targetFrameRate, 60);
@@ -62,16 +64,20 @@ TEST_F(GameManagerTest, StartUpRunsInOrderAndReachesMainAfterItsWaits) {
 }
 
 TEST_F(GameManagerTest, StartUpWaitsForTheFirstOpenFlow) {
-  // A first-open flow that has not reported: the main scene must not come.
+  // A first start asks for consent: the main scene must not come before the answer.
   PluginManager* plugins = PluginManager::instanceOrNull();
   ASSERT_NE(plugins, nullptr);
-  plugins->firstOpenSeconds = 10;
+  ASSERT_TRUE(plugins->isCDPR_CCPA);
   StepSeconds(13);
   EXPECT_EQ(world->activeSceneName(), "Loading");
   EXPECT_FALSE(plugins->isFirstOpen_Done);
-  StepSeconds(1);  // the flow reports at 13.6 s, the bar has long filled
+  CDPR_CCPA* consent = CDPR_CCPA::instanceOrNull();
+  ASSERT_NE(consent, nullptr);
+  EXPECT_TRUE(consent->GDPR->activeInHierarchy());
+  consent->Btn_Agree();  // the bar has long filled; the flow ends a few frames after the answer
+  Step(3);
   EXPECT_TRUE(plugins->isFirstOpen_Done);
-  StepSeconds(0.5);
+  StepSeconds(0.7);
   EXPECT_EQ(world->activeSceneName(), "Main");
 }
 

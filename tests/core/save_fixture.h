@@ -1,11 +1,13 @@
 // A booted pair of persistent managers over a memory store, with an
-// injected clock and the analytics guards open (a release build), plus
-// Restart(): a new app run on the same store.
+// injected clock, the analytics guards open (a release build) and the
+// player's data consent given, plus Restart(): a new app run on the same store.
 #pragma once
 
 #include "core/data_manager.h"
 #include "core/persistent_managers.h"
 #include "platform/analytics.h"
+#include "platform/consent.h"
+#include "platform/remote_config.h"
 #include "platform/store.h"
 #include "services/firebase_manager.h"
 #include "test_support.h"
@@ -25,6 +27,8 @@ class SaveTest : public WorldTest {
     EventRecorder::Clear();
     Analytics::Set(std::make_unique<LocalAnalyticsClient>());
     Attribution::Set(std::make_unique<LocalAttributionClient>());
+    DataConsent::Set(ConsentState::Granted);
+    RemoteConfig::Set(nullptr);  // no source: a fetch fails, as on a machine without the service
     SetClock("2026-12-23T10:00:00");
     CreatePersistentManagers();
   }

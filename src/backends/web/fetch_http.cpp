@@ -38,13 +38,16 @@ void Finish(emscripten_fetch_t* f, bool success) {
 void FetchHttpClient::PostEmptyForm(const HttpRequest& req, std::function<void(HttpResponse)> done) {
   emscripten_fetch_attr_t attr;
   emscripten_fetch_attr_init(&attr);
-  std::strcpy(attr.requestMethod, "POST");
+  const bool get = req.method == HttpMethod::Get;
+  std::strcpy(attr.requestMethod, get ? "GET" : "POST");
   attr.attributes = EMSCRIPTEN_FETCH_LOAD_TO_MEMORY;
   attr.timeoutMSecs = unsigned(std::max(1.0, req.timeoutSeconds * 1000));
-  static const char* headers[] = {"Content-Type", "application/x-www-form-urlencoded", nullptr};
-  attr.requestHeaders = headers;
-  attr.requestData = "";
-  attr.requestDataSize = 0;
+  if (!get) {
+    static const char* headers[] = {"Content-Type", "application/x-www-form-urlencoded", nullptr};
+    attr.requestHeaders = headers;
+    attr.requestData = "";
+    attr.requestDataSize = 0;
+  }
   attr.userData = new Pending{this, std::move(done), req};
   attr.onsuccess = [](emscripten_fetch_t* f) { Finish(f, true); };
   attr.onerror = [](emscripten_fetch_t* f) { Finish(f, false); };
