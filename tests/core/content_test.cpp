@@ -104,6 +104,9 @@ TEST_F(ContentTest, SettingsAreValidatedAndOverridable) {
       {R"({"storePage":null})", "storePage: missing"},
       {R"({"remoteConfigSource":"file:remote.json"})", ""},
       {R"({"remoteConfigSource":"remote.json"})", "remoteConfigSource: 'remote.json' is neither"},
+      // "localhost" followed by credentials is another host: the HTTP client's rule, not a prefix match.
+      {R"({"geolocationUrl":"http://localhost:80@geo.example.com/json"})", "geolocationUrl: 'http://localhost:80@"},
+      {R"({"remoteConfigSource":"http://127.0.0.9:8080/rc.json"})", ""},
   };
   for (const Case& c : cases) {
     ContentReport r{"s.json", {}};
