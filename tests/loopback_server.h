@@ -48,11 +48,15 @@ class LoopbackServer {
       server.Post(path, h);
   }
   // Answers only once Release() is called (bounded, so a forgotten release cannot hang the run).
-  void Hold(const std::string& path, std::string body) {
-    server.Post(path, [this, body](const httplib::Request&, httplib::Response& res) {
+  void Hold(const std::string& path, std::string body, bool get = false) {
+    auto h = [this, body](const httplib::Request&, httplib::Response& res) {
       for (int i = 0; i < 1000 && !released_; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
       res.set_content(body, "application/json");
-    });
+    };
+    if (get)
+      server.Get(path, h);
+    else
+      server.Post(path, h);
   }
   void Release() { released_ = true; }
 
