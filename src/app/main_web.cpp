@@ -6,9 +6,12 @@
 // cf_probe_screen(), which puts a small persistent screen with one button on
 // top of the game so a test can tap through the page's whole input path
 // (html5 events, device pixels, the UI's touch routing) and see the click.
+// The page's `?settings=JSON` is the web's --settings: a partial settings
+// document laid over content/settings.json (tests point services at loopback).
 #include <emscripten.h>
 
 #include <algorithm>
+#include <fstream>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -107,7 +110,14 @@ int main() {
     return 1;
   }
   g_backend = backend.get();
-  static App app(AppOptions{}, std::move(backend));
+  AppOptions options;
+  const std::string override =
+      emscripten_run_script_string("new URLSearchParams(location.search).get('settings') || ''");
+  if (!override.empty()) {
+    options.settingsFile = "/tmp/settings-override.json";
+    std::ofstream(options.settingsFile) << override;
+  }
+  static App app(options, std::move(backend));
   if (!app.Boot(error)) {
     Log::Error("crowdforge: " + error);
     EM_ASM(

@@ -5,6 +5,7 @@
 #include "core/timer.h"
 #include "platform/consent.h"
 #include "platform/log.h"
+#include "platform/store.h"
 #include "services/app_open_ads_manager.h"
 #include "services/cdpr_ccpa.h"
 #include "services/firebase_manager.h"
@@ -15,12 +16,17 @@ namespace cf {
 void PluginManager::Awake() {
   if (!SingletonAwake()) return;
   isCDPR_CCPA = Settings().isCDPR_CCPA;
+  // Settled as early as the app can know it: no question at all, or an answer of an earlier run.
+  if (!isCDPR_CCPA) {
+    DataConsent::Set(ConsentState::Granted);
+  } else if (KeyValueStore& store = Store::Get(); store.HasKey(CDPR_CCPA::kKeyAnswer)) {
+    DataConsent::Set(store.GetInt(CDPR_CCPA::kKeyAnswer) == 1 ? ConsentState::Granted : ConsentState::Refused);
+  }
 }
 
 void PluginManager::InitAll() {
   isInitAll = true;
   Log::Info("PluginManager_InitAll");
-  if (!isCDPR_CCPA) DataConsent::Set(ConsentState::Granted);
   StartCoroutine(IEInitAll());
 }
 

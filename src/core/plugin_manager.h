@@ -15,7 +15,8 @@
 // user properties, then isFirstOpen_Done.
 //
 // Without the consent popup there is no question to settle, and the data
-// consent counts as given.
+// consent counts as given; with it, an answer stored by an earlier run holds
+// from the manager's creation on, before any service starts.
 #pragma once
 
 #include <cstdint>

@@ -473,9 +473,9 @@ void LocalAdNetwork::RefreshScreen() {
   const bool rewarded = showing_.format == AdFormat::Rewarded;
   const int left = int(std::ceil(std::max(0.0, config_.countdownSeconds - showing_.elapsed) - 1e-9));
   if (Text* t = titleText_.get()) {
-    t->text = rewarded                                   ? "Rewarded advertisement"
+    t->text = rewarded                               ? "Rewarded advertisement"
               : showing_.format == AdFormat::AppOpen ? "App-open advertisement"
-                                                         : "Advertisement";
+                                                     : "Advertisement";
     if (showing_.nonPersonalized) t->text += "\n(non-personalised)";
   }
   if (Text* t = countdownText_.get()) {

@@ -52,7 +52,8 @@ int64_t RemoteConfigValue::LongValue() const {
   const char* b = text.data();
   const char* e = b + text.size();
   auto [end, ec] = std::from_chars(b, e, v);
-  if (text.empty() || ec != std::errc() || end != e) throw std::invalid_argument("'" + text + "' is not a whole number");
+  if (text.empty() || ec != std::errc() || end != e)
+    throw std::invalid_argument("'" + text + "' is not a whole number");
   return v;
 }
 

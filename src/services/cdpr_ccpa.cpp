@@ -159,9 +159,8 @@ Coroutine CDPR_CCPA::IEShowPopup() {
   store.Save();
   toggleAge = isCalifornia ? toggleAgeCCPA : toggleAgeGDPR;
   isComplete = false;
-  GameObject* layer = gameObject()->transform()->childCount() > 0
-                          ? gameObject()->transform()->GetChild(0)->gameObject()
-                          : nullptr;
+  GameObject* layer =
+      gameObject()->transform()->childCount() > 0 ? gameObject()->transform()->GetChild(0)->gameObject() : nullptr;
   if (store.HasKey(kKeyAnswer)) {
     isAgree = store.GetInt(kKeyAnswer) == 1;
     if (GameObject* g = GDPR.get()) g->SetActive(false);
@@ -187,7 +186,8 @@ void CDPR_CCPA::Answer(bool agree) {
   store.Save();
   DataConsent::Set(agree ? ConsentState::Granted : ConsentState::Refused);
   isComplete = true;
-  if (gameObject()->transform()->childCount() > 0) gameObject()->transform()->GetChild(0)->gameObject()->SetActive(false);
+  if (gameObject()->transform()->childCount() > 0)
+    gameObject()->transform()->GetChild(0)->gameObject()->SetActive(false);
 }
 
 void CDPR_CCPA::Btn_Agree() { Answer(true); }

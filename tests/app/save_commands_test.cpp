@@ -6,9 +6,9 @@
 
 #include "app/app.h"
 #include "app/driver.h"
-#include "platform/consent.h"
 #include "backends/headless/headless_backend.h"
 #include "core/game_save.h"
+#include "platform/consent.h"
 #include "platform/log.h"
 #include "services/appsflyer_event_register.h"
 
@@ -48,8 +48,8 @@ class SaveCommandsTest : public ::testing::Test {
 };
 
 TEST_F(SaveCommandsTest, PrintersShowTheStoredRecordFieldsAndEvents) {
-  std::string out =
-      Run("consent yes\nuntil scene=Main 10\nprint save\nprint field gold\nprint field saveMission\nprint events\nquit\n");
+  std::string out = Run(
+      "consent yes\nuntil scene=Main 10\nprint save\nprint field gold\nprint field saveMission\nprint events\nquit\n");
   std::istringstream lines(out);
   std::string saveLine, gold, missions;
   std::getline(lines, saveLine);
@@ -76,11 +76,10 @@ TEST_F(SaveCommandsTest, ADamagedStoreFileIsKeptAsideAndTheBackupRead) {
 }
 
 TEST_F(SaveCommandsTest, PrintEventsShowsTheLinesSinceTheLastPrint) {
-  std::string out = Run("print events\nprint events\n", "2026-12-23T10:00:00",
-                        [] {
-                          DataConsent::Set(ConsentState::Granted);  // a player who agreed
-                          AppsflyerEventRegister::af_inters_displayed(2);
-                        });
+  std::string out = Run("print events\nprint events\n", "2026-12-23T10:00:00", [] {
+    DataConsent::Set(ConsentState::Granted);  // a player who agreed
+    AppsflyerEventRegister::af_inters_displayed(2);
+  });
   EXPECT_EQ(out,
             "{\"service\":\"attribution\",\"event\":\"af_inters_displayed\",\"values\":{}}\n"
             "{\"service\":\"attribution\",\"event\":\"inter_ad_displayed_2\",\"values\":{}}\n");

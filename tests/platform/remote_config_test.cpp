@@ -17,9 +17,17 @@ TEST(RemoteConfigValueTest, TypedReadingsAcceptTheUsualSpellingsAndRefuseTheRest
     bool isLong;
     int64_t number;
   } cases[] = {
-      {"true", 1, false, 0},  {"TRUE", 1, false, 0},  {"1", 1, true, 1},     {"off", 0, false, 0},
-      {"0", 0, true, 0},      {"maybe", -1, false, 0}, {"15", -1, true, 15}, {"-3", -1, true, -3},
-      {"15s", -1, false, 0},  {"", -1, false, 0},      {"9223372036854775807", -1, true, INT64_MAX},
+      {"true", 1, false, 0},
+      {"TRUE", 1, false, 0},
+      {"1", 1, true, 1},
+      {"off", 0, false, 0},
+      {"0", 0, true, 0},
+      {"maybe", -1, false, 0},
+      {"15", -1, true, 15},
+      {"-3", -1, true, -3},
+      {"15s", -1, false, 0},
+      {"", -1, false, 0},
+      {"9223372036854775807", -1, true, INT64_MAX},
       {"9223372036854775808", -1, false, 0},
   };
   for (const Case& c : cases) {
@@ -43,7 +51,8 @@ TEST(RemoteConfigValueTest, DocumentsMustBeAnObjectAndNonTextValuesAreSkipped) {
   EXPECT_NE(error.find("expected an object"), std::string::npos) << error;
   EXPECT_FALSE(LocalRemoteConfigClient::ParseValues("{\"a\":", v, error));
   EXPECT_NE(error.find("not JSON"), std::string::npos) << error;
-  ASSERT_TRUE(LocalRemoteConfigClient::ParseValues(R"({"AOA_FirstOpen":"true","AOA_SwitchApps_Seconds":20})", v, error));
+  ASSERT_TRUE(
+      LocalRemoteConfigClient::ParseValues(R"({"AOA_FirstOpen":"true","AOA_SwitchApps_Seconds":20})", v, error));
   EXPECT_EQ(v, (std::map<std::string, std::string>{{"AOA_FirstOpen", "true"}}));
   EXPECT_TRUE(Log::Contains(LogLevel::Error, "'AOA_SwitchApps_Seconds' is an integer, not text; skipped"));
 }

@@ -2,10 +2,9 @@
 // the first-open flow with its timers, loading with the one-second retry,
 // the 30 s guard, the handlers, and the return-from-background rule. Times
 // away are moves of the injected device clock; waits are game frames.
-#include "services/app_open_ads_manager.h"
-
 #include "loopback_server.h"
 #include "platform/application.h"
+#include "services/app_open_ads_manager.h"
 #include "services/cdpr_ccpa.h"
 #include "services/services_fixture.h"
 
@@ -75,9 +74,9 @@ TEST_F(AppOpenTest, TheFirstOpenFlowWaitsForTheSwitchesAtMostThreeSecondsThenSho
       {0, "", false, 3.1, 2.9},          // default switches: no ad, the 3 s rule ends the wait
       {0, "/first-off", false, 0.5, 0},  // the switches arrive: the flow ends at once
       {0, "/first-on", true, 0.5, 0},
-      {2, "", true, 3.1, 2.9},           // a later launch: the session-start default is on
+      {2, "", true, 3.1, 2.9},  // a later launch: the session-start default is on
       {2, "/session-off", false, 0.5, 0},
-      {2, "/first-on", true, 0.5, 0},    // the first-open switch is for the very first launch only; session start shows
+      {2, "/first-on", true, 0.5, 0},  // the first-open switch is for the very first launch only; session start shows
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path + " session " + std::to_string(c.totalSession));

@@ -1,11 +1,11 @@
 // The consent popup (the region lookup over a loopback server, the 3 s
 // rule, both panels, the two store keys, the answers, the policy link) and
 // the gate that keeps data on the device until the player agrees.
-#include "services/cdpr_ccpa.h"
+#include "platform/consent.h"
 
 #include "loopback_server.h"
-#include "platform/consent.h"
 #include "services/appsflyer_event_register.h"
+#include "services/cdpr_ccpa.h"
 #include "services/services_fixture.h"
 
 namespace cf {
@@ -162,8 +162,9 @@ TEST_F(ConsentTest, NothingLeavesTheDeviceUntilThePlayerAgrees) {
     fb().ADS_RevenuePain({"US", "LocalAdNetwork", "c0f1a2b3c4d5e6f7", "Btn_Claim", 0.01, "INTER"});
     const bool shared = state == ConsentState::Granted;
     EXPECT_EQ(EventRecorder::All().size(), shared ? 6u : 0u);  // click, property, af event, 2 impressions, revenue
-    EXPECT_EQ(Log::Contains(LogLevel::Info, R"(Held on the device (no data consent): analytics {"event":"ads_inter_click")"),
-              !shared);
+    EXPECT_EQ(
+        Log::Contains(LogLevel::Info, R"(Held on the device (no data consent): analytics {"event":"ads_inter_click")"),
+        !shared);
     EXPECT_EQ(Log::Contains(LogLevel::Info, R"(attribution {"event":"af_inters_api_called")"), !shared);
 
     // Ad requests of every kind carry the same answer.

@@ -26,10 +26,15 @@ try {
   const page = browser.pages()[0] ?? (await browser.newPage());
   const errors = [];
   // The game logs a first day's mission progress at error level by design;
-  // that line is the game speaking, not the page failing.
-  const byDesign = [/^\[error\] progress mission : \d+$/];
+  // that line is the game speaking, not the page failing. So is the consent
+  // popup's region lookup, which the page is pointed at our file server
+  // (it answers a POST with 404), so nothing leaves the machine.
+  const byDesign = [/^\[error\] progress mission : \d+$/, /^\[error\] CDPR_CCPA: country lookup failed: HTTP 404$/];
+  const lookupPath = "geo/json";
   page.on("console", (m) => {
-    if (m.type() === "error" && !byDesign.some((re) => re.test(m.text()))) errors.push(m.text());
+    if (m.type() !== "error" || byDesign.some((re) => re.test(m.text()))) return;
+    if (m.text().startsWith("Failed to load resource") && (m.location().url || "").endsWith(lookupPath)) return;
+    errors.push(m.text());
   });
   page.on("pageerror", (e) => errors.push(String(e)));
   // Frames drawn, or a start-up failure the page reported (which fails at once, with its text).
@@ -40,7 +45,8 @@ try {
     if (fatal) throw new Error("the game did not start: " + fatal + (errors.length ? " | " + errors.join(" | ") : ""));
   };
 
-  await page.goto(base + "index.html");
+  const settings = { geolocationUrl: base + lookupPath, remoteConfigSource: "file:remote_config.json" };
+  await page.goto(base + "index.html?settings=" + encodeURIComponent(JSON.stringify(settings)));
   await waitFrames(3);
   const status = await page.evaluate(() => window.cfStatus());
   console.log("status", JSON.stringify(status));
