@@ -16,6 +16,7 @@ namespace {
 constexpr int kScreenSortingOrder = 32000;  // above every game layer
 constexpr int kViewsSortingOrder = 31000;
 constexpr UiLayout kTitle = UiLayout::Centre({0, 420}, {960, 160});
+constexpr UiLayout kPrivacy = UiLayout::Centre({0, 320}, {960, 60});
 constexpr UiLayout kArt = UiLayout::Centre({0, 0}, {820, 560});
 constexpr UiLayout kCountdown = UiLayout::Centre({0, -420}, {960, 120});
 constexpr UiLayout kClose = UiLayout::At({1, 1}, {-40, -80}, {150, 150});
@@ -455,6 +456,7 @@ void LocalAdNetwork::OpenScreen() {
     Transform* root = canvas->transform();
     ui::AddImage(root, "AdBackground", UiLayout::Fill(), "", kScreenBack);
     titleText_ = ui::AddText(root, "txt_AdTitle", kTitle, "Advertisement", 72);
+    privacyText_ = ui::AddText(root, "txt_AdPrivacy", kPrivacy, "", 40, Color{0.8f, 0.8f, 0.85f, 1});
     ui::AddImage(root, "AdArt", kArt, "RoundedRect", kArtColour);
     countdownText_ = ui::AddText(root, "txt_AdCountdown", kCountdown, "", 56);
     Button* close = ui::AddButton(root, "AdCloseButton", kClose, {"RoundedRect", kCloseColour, "X", 64},
@@ -472,12 +474,12 @@ void LocalAdNetwork::RefreshScreen() {
   if (!showing_.active) return;
   const bool rewarded = showing_.format == AdFormat::Rewarded;
   const int left = int(std::ceil(std::max(0.0, config_.countdownSeconds - showing_.elapsed) - 1e-9));
-  if (Text* t = titleText_.get()) {
+  if (Text* t = titleText_.get())
     t->text = rewarded                               ? "Rewarded advertisement"
               : showing_.format == AdFormat::AppOpen ? "App-open advertisement"
                                                      : "Advertisement";
-    if (showing_.nonPersonalized) t->text += "\n(non-personalised)";
-  }
+  if (Text* t = privacyText_.get()) t->text = showing_.nonPersonalized ? "Non-personalised advertisement" : "";
+
   if (Text* t = countdownText_.get()) {
     if (rewarded)
       t->text = showing_.rewarded ? "Reward granted - close to continue" : "Reward in " + std::to_string(left) + " s";

@@ -188,6 +188,7 @@ class LocalAdNetwork : public AdMediationClient, public AppOpenAdClient {
   Ref<GameObject> screen_;
   Ref<Text> countdownText_;
   Ref<Text> titleText_;
+  Ref<Text> privacyText_;
   Ref<Text> closeLabel_;
   Ref<GameObject> viewsCanvas_;
   Ref<GameObject> banner_;
