@@ -61,6 +61,9 @@ TEST_F(DriverTest, ErrorsNameTheLineAndWhy) {
       {"clock tomorrow\n", "t.txt:1: clock tomorrow: 'tomorrow' is not a local date-time"},
       {"net maybe\n", "usage: net on|off"},
       {"press 10\n", "usage: press X Y"},
+      {"consent maybe\n", "usage: consent yes|no [TIMEOUT]"},
+      // The panel comes with the first-open flow, 3.6 s into the start-up.
+      {"consent yes 1\n", "t.txt:1: consent yes 1: no consent panel appeared within 1 s"},
   };
   for (const Case& c : cases) {
     err.str("");
