@@ -5,6 +5,7 @@
 #include <iostream>
 
 #include "app/app.h"
+#include "app/bot.h"
 #include "app/driver.h"
 #include "app/options.h"
 #include "backends/desktop/desktop_backend.h"
@@ -103,8 +104,20 @@ int main(int argc, char** argv) {
   }
   if (opts->checkContent) return RunContentChecks(std::cout, std::cerr);
   if (opts->bot) {
-    std::cerr << "crowdforge: --bot is not available in this build yet (the runner stage has not landed)\n";
-    return 1;
+    BotOptions bot;
+    if (!opts->botLevels.empty()) {
+      auto range = ParseLevelRange(opts->botLevels, error);
+      if (!range) {
+        std::cerr << "crowdforge: " << error << "\n";
+        return 2;
+      }
+      bot.firstLevel = range->first;
+      bot.lastLevel = range->second;
+    }
+    bot.seed = opts->seed.value_or(1);
+    bot.merge = !opts->botNoMerge;
+    Log::SetEcho(std::getenv("CF_LOG_ECHO") != nullptr);
+    return RunBot(bot, std::cout, std::cerr);
   }
   if (opts->headless) return RunHeadless(*opts);
   return RunDesktop(*opts);

@@ -24,6 +24,7 @@ std::optional<AppOptions> ParseOptions(const std::vector<std::string>& args, std
     else if (a == "--version") o.version = true;
     else if (a == "--check-content") o.checkContent = true;
     else if (a == "--bot") o.bot = true;
+    else if (a == "--no-merge") o.botNoMerge = true;
     else if (a == "--levels") {
       auto v = value("a range such as 1-60");
       if (!v) return std::nullopt;
@@ -81,7 +82,12 @@ Options:
   --offscreen           render offscreen (needed for `screenshot` in scripts)
   --dev                 development run (development-only behaviour on)
   --check-content       load and validate every content table, then exit
-  --bot [--levels A-B]  play levels headless as a bot and report each one
+  --bot                 play the levels headless from a fresh save as a bot and
+                        print one line per attempt: level N: won|lost crowd=C
+                        power=P enemy=E gold=G time=T (exit 1 if a level is
+                        not won in 5 tries); --seed makes runs reproducible
+    --levels A-B        report levels A to B (the levels before are played too)
+    --no-merge          a player who never merges (for tuning)
   --version             print the version and exit
   --help                print this text and exit
 

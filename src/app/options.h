@@ -16,6 +16,7 @@ struct AppOptions {
   bool version = false;
   bool checkContent = false;
   bool bot = false;
+  bool botNoMerge = false;
   std::string botLevels;  // "A-B"
   std::string dataDir;
   std::string settingsFile;

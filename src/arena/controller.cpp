@@ -19,6 +19,10 @@ namespace cf {
 
 void Controller::Awake() {
   ins_ = this;
+  // The popup switch belongs to the scene, as this controller does: the
+  // end-of-level popup loads the next level without closing, and its switch
+  // must not freeze the new board.
+  ServiceSeams::isBlockMergeControl = false;
   // The battle's start switches the board off through the level's host slot.
   LevelHost::Current().setFightMode = [] {
     if (Controller* c = Controller::ins()) c->isFightMode = true;

@@ -171,6 +171,15 @@ TEST_F(BoardTest, TheBoardIgnoresTouchesWhilePopupsFightsOrBlocksHoldIt) {
   EXPECT_TRUE(c->isFightMode);
 }
 
+TEST_F(BoardTest, APopupLeftOpenByTheLastLevelDoesNotFreezeTheNextBoard) {
+  // The end-of-level popup loads the next level without closing itself.
+  ServiceSeams::isBlockMergeControl = true;
+  Arena* a = EnterWithShop({{0, 2, SoldierType::Melee, 1}, {1, 2, SoldierType::Melee, 1}});
+  Drag(a, 0, 2, a->CellPosition(1, 2));
+  EXPECT_EQ(a->matrixArena[1][2].level, 2);
+  EXPECT_EQ(a->matrixArena[0][2].level, 0);
+}
+
 TEST_F(BoardTest, GoldPricesRiseByTheStepAndTypesCountApart) {
   Arena* a = EnterWithShop();
   ASSERT_EQ(save().gold, 200);

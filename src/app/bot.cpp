@@ -1,0 +1,669 @@
+#include "app/bot.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cmath>
+#include <functional>
+#include <map>
+#include <set>
+#include <ostream>
+#include <sstream>
+
+#include "app/app.h"
+#include "app/driver.h"
+#include "arena/arena.h"
+#include "arena/army_shop.h"
+#include "backends/headless/headless_backend.h"
+#include "combat/soldier_base.h"
+#include "combat/soldier_data.h"
+#include "core/data_manager.h"
+#include "core/game_save.h"
+#include "core/level_data.h"
+#include "core/level_manager.h"
+#include "core/popup_base.h"
+#include "core/scene_controller.h"
+#include "meta/meta_popups.h"
+#include "platform/local_ad_network.h"
+#include "platform/log.h"
+#include "platform/physics.h"
+#include "platform/time.h"
+#include "runner/hazards.h"
+#include "runner/player.h"
+#include "runner/road.h"
+
+namespace cf {
+
+std::optional<std::pair<int, int>> ParseLevelRange(const std::string& text, std::string& error) {
+  auto number = [](const std::string& s, int& v) {
+    if (s.empty() || s.size() > 6) return false;
+    for (char c : s)
+      if (c < '0' || c > '9') return false;
+    v = std::stoi(s);
+    return v >= 1;
+  };
+  int a = 0, b = 0;
+  auto dash = text.find('-');
+  bool ok = dash == std::string::npos ? number(text, a) && (b = a, true)
+                                      : number(text.substr(0, dash), a) && number(text.substr(dash + 1), b);
+  if (!ok || b < a) {
+    error = "--levels: '" + text + "' is not a range such as 1-60 (first level 1 or more, last not below it)";
+    return std::nullopt;
+  }
+  return std::make_pair(a, b);
+}
+
+std::string FormatBotLine(const BotAttempt& a) {
+  std::ostringstream os;
+  os << "level " << a.level << ": " << (a.won ? "won" : "lost") << " crowd=" << a.crowd << " power=" << a.power
+     << " enemy=" << a.enemy << " gold=" << a.gold << " time=";
+  os.setf(std::ios::fixed);
+  os.precision(1);
+  os << a.seconds;
+  return os.str();
+}
+
+namespace {
+
+constexpr double kFrame = 1.0 / 60.0;
+// How far ahead the bot reads the road, and how fast a finger carries the crowd sideways.
+constexpr float kHorizon = 9.0f;
+constexpr float kLateralSpeed = 6.0f;  // world units per second
+constexpr float kCandidateStep = 0.05f;
+constexpr float kHarmMargin = 0.15f;
+// Answers to first-start questions, in the order tried (the player agrees).
+const char* const kConsentAnswers[] = {"Btn_Agree", "BtnAgree", "Btn_Accept"};
+
+
+// A road object as the crowd's frame sees it: a lateral span and a depth ahead.
+struct RoadItem {
+  enum Kind { Gate, Kill, Cage, Free, Key, Barrels } kind;
+  float x0 = 0, x1 = 0;  // lateral span (the Player's local x)
+  float z0 = 0, z1 = 0;  // near and far edge along the travel (local z)
+  // Gate pair: the two panels' spans and values (one panel: both the same).
+  float bx0 = 0, bx1 = 0;
+  int valueA = 0, valueB = 0;
+  bool pair = false;
+  // Barrels: the two barrel points and their reach.
+  Vec3 barrelA{}, barrelB{};
+  float reach = 0;
+};
+
+struct Footprint {
+  float ox, oz;  // offset from the container's lateral position; depth
+};
+
+class BotPlayer {
+ public:
+  BotPlayer(App& app, const BotOptions& opt, std::ostream& out, std::ostream& err)
+      : app_(app), opt_(opt), out_(out), err_(err), driver_(app, sink_, sink_) {}
+
+  int Play();
+
+ private:
+  // ---- frames and taps ----
+  void Frame() {
+    Service();
+    app_.Frame();
+  }
+  bool Wait(double seconds) {
+    long n = long(seconds / kFrame + 0.5);
+    for (long i = 0; i < n && app_.running(); ++i) Frame();
+    return app_.running();
+  }
+  bool Until(const std::function<bool()>& pred, double seconds) {
+    long n = long(seconds / kFrame + 0.5);
+    for (long i = 0; i <= n && app_.running(); ++i) {
+      if (pred()) return true;
+      Frame();
+    }
+    return false;
+  }
+  // A finger on the button: only when it is on screen, interactable and uncovered.
+  bool Tap(const std::string& name) {
+    std::string error;
+    return driver_.Execute("tap " + name, error);
+  }
+  bool TapWithin(const std::string& name, double seconds) {
+    return Until([&] { return Tap(name); }, seconds);
+  }
+  // What a player does about screens that are not the game: closes the
+  // interstitial, answers the first-start question.
+  void Service() {
+    if (LocalAdNetwork* n = LocalAdNetwork::Active(); n && n->isShowingFullScreen()) {
+      std::string error;
+      if (!driver_.Execute("tap AdCloseButton", error)) n->CloseFullScreen();
+      return;
+    }
+    if (Time::frameCount() % 15 == 0)
+      for (const char* answer : kConsentAnswers)
+        if (GameObject::Find(answer) && Tap(answer)) break;
+  }
+  static std::string TopPopup() {
+    SceneController* sc = SceneController::instanceOrNull();
+    PopupBase* p = sc ? sc->TopmostShowingPopup() : nullptr;
+    return p ? p->gameObject()->name : std::string();
+  }
+  static GameSave* Save() {
+    DataManager* dm = DataManager::instanceOrNull();
+    return dm ? dm->gameSave.get() : nullptr;
+  }
+
+  // ---- one level ----
+  bool ReachLevel(std::string& why);
+  BotAttempt PlayAttempt(bool& broken, std::string& why);
+  bool Run(BotAttempt& a, bool& roadLost, std::string& why);
+  void SteerOneFrame(Player& p);
+  std::vector<RoadItem> ReadRoad(Player& p, Transform* frame);
+  float Score(const std::vector<RoadItem>& items, const std::vector<Footprint>& crowd, float c, float radius,
+              float front) const;
+  bool Arena_(BotAttempt& a, std::string& why);
+  bool BuyOne(Arena& arena);
+  bool MergeOne(Arena& arena, bool force);
+  bool Finish(BotAttempt& a, std::string& why);
+  void OpenLuckyBox();
+
+  App& app_;
+  BotOptions opt_;
+  std::ostream& out_;
+  std::ostream& err_;
+  std::ostringstream sink_;
+  Driver driver_;
+  Ref<LevelManager> level_;
+  std::set<std::string> refused_;  // buy buttons that were not there on this arena
+  int lastLevelSeen_ = 0;
+};
+
+bool BotPlayer::ReachLevel(std::string& why) {
+  // A fresh scene with its level built and the Start button on screen.
+  bool ok = Until(
+      [&] {
+        LevelManager* lm = LevelManager::instanceOrNull();
+        if (!lm || !lm->currentLevel || !Player::instanceOrNull()) return false;
+        if (level_ && level_.get() == lm) return false;  // still the old scene
+        return GameObject::Find("obj_btnStart") != nullptr;
+      },
+      90.0);
+  if (!ok) {
+    why = "the main scene with a level and its Start button did not come up (scene " +
+          app_.world().activeSceneName() + ")";
+    return false;
+  }
+  level_ = LevelManager::instanceOrNull();
+  return true;
+}
+
+bool BotPlayer::Run(BotAttempt& a, bool& roadLost, std::string& why) {
+  if (!TapWithin("Btn_Start", 10.0)) {
+    why = "Btn_Start could not be pressed";
+    return false;
+  }
+  for (long frames = 0; app_.running(); ++frames) {
+    LevelManager* lm = level_.get();
+    Player* p = Player::instanceOrNull();
+    if (!lm || !p) {
+      why = "the level vanished during the run";
+      return false;
+    }
+    if (lm->levelState == LevelState::ArenaMode) {
+      a.crowd = int(p->baseSoldiers.size());
+      return true;
+    }
+    if (p->wipedOut()) {
+      roadLost = true;
+      a.crowd = 0;
+      return true;
+    }
+    if (frames > 60L * 300) {
+      why = "the run did not end in 300 s";
+      return false;
+    }
+    SteerOneFrame(*p);
+    Frame();
+  }
+  why = "the app stopped";
+  return false;
+}
+
+std::vector<RoadItem> BotPlayer::ReadRoad(Player& p, Transform* frame) {
+  std::vector<RoadItem> items;
+  LevelManager* lm = level_.get();
+  Level* lvl = lm ? lm->currentLevel.get() : nullptr;
+  if (!lvl) return items;
+  auto spanOf = [frame](const Bounds& b, RoadItem& it) {
+    float xs[4], zs[4];
+    int k = 0;
+    for (float x : {b.min.x, b.max.x})
+      for (float z : {b.min.z, b.max.z}) {
+        Vec3 l = frame->InverseTransformPoint({x, 0, z});
+        xs[k] = l.x;
+        zs[k] = l.z;
+        ++k;
+      }
+    it.x0 = *std::min_element(xs, xs + 4);
+    it.x1 = *std::max_element(xs, xs + 4);
+    it.z0 = *std::min_element(zs, zs + 4);
+    it.z1 = *std::max_element(zs, zs + 4);
+  };
+  auto live = [](Collider* c) { return c && c->enabled() && c->gameObject()->activeInHierarchy(); };
+  if (GameObject* traps = lvl->trapParent.get()) {
+    std::vector<Collider*> cols;
+    traps->GetComponentsInChildren<Collider>(cols);
+    std::vector<MultiGate*> donePairs;
+    for (Collider* c : cols) {
+      if (!live(c)) continue;
+      const std::string& tag = c->gameObject()->tag;
+      RoadItem it{};
+      spanOf(c->ComputeWorldShape().bounds, it);
+      if (tag == "Trap" || tag == "Fall") {
+        it.kind = RoadItem::Kill;
+      } else if (tag == "Linh_Cam_Tu") {
+        it.kind = RoadItem::Cage;
+      } else if (tag == "Key") {
+        it.kind = RoadItem::Key;
+      } else if (tag == "Gate") {
+        auto* g = c->gameObject()->GetComponent<MultiGate>();
+        if (!g || std::find(donePairs.begin(), donePairs.end(), g) != donePairs.end()) continue;
+        it.kind = RoadItem::Gate;
+        it.valueA = it.valueB = g->value;
+        it.bx0 = it.x0;
+        it.bx1 = it.x1;
+        if (MultiGate* o = g->anotherGate.get(); o && o->col && o->col->enabled()) {
+          RoadItem other{};
+          spanOf(o->col->ComputeWorldShape().bounds, other);
+          it.pair = true;
+          it.valueB = o->value;
+          it.bx0 = other.x0;
+          it.bx1 = other.x1;
+          it.z0 = std::min(it.z0, other.z0);
+          it.z1 = std::max(it.z1, other.z1);
+          donePairs.push_back(o);
+        }
+        donePairs.push_back(g);
+      } else if (tag == "TNT") {
+        continue;  // read from the pair below, hidden ones included
+      } else {
+        continue;
+      }
+      items.push_back(it);
+    }
+    // Barrel pairs: live ones, and hidden ones whose switch still lies ahead.
+    std::vector<TNT*> pairs;
+    traps->GetComponentsInChildren<TNT>(pairs, true);
+    std::vector<TriggerActiveTrap*> switches;
+    traps->GetComponentsInChildren<TriggerActiveTrap>(switches, true);
+    for (TNT* t : pairs) {
+      bool armed = t->colTrap && t->colTrap->enabled();
+      if (!armed && t->isHide) {
+        for (TriggerActiveTrap* s : switches)
+          if (s->Trap.get() == t && frame->InverseTransformPoint(s->transform()->position()).z > -1.0f) armed = true;
+      }
+      if (!armed || !t->colTrap) continue;
+      RoadItem it{};
+      it.kind = RoadItem::Barrels;
+      spanOf(t->colTrap->ComputeWorldShape().bounds, it);
+      Vec3 a = t->tnt_l ? t->tnt_l->transform()->position() : t->transform()->position();
+      Vec3 b = t->tnt_r ? t->tnt_r->transform()->position() : t->transform()->position();
+      it.barrelA = frame->InverseTransformPoint(a);
+      it.barrelB = frame->InverseTransformPoint(b);
+      it.reach = t->radius;
+      items.push_back(it);
+    }
+  }
+  if (GameObject* free = lvl->soldiersParent.get()) {
+    std::vector<Soldier*> list;
+    free->GetComponentsInChildren<Soldier>(list);
+    for (Soldier* s : list) {
+      if (s->isCapture || !s->gameObject()->activeInHierarchy()) continue;
+      Collider* c = s->GetComponent<Collider>();
+      if (!c) continue;
+      RoadItem it{};
+      it.kind = RoadItem::Free;
+      spanOf(c->ComputeWorldShape().bounds, it);
+      items.push_back(it);
+    }
+  }
+  (void)p;
+  return items;
+}
+
+float BotPlayer::Score(const std::vector<RoadItem>& items, const std::vector<Footprint>& crowd, float c, float r,
+                       float front) const {
+  const int n = int(crowd.size());
+  float score = 0;
+  // Touching counts: a soldier whose edge meets an object's edge is in it. A
+  // margin keeps the bot off the edges of what harms and claims only sure gains.
+  auto overlapsBy = [&](const Footprint& f, float x0, float x1, float m) {
+    return f.ox + c + r + m > x0 && f.ox + c - r - m < x1;
+  };
+  auto overlaps = [&](const Footprint& f, float x0, float x1) { return overlapsBy(f, x0, x1, kHarmMargin); };
+  for (const RoadItem& it : items) {
+    float ahead = it.z0 - front;  // distance from the crowd's front to the object
+    float w = ahead < 4.0f ? 1.0f : std::max(0.2f, 1.0f - (ahead - 4.0f) / 6.0f);
+    switch (it.kind) {
+      case RoadItem::Gate: {
+        // The first soldier to reach either panel decides (the crowd is
+        // sorted front first); a soldier across both counts the worse one.
+        for (const Footprint& f : crowd) {
+          bool a = overlaps(f, it.x0, it.x1), b = it.pair && overlaps(f, it.bx0, it.bx1);
+          if (!a && !b) continue;
+          int v = a && b ? std::min(it.valueA, it.valueB) : a ? it.valueA : it.valueB;
+          score += w * float(v > 0 ? v : -std::min(-v, n)) * (v < 0 && -v >= n ? 50.0f : 1.0f);
+          break;
+        }
+        break;
+      }
+      case RoadItem::Kill: {
+        int k = 0;
+        for (const Footprint& f : crowd) k += overlaps(f, it.x0, it.x1) ? 1 : 0;
+        score -= w * float(k) * 1.2f + (k == n ? 100.0f : 0.0f);
+        break;
+      }
+      case RoadItem::Cage: {
+        for (const Footprint& f : crowd)
+          if (overlaps(f, it.x0, it.x1)) {
+            score -= w * (n == 1 ? 100.0f : 1.0f);
+            break;
+          }
+        break;
+      }
+      case RoadItem::Free:
+      case RoadItem::Key: {
+        for (const Footprint& f : crowd)
+          if (overlapsBy(f, it.x0, it.x1, -0.05f)) {
+            score += w * (it.kind == RoadItem::Free ? 1.0f : 0.6f);
+            break;
+          }
+        break;
+      }
+      case RoadItem::Barrels: {
+        // The pair blows when the first soldier inside its span reaches it;
+        // where the crowd stands at that moment decides who is in reach.
+        float lead = -1e9f;
+        for (const Footprint& f : crowd)
+          if (overlaps(f, it.x0, it.x1)) lead = std::max(lead, f.oz);
+        if (lead < -1e8f) break;
+        float shift = (it.z0 - r) - lead;
+        int k = 0;
+        for (const Footprint& f : crowd) {
+          float x = f.ox + c, z = f.oz + shift;
+          auto in = [&](Vec3 b) { return std::hypot(x - b.x, z - b.z) < it.reach + r; };
+          k += in(it.barrelA) || in(it.barrelB) ? 1 : 0;
+        }
+        score -= w * float(k) * 1.2f + (k == n ? 100.0f : 0.0f);
+        break;
+      }
+    }
+  }
+  return score;
+}
+
+void BotPlayer::SteerOneFrame(Player& p) {
+  Transform* frame = p.transform();
+  Transform* army = p.containerArmy.get();
+  if (!army || p.baseSoldiers.empty() || !p.running()) return;
+  const float cur = army->localPosition().x;
+  std::vector<Footprint> crowd;
+  float r = 0.3f, minOx = 1e9f, maxOx = -1e9f, front = -1e9f, back = 1e9f;
+  for (const Ref<SoldierBase>& s : p.baseSoldiers) {
+    if (!s) continue;
+    Vec3 l = frame->InverseTransformPoint(s->transform()->position());
+    crowd.push_back({l.x - cur, l.z});
+    minOx = std::min(minOx, l.x - cur);
+    maxOx = std::max(maxOx, l.x - cur);
+    front = std::max(front, l.z);
+    back = std::min(back, l.z);
+    if (Collider* c = s->GetComponent<Collider>()) r = c->ComputeWorldShape().bounds.size().x * 0.5f;
+  }
+  if (crowd.empty()) return;
+  std::sort(crowd.begin(), crowd.end(), [](const Footprint& a, const Footprint& b) { return a.oz > b.oz; });
+  std::vector<RoadItem> items;
+  for (RoadItem& it : ReadRoad(p, frame))
+    if (it.z1 > back - r && it.z0 < front + kHorizon) items.push_back(it);
+  const float bound = Player::kSteerBound - 0.01f;
+  float lo = -bound - minOx, hi = bound - maxOx;
+  if (lo > hi) lo = hi = cur;
+  float best = cur, bestScore = -1e30f;
+  // Candidates in order of distance from where the crowd is, so a tie keeps it there.
+  std::vector<float> cands;
+  for (float c = lo; c <= hi + 1e-4f; c += kCandidateStep) cands.push_back(c);
+  cands.push_back(std::clamp(cur, lo, hi));
+  std::sort(cands.begin(), cands.end(), [cur](float a, float b) { return std::fabs(a - cur) < std::fabs(b - cur); });
+  for (float c : cands) {
+    float s = Score(items, crowd, c, r, front) - 0.02f * std::fabs(c - cur);
+    if (s > bestScore + 1e-4f) {
+      bestScore = s;
+      best = c;
+    }
+  }
+  if (std::getenv("CF_BOT_TRACE") && Time::frameCount() % 20 == 0) {
+    std::ostringstream os;
+    os << "r=" << r << " crowd:";
+    for (auto& f : crowd) os << " (" << f.ox << "," << f.oz << ")";
+    os << " steer cur=" << cur << " best=" << best << " score=" << bestScore << " front=" << front << " items:";
+    for (const RoadItem& it : items)
+      os << " [" << int(it.kind) << " x " << it.x0 << ".." << it.x1 << " z " << it.z0 << " v " << it.valueA << "/"
+         << it.valueB << " b " << it.bx0 << ".." << it.bx1 << "]";
+    err_ << os.str() << "\n";
+  }
+  float step = std::clamp(best - cur, -kLateralSpeed * float(kFrame), kLateralSpeed * float(kFrame));
+  if (std::fabs(step) < 1e-3f) return;
+  // Never ask for a step the game's bound would drop whole.
+  float lx = minOx + cur, rx = maxOx + cur;
+  if (step > 0) step = std::min(step, Player::kSteerBound - rx - 1e-3f);
+  if (step < 0) step = std::max(step, -Player::kSteerBound - lx + 1e-3f);
+  if (std::fabs(step) < 1e-3f) return;
+  const float dt = float(kFrame);
+  p.Steer(step / (p.steerIntense * dt), dt);
+}
+
+bool BotPlayer::BuyOne(Arena& arena) {
+  GameSave* s = Save();
+  ArmyShop* shop = ArmyShop::ins();
+  if (!s || !shop || arena.CheckFullMatrix()) return false;
+  shop->UpdatePriceBuyArmyObject();
+  const char* button = nullptr;
+  const bool meleeOk = !refused_.count("Btn_BuyMelee"), rangerOk = !refused_.count("Btn_BuyRanger");
+  if (s->countFreeMelee > 0 && meleeOk) button = "Btn_BuyMelee";
+  else if (s->countFreeRanger > 0 && rangerOk) button = "Btn_BuyRanger";
+  else {
+    int pm = shop->goldMeleePrice(), pr = shop->goldRangerPrice();
+    bool m = meleeOk && s->gold >= pm, rr = rangerOk && s->gold >= pr;
+    if (m && (!rr || pm <= pr)) button = "Btn_BuyMelee";
+    else if (rr) button = "Btn_BuyRanger";
+  }
+  if (std::getenv("CF_BOT_TRACE"))
+    err_ << "buy " << (button ? button : "-") << " gold " << s->gold << " free " << s->countFreeMelee << "\n";
+  if (!button) return false;
+  int before = int(arena.soldiersInArena.size());
+  if (!TapWithin(button, 1.0)) {
+    // Not on screen (the first level's tutorial hides one): leave it for this arena.
+    refused_.insert(button);
+    return true;
+  }
+  Wait(0.1);
+  return int(arena.soldiersInArena.size()) > before;
+}
+
+bool BotPlayer::MergeOne(Arena& arena, bool force) {
+  if (!opt_.merge && !force) return false;
+  struct Cell {
+    int x, y;
+  };
+  std::map<std::pair<int, int>, std::vector<Cell>> groups;  // (type, level) -> cells
+  for (int x = 0; x < kArenaWidth; ++x)
+    for (int y = 0; y < kArenaHeight; ++y) {
+      const DataMatrix& c = arena.matrixArena[x][y];
+      if (c.level > 0 && c.level < Soldiers().Of(c.type).maxLevel())
+        groups[{int(c.type), c.level}].push_back({x, y});
+    }
+  // The lowest level first, so merges cascade upward.
+  const std::vector<Cell>* pick = nullptr;
+  int pickLevel = 1 << 30, pickType = 0;
+  for (auto& [key, cells] : groups)
+    if (cells.size() >= 2 && key.second < pickLevel) {
+      pick = &cells;
+      pickLevel = key.second;
+      pickType = key.first;
+    }
+  if (!pick) return false;
+  // Melee stands in front (high y), ranged behind: the merged soldier lands on the target.
+  std::vector<Cell> cells = *pick;
+  std::sort(cells.begin(), cells.end(), [&](const Cell& a, const Cell& b) {
+    return pickType == int(SoldierType::Melee) ? a.y > b.y : a.y < b.y;
+  });
+  Cell to = cells[0], from = cells[1];
+  std::string error;
+  driver_.Execute("drag-cell " + std::to_string(from.x) + " " + std::to_string(from.y) + " " + std::to_string(to.x) +
+                      " " + std::to_string(to.y),
+                  error);
+  Wait(0.1);
+  if (std::getenv("CF_BOT_TRACE"))
+    err_ << "merge " << from.x << "," << from.y << " -> " << to.x << "," << to.y << " lv" << pickLevel << ": " << error
+         << " now " << arena.matrixArena[to.x][to.y].level << "\n";
+  return arena.matrixArena[to.x][to.y].level == pickLevel + 1;
+}
+
+bool BotPlayer::Arena_(BotAttempt& a, std::string& why) {
+  Wait(1.0);  // the crowd walks onto its cells and the camera swings over
+  Arena* arena = Arena::instanceOrNull();
+  refused_.clear();
+  if (!arena) {
+    why = "no arena after the run";
+    return false;
+  }
+  for (int guard = 0; guard < 400; ++guard) {
+    if (BuyOne(*arena)) continue;
+    if (MergeOne(*arena, false)) continue;
+    break;
+  }
+  for (auto& u : arena->soldiersInArena)
+    if (u && u->isAlive) a.power += (long long)u->health * u->damage;
+  a.enemy = arena->totalEnemyHPBase;
+  if (!TapWithin("Btn_Fight", 2.0)) {
+    // The first level's tutorial keeps Fight hidden until a first merge.
+    MergeOne(*arena, true);
+    if (!TapWithin("Btn_Fight", 5.0)) {
+      why = "Btn_Fight could not be pressed";
+      return false;
+    }
+  }
+  if (!Until([&] { return level_ && level_->decided(); }, 240.0)) {
+    why = "the battle was not decided in 240 s";
+    return false;
+  }
+  for (auto& u : arena->soldiersInArena)
+    if (u && u->isAlive) a.won = true;
+  return true;
+}
+
+void BotPlayer::OpenLuckyBox() {
+  SceneController* sc = SceneController::instanceOrNull();
+  auto* box = sc ? dynamic_cast<PopupLuckyBox*>(sc->current_popupLuckyBox.get()) : nullptr;
+  if (!box) return;
+  Wait(1.0);  // the popup scales in
+  for (int i = 0; i < 9 && box->countKey > 0; ++i) {
+    Ref<Box> b = box->boxes[std::size_t(i)];
+    if (b && b->boxObj && b->boxObj->activeSelf()) TapWithin("Box_" + std::to_string(i), 1.0);
+  }
+  TapWithin("Btn_Continue", 5.0);
+}
+
+bool BotPlayer::Finish(BotAttempt& a, std::string& why) {
+  bool onRoad = !a.won && a.crowd == 0;
+  const char* popup = onRoad ? "PopupLose" : "PopupEndLevel";
+  const std::string button = onRoad ? "Btn_TryAgain" : "NoThanksButton";
+  if (!Until([&] { return TopPopup() == popup; }, 20.0)) {
+    why = std::string(popup) + " did not open";
+    return false;
+  }
+  Wait(1.0);  // the popup scales in; a press on a moving button is no click
+  // Press until the game moves on: the lucky box, or the main scene again.
+  auto nextLevel = [&] {
+    LevelManager* lm = LevelManager::instanceOrNull();
+    return !level_ && lm && lm->currentLevel;
+  };
+  bool boxDone = false;
+  for (long frame = 0; !nextLevel(); ++frame) {
+    if (frame > 60L * 40 || !app_.running()) {
+      why = "the next level did not load (popup " + TopPopup() + ")";
+      return false;
+    }
+    if (!boxDone && TopPopup() == "PopupLuckyBox") {
+      OpenLuckyBox();
+      boxDone = true;
+      continue;
+    }
+    if (TopPopup() == popup && frame % 30 == 0) Tap(button);
+    Frame();
+  }
+  if (GameSave* s = Save()) a.gold = s->gold;
+  return true;
+}
+
+BotAttempt BotPlayer::PlayAttempt(bool& broken, std::string& why) {
+  BotAttempt a;
+  broken = true;
+  if (!ReachLevel(why)) return a;
+  double t0 = Time::time();
+  Level* lvl = level_->currentLevel.get();
+  a.level = lvl ? lvl->level : 0;
+  bool roadLost = false;
+  if (!Run(a, roadLost, why)) return a;
+  if (!roadLost && !Arena_(a, why)) return a;
+  a.seconds = Time::time() - t0;
+  if (!Finish(a, why)) return a;
+  broken = false;
+  return a;
+}
+
+int BotPlayer::Play() {
+  const int tableLast = Levels().Levels.empty() ? 0 : Levels().Levels.rbegin()->first;
+  const int last = opt_.lastLevel > 0 ? opt_.lastLevel : tableLast;
+  if (tableLast == 0) {
+    err_ << "crowdforge --bot: the level table is empty\n";
+    return 1;
+  }
+  int tries = 0, tryLevel = 0;
+  for (;;) {
+    bool broken = false;
+    std::string why;
+    BotAttempt a = PlayAttempt(broken, why);
+    if (broken) {
+      err_ << "crowdforge --bot: level " << a.level << ": " << why << "\n";
+      return 1;
+    }
+    if (a.level != tryLevel) {
+      tryLevel = a.level;
+      tries = 0;
+    }
+    ++tries;
+    bool inRange = a.level >= opt_.firstLevel && a.level <= last;
+    if (inRange) out_ << FormatBotLine(a) << std::endl;
+    if (a.won && a.level >= last) return 0;
+    if (!a.won && tries >= opt_.maxTries) {
+      err_ << "crowdforge --bot: gave up on level " << a.level << " after " << tries << " tries\n";
+      return 1;
+    }
+    if (a.won && a.level == tableLast) return 0;  // the table replays after its last level
+  }
+}
+
+}  // namespace
+
+int RunBot(const BotOptions& options, std::ostream& out, std::ostream& err) {
+  AppOptions o;
+  o.headless = true;
+  o.bot = true;
+  o.seed = options.seed;
+  o.clockIso = "2026-12-23T10:00:00";  // a fixed day: the same run every time
+  App app(o, std::make_unique<HeadlessBackend>());
+  std::string error;
+  if (!app.Boot(error)) {
+    err << "crowdforge --bot: " << error << "\n";
+    return 1;
+  }
+  BotPlayer bot(app, options, out, err);
+  return bot.Play();
+}
+
+}  // namespace cf

@@ -1,0 +1,61 @@
+// The autoplay bot: `crowdforge --bot [--levels A-B] [--seed N] [--no-merge]`.
+//
+// It plays the normal levels headless, as fast as frames can be stepped,
+// from a fresh save kept in memory, the way a sensible player would: it
+// answers the first-start questions, presses Start, steers the crowd toward
+// the better gate of each pair and away from the hazards ahead (reading the
+// road objects in front of the crowd, steering through Player::Steer with
+// the game's own bound), buys what it can afford on the arena (free credits,
+// then gold; never a rewarded ad), merges equal soldiers by dragging them
+// with the finger path the board answers, presses Fight, takes the
+// no-thanks gold, opens the lucky box with its free keys, closes the
+// interstitials, and goes on. A lost level is retried with the game's own
+// retry, up to `maxTries` attempts.
+//
+// Every button is pressed through the driver's `tap` (the UI's routing, as
+// a finger would), so the bot presses only what is on screen and
+// interactable. Levels before the reported range are played too (a player
+// of that progress has the army of the levels before), silently.
+//
+// One line per attempt of a level in range:
+//   level N: won|lost crowd=C power=P enemy=E gold=G time=T
+// crowd at the arena, army power (sum of health x damage of the player's
+// units at Fight), the enemy army's total health, gold after the level,
+// game seconds of the attempt.
+#pragma once
+
+#include <cstdint>
+#include <iosfwd>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace cf {
+
+struct BotOptions {
+  int firstLevel = 1;
+  int lastLevel = 0;  // 0: the last level of the table
+  uint64_t seed = 1;
+  bool merge = true;
+  int maxTries = 5;
+};
+
+struct BotAttempt {
+  int level = 0;
+  bool won = false;
+  int crowd = 0;
+  long long power = 0;
+  int enemy = 0;
+  int gold = 0;
+  double seconds = 0;
+};
+
+// "A-B" or "N" to a range; nullopt with `error` set when malformed.
+std::optional<std::pair<int, int>> ParseLevelRange(const std::string& text, std::string& error);
+std::string FormatBotLine(const BotAttempt& a);
+
+// Plays and prints; the exit code: 0 every level in range won within its
+// tries, 1 a level given up on (or the game could not be played).
+int RunBot(const BotOptions& options, std::ostream& out, std::ostream& err);
+
+}  // namespace cf

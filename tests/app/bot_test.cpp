@@ -1,0 +1,75 @@
+#include "app/bot.h"
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <array>
+#include <cstdio>
+#include <regex>
+#include <sstream>
+
+namespace cf {
+namespace {
+
+TEST(BotOptions, LevelRangesParseOrNameTheProblem) {
+  struct Case {
+    const char* text;
+    int first, last;  // 0: refused
+  };
+  const Case cases[] = {{"1-60", 1, 60}, {"7", 7, 7},  {"12-12", 12, 12}, {"0-3", 0, 0},
+                        {"3-1", 0, 0},   {"a-b", 0, 0}, {"1-", 0, 0},      {"-4", 0, 0}};
+  for (const Case& c : cases) {
+    std::string error;
+    auto r = ParseLevelRange(c.text, error);
+    if (c.first == 0) {
+      EXPECT_FALSE(r) << c.text;
+      EXPECT_NE(error.find(c.text), std::string::npos) << error;
+    } else {
+      ASSERT_TRUE(r) << c.text << ": " << error;
+      EXPECT_EQ(r->first, c.first);
+      EXPECT_EQ(r->second, c.last);
+    }
+  }
+}
+
+TEST(BotOptions, OneLinePerAttempt) {
+  BotAttempt a{4, true, 17, 123456, 590, 2700, 19.26};
+  EXPECT_EQ(FormatBotLine(a), "level 4: won crowd=17 power=123456 enemy=590 gold=2700 time=19.3");
+  a.won = false;
+  EXPECT_EQ(FormatBotLine(a).substr(0, 14), "level 4: lost ");
+}
+
+// The executable plays the first levels from a fresh save and wins each.
+TEST(ScenarioBot, PlaysTheFirstThreeLevelsFromAFreshSaveAndWins) {
+  std::string cmd = std::string(CF_CROWDFORGE_BIN) + " --bot --levels 1-3 --seed 1 2>&1";
+  FILE* f = popen(cmd.c_str(), "r");
+  ASSERT_TRUE(f);
+  std::string out;
+  std::array<char, 512> buf{};
+  while (fgets(buf.data(), int(buf.size()), f)) out += buf.data();
+  int status = pclose(f);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << out;
+  const std::regex line(R"(level (\d+): (won|lost) crowd=(\d+) power=(\d+) enemy=(\d+) gold=(\d+) time=[0-9.]+)");
+  std::istringstream in(out);
+  std::string l;
+  int expectLevel = 1;
+  while (std::getline(in, l)) {
+    std::smatch m;
+    ASSERT_TRUE(std::regex_match(l, m, line)) << "not a bot line: " << l;
+    int level = std::stoi(m[1]);
+    if (m[2] == "lost") {
+      EXPECT_EQ(level, expectLevel) << "a loss is retried on the same level";
+      continue;
+    }
+    EXPECT_EQ(level, expectLevel);
+    EXPECT_GT(std::stoi(m[3]), 0) << "a won level reached the arena with a crowd";
+    EXPECT_GT(std::stoll(m[4]), 0);
+    EXPECT_GT(std::stoi(m[5]), 0);
+    ++expectLevel;
+  }
+  EXPECT_EQ(expectLevel, 4) << out;
+}
+
+}  // namespace
+}  // namespace cf
