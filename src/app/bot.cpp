@@ -69,7 +69,6 @@ constexpr double kFrame = 1.0 / 60.0;
 constexpr float kHorizon = 9.0f;
 constexpr float kLateralSpeed = 6.0f;  // world units per second
 constexpr float kCandidateStep = 0.05f;
-constexpr float kHarmMargin = 0.15f;
 // Answers to first-start questions, in the order tried (the player agrees).
 const char* const kConsentAnswers[] = {"Btn_Agree", "BtnAgree", "Btn_Accept"};
 
@@ -154,8 +153,8 @@ class BotPlayer {
   bool Run(BotAttempt& a, bool& roadLost, std::string& why);
   void SteerOneFrame(Player& p);
   std::vector<RoadItem> ReadRoad(Player& p, Transform* frame);
-  float Score(const std::vector<RoadItem>& items, const std::vector<Footprint>& crowd, float c, float radius,
-              float front) const;
+  float Score(const std::vector<RoadItem>& items, const std::vector<Footprint>& crowd, float c, float reach,
+              float body, float front, float cur, float speed) const;
   bool Arena_(BotAttempt& a, std::string& why);
   bool BuyOne(Arena& arena);
   bool MergeOne(Arena& arena, bool force);
@@ -169,6 +168,10 @@ class BotPlayer {
   std::ostringstream sink_;
   Driver driver_;
   Ref<LevelManager> level_;
+  // A retry is played a little differently, as a player's would be: wider
+  // berths around what harms, a shorter look ahead.
+  float harmMargin_ = 0.15f;
+  float horizon_ = kHorizon;
   std::set<std::string> refused_;  // buy buttons that were not there on this arena
   int lastLevelSeen_ = 0;
 };
@@ -326,41 +329,66 @@ std::vector<RoadItem> BotPlayer::ReadRoad(Player& p, Transform* frame) {
   return items;
 }
 
-float BotPlayer::Score(const std::vector<RoadItem>& items, const std::vector<Footprint>& crowd, float c, float r,
-                       float front) const {
+float BotPlayer::Score(const std::vector<RoadItem>& items, const std::vector<Footprint>& crowd, float c, float reach,
+                       float body, float front, float cur, float speed) const {
+  float r = reach;
   const int n = int(crowd.size());
   float score = 0;
-  // Touching counts: a soldier whose edge meets an object's edge is in it. A
-  // margin keeps the bot off the edges of what harms and claims only sure gains.
-  auto overlapsBy = [&](const Footprint& f, float x0, float x1, float m) {
-    return f.ox + c + r + m > x0 && f.ox + c - r - m < x1;
+  // Where the crowd stands sideways t seconds from now, heading for c at a finger's pace.
+  const float dir = c > cur ? 1.0f : -1.0f, dist = std::fabs(c - cur);
+  auto X = [&](float t) { return cur + dir * std::min(dist, kLateralSpeed * std::max(0.0f, t)); };
+  auto tAt = [&](float z) { return speed > 0 ? z / speed : 1e9f; };
+  // The lateral span a soldier sweeps while it crosses the depth band [z0, z1]
+  // of an object (nothing once it is past). Touching counts as being in it,
+  // and a margin keeps the bot off the edges of what harms.
+  auto sweep = [&](const Footprint& f, const RoadItem& it, float m, float& lo, float& hi, float& tIn) {
+    float t0 = tAt(it.z0 - r - f.oz), t1 = tAt(it.z1 + r - f.oz);
+    if (t1 < 0) return false;
+    tIn = std::max(0.0f, t0);
+    float a = X(tIn), b = X(t1);
+    lo = std::min(a, b) + f.ox - r - m;
+    hi = std::max(a, b) + f.ox + r + m;
+    return true;
   };
-  auto overlaps = [&](const Footprint& f, float x0, float x1) { return overlapsBy(f, x0, x1, kHarmMargin); };
+  auto hits = [&](const Footprint& f, const RoadItem& it, float x0, float x1, float m, float* when = nullptr) {
+    float lo, hi, t;
+    if (!sweep(f, it, m, lo, hi, t)) return false;
+    if (when) *when = t;
+    return hi > x0 && lo < x1;
+  };
   for (const RoadItem& it : items) {
     float ahead = it.z0 - front;  // distance from the crowd's front to the object
     float w = ahead < 4.0f ? 1.0f : std::max(0.2f, 1.0f - (ahead - 4.0f) / 6.0f);
     switch (it.kind) {
       case RoadItem::Gate: {
-        // The first soldier to reach either panel decides (the crowd is
-        // sorted front first); a soldier across both counts the worse one.
+        // The first soldier to reach either panel decides; a soldier across
+        // both counts the worse one.
+        float first = 1e9f;
+        int v = 0;
+        bool any = false;
         for (const Footprint& f : crowd) {
-          bool a = overlaps(f, it.x0, it.x1), b = it.pair && overlaps(f, it.bx0, it.bx1);
+          float ta = 1e9f, tb = 1e9f;
+          bool a = hits(f, it, it.x0, it.x1, harmMargin_, &ta);
+          bool b = it.pair && hits(f, it, it.bx0, it.bx1, harmMargin_, &tb);
           if (!a && !b) continue;
-          int v = a && b ? std::min(it.valueA, it.valueB) : a ? it.valueA : it.valueB;
-          score += w * float(v > 0 ? v : -std::min(-v, n)) * (v < 0 && -v >= n ? 50.0f : 1.0f);
-          break;
+          float t = std::min(a ? ta : 1e9f, b ? tb : 1e9f);
+          if (t >= first - 1e-4f) continue;
+          first = t;
+          any = true;
+          v = a && b ? std::min(it.valueA, it.valueB) : a ? it.valueA : it.valueB;
         }
+        if (any) score += w * float(v > 0 ? v : -std::min(-v, n)) * (v < 0 && -v >= n ? 50.0f : 1.0f);
         break;
       }
       case RoadItem::Kill: {
         int k = 0;
-        for (const Footprint& f : crowd) k += overlaps(f, it.x0, it.x1) ? 1 : 0;
+        for (const Footprint& f : crowd) k += hits(f, it, it.x0, it.x1, harmMargin_) ? 1 : 0;
         score -= w * float(k) * 1.2f + (k == n ? 100.0f : 0.0f);
         break;
       }
       case RoadItem::Cage: {
         for (const Footprint& f : crowd)
-          if (overlaps(f, it.x0, it.x1)) {
+          if (hits(f, it, it.x0, it.x1, harmMargin_)) {
             score -= w * (n == 1 ? 100.0f : 1.0f);
             break;
           }
@@ -368,8 +396,10 @@ float BotPlayer::Score(const std::vector<RoadItem>& items, const std::vector<Foo
       }
       case RoadItem::Free:
       case RoadItem::Key: {
+        // A free soldier joins on a touch of bodies; a key on any touch.
+        const float m = it.kind == RoadItem::Free ? body - reach - 0.05f : -0.05f;
         for (const Footprint& f : crowd)
-          if (overlapsBy(f, it.x0, it.x1, -0.05f)) {
+          if (hits(f, it, it.x0, it.x1, m)) {
             score += w * (it.kind == RoadItem::Free ? 1.0f : 0.6f);
             break;
           }
@@ -378,15 +408,16 @@ float BotPlayer::Score(const std::vector<RoadItem>& items, const std::vector<Foo
       case RoadItem::Barrels: {
         // The pair blows when the first soldier inside its span reaches it;
         // where the crowd stands at that moment decides who is in reach.
-        float lead = -1e9f;
-        for (const Footprint& f : crowd)
-          if (overlaps(f, it.x0, it.x1)) lead = std::max(lead, f.oz);
-        if (lead < -1e8f) break;
-        float shift = (it.z0 - r) - lead;
+        float te = 1e9f;
+        for (const Footprint& f : crowd) {
+          float t;
+          if (hits(f, it, it.x0, it.x1, harmMargin_, &t)) te = std::min(te, t);
+        }
+        if (te > 1e8f) break;
         int k = 0;
         for (const Footprint& f : crowd) {
-          float x = f.ox + c, z = f.oz + shift;
-          auto in = [&](Vec3 b) { return std::hypot(x - b.x, z - b.z) < it.reach + r; };
+          float x = f.ox + X(te), z = f.oz + speed * te;
+          auto in = [&](Vec3 b) { return std::hypot(x - b.x, z - b.z) < it.reach + r + harmMargin_; };
           k += in(it.barrelA) || in(it.barrelB) ? 1 : 0;
         }
         score -= w * float(k) * 1.2f + (k == n ? 100.0f : 0.0f);
@@ -403,7 +434,7 @@ void BotPlayer::SteerOneFrame(Player& p) {
   if (!army || p.baseSoldiers.empty() || !p.running()) return;
   const float cur = army->localPosition().x;
   std::vector<Footprint> crowd;
-  float r = 0.3f, minOx = 1e9f, maxOx = -1e9f, front = -1e9f, back = 1e9f;
+  float r = 0.3f, body = 0.3f, minOx = 1e9f, maxOx = -1e9f, front = -1e9f, back = 1e9f;
   for (const Ref<SoldierBase>& s : p.baseSoldiers) {
     if (!s) continue;
     Vec3 l = frame->InverseTransformPoint(s->transform()->position());
@@ -412,13 +443,19 @@ void BotPlayer::SteerOneFrame(Player& p) {
     maxOx = std::max(maxOx, l.x - cur);
     front = std::max(front, l.z);
     back = std::min(back, l.z);
-    if (Collider* c = s->GetComponent<Collider>()) r = c->ComputeWorldShape().bounds.size().x * 0.5f;
+    // The soldier's body, and its widest collider (the board's pick sphere
+    // rides along and meets the road's triggers too).
+    if (Collider* c = s->GetComponent<Collider>()) body = c->ComputeWorldShape().bounds.size().x * 0.5f;
+    std::vector<Collider*> all;
+    s->gameObject()->GetComponentsInChildren<Collider>(all);
+    for (Collider* c : all)
+      if (c->enabled()) r = std::max(r, c->ComputeWorldShape().bounds.size().x * 0.5f);
   }
   if (crowd.empty()) return;
   std::sort(crowd.begin(), crowd.end(), [](const Footprint& a, const Footprint& b) { return a.oz > b.oz; });
   std::vector<RoadItem> items;
   for (RoadItem& it : ReadRoad(p, frame))
-    if (it.z1 > back - r && it.z0 < front + kHorizon) items.push_back(it);
+    if (it.z1 > back - r && it.z0 < front + horizon_) items.push_back(it);
   const float bound = Player::kSteerBound - 0.01f;
   float lo = -bound - minOx, hi = bound - maxOx;
   if (lo > hi) lo = hi = cur;
@@ -429,7 +466,7 @@ void BotPlayer::SteerOneFrame(Player& p) {
   cands.push_back(std::clamp(cur, lo, hi));
   std::sort(cands.begin(), cands.end(), [cur](float a, float b) { return std::fabs(a - cur) < std::fabs(b - cur); });
   for (float c : cands) {
-    float s = Score(items, crowd, c, r, front) - 0.02f * std::fabs(c - cur);
+    float s = Score(items, crowd, c, r, body, front, cur, p.moveSpd) - 0.02f * std::fabs(c - cur);
     if (s > bestScore + 1e-4f) {
       bestScore = s;
       best = c;
@@ -627,6 +664,8 @@ int BotPlayer::Play() {
   for (;;) {
     bool broken = false;
     std::string why;
+    harmMargin_ = 0.15f + 0.1f * float(tries % opt_.maxTries);
+    horizon_ = kHorizon - 1.5f * float(tries % opt_.maxTries);
     BotAttempt a = PlayAttempt(broken, why);
     if (broken) {
       err_ << "crowdforge --bot: level " << a.level << ": " << why << "\n";
