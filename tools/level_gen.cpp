@@ -14,8 +14,10 @@
 // by gentle S-bends (from level 8), with a sequence of events laid along the
 // straight pieces only, so every gate row and hazard stands square to the
 // road: gate pairs of different value (later one of them negative), free
-// soldiers to capture, standing traps, fall zones, jump pads, barrel pairs
-// (some hidden behind their switch), cages and, in every third level, a key.
+// soldiers to capture, standing and moving traps (blades, hammers, rollers),
+// fall zones, jump pads, barrel pairs (some hidden behind their switch),
+// raised sections jumped onto and off, split roads, cages and, in every third
+// level, a key.
 // Counts, sizes and values rise with the level number.
 //
 // The enemy army is sized in level-1 equivalents (a level-L soldier is
@@ -24,6 +26,7 @@
 // then faster, staying well below what a player who merges has gathered by
 // then (every crowd that reaches the arena stays in the saved army). The bot
 // (crowdforge --bot) is the check that every level is beatable.
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -214,20 +217,35 @@ Json TutorialLevel() {
 
 // ---- levels 2..60 ----------------------------------------------------------
 
-enum class Event { Gate, Free, Trap, Fall, Pad, Barrels, Cage, Key };
+enum class Event { Gate, Free, Trap, Moving, Fall, Pad, Barrels, Cage, Key, Raised, Split };
+
+// Road length an event takes beyond the usual spacing: a raised block is
+// jumped onto ahead of it and off after it, a split road has its switch
+// before it; both leave room to land before what follows.
+double ExtraLength(Event e, int n) {
+  if (e == Event::Raised) return 5.0 + 0.02 * n;
+  if (e == Event::Split) return 4.0;
+  return 0.0;
+}
 
 Json BuildLevel(int n, Rng& rng) {
   // What this level holds.
   std::vector<Event> early, late;  // early: before the crowd has grown; late: after the first gate
   int gates = 2 + (n >= 12) + (n >= 36);
-  int traps = (n >= 2) + (n >= 20) + (n >= 40);
-  int falls = (n >= 5) + (n >= 30);
+  int traps = (n >= 6) + (n >= 40);
+  int moving = (n >= 2) + (n >= 11) + (n >= 30);
+  bool raised = n >= 4 && n % 4 == 0;
+  bool split = n >= 5 && n % 5 == 0;
+  int falls = (n >= 5) + (n >= 45);
   int pads = n >= 5 ? 1 : 0;
-  int barrels = (n >= 3) + (n >= 35);
-  int cages = (n >= 4) + (n >= 40);
+  int barrels = (n >= 3) + (n >= 50);
+  int cages = (n >= 4) + (n >= 55);
   int frees = 1 + (n >= 4);
   bool key = n % 3 == 0;
   for (int i = 0; i < traps; ++i) late.push_back(Event::Trap);
+  for (int i = 0; i < moving; ++i) late.push_back(Event::Moving);
+  if (raised) late.push_back(Event::Raised);
+  if (split) late.push_back(Event::Split);
   for (int i = 0; i < falls; ++i) late.push_back(Event::Fall);
   for (int i = 0; i < pads; ++i) late.push_back(Event::Pad);
   for (int i = 0; i < barrels; ++i) late.push_back(Event::Barrels);
@@ -240,10 +258,46 @@ Json BuildLevel(int n, Rng& rng) {
   for (std::size_t i = late.size(); i > 1; --i) std::swap(late[i - 1], late[std::size_t(rng.Int(0, int(i) - 1))]);
   std::vector<Event> seq{Event::Free, Event::Gate};
   seq.insert(seq.end(), late.begin(), late.end());
+  // Barrels take the front of the crowd whatever it does: they wait until a
+  // second gate row has made it big enough to lose a few, and do not come
+  // late, when the road has thinned it again.
+  {
+    std::size_t second = 2;
+    while (second < seq.size() && seq[second] != Event::Gate) ++second;
+    if (second < seq.size()) {
+      const std::size_t lateFrom = seq.size() * 3 / 5;
+      std::vector<Event> kept;
+      int moved = 0;
+      std::size_t secondAt = 0;
+      for (std::size_t i = 0; i < seq.size(); ++i) {
+        bool misplaced = seq[i] == Event::Barrels && i >= 2 && (i < second || i >= std::max(lateFrom, second + 1));
+        if (misplaced) {
+          ++moved;
+          continue;
+        }
+        if (i == second) secondAt = kept.size();
+        kept.push_back(seq[i]);
+      }
+      kept.insert(kept.begin() + std::ptrdiff_t(secondAt + 1), std::size_t(moved), Event::Barrels);
+      seq = kept;
+    }
+  }
+  // A gate row right behind a side hazard can leave its better panel behind
+  // that hazard, and two barrel pairs in a row leave no crowd to choose with:
+  // such neighbours are pulled apart (a few passes settle it).
+  auto sideHazard = [](Event e) { return e == Event::Moving || e == Event::Trap || e == Event::Fall || e == Event::Cage; };
+  for (int pass = 0; pass < 4; ++pass)
+    for (std::size_t i = 3; i + 1 < seq.size(); ++i) {
+      bool clash = (seq[i] == Event::Gate && sideHazard(seq[i - 1])) ||
+                   (seq[i] == Event::Barrels && seq[i - 1] == Event::Barrels);
+      if (clash && seq[i + 1] != seq[i]) std::swap(seq[i], seq[i + 1]);
+    }
 
   // The road: long enough for the events, with bends from level 8.
   int bends = n < 8 ? 0 : std::min(2, 1 + (n - 8) / 24);
-  double length = std::max(42.0 + 0.8 * (n - 1), kFirstEvent + kEventSpacing * double(seq.size()) + 4.0);
+  double extra = 0;
+  for (Event e : seq) extra += ExtraLength(e, n);
+  double length = std::max(42.0 + 0.8 * (n - 1), kFirstEvent + kEventSpacing * double(seq.size()) + extra + 4.0);
   length += bends * (kBendLength + 4.0);
   Road road;
   road.length = std::round(length);
@@ -263,10 +317,12 @@ Json BuildLevel(int n, Rng& rng) {
         d += kBendLength + 2.0;
         ++placedBends;
       }
-      eventD.push_back(d);
-      d += kEventSpacing - (n > 30 ? 0.5 : 0.0);  // later levels come thicker
+      double half = ExtraLength(seq[i], n) * 0.5;
+      eventD.push_back(d + half);
+      d += kEventSpacing - (n > 30 ? 0.5 : 0.0) + 2 * half;  // later levels come thicker
     }
-    road.length = std::max(road.length, d + 4.0);
+    // The road ends a little after its last event (the board follows it).
+    road.length = std::max(std::round(42.0 + 0.8 * (n - 1)), std::round(d + 2.0));
   }
 
   Json gateRows = Json::array(), hazards = Json::array();
@@ -303,6 +359,42 @@ Json BuildLevel(int n, Rng& rng) {
         double w = middle ? 1.6 + 0.01 * n : 1.6 + 0.015 * n;
         Json h = Hazard("trap", middle ? cx : cx + side * (3.0 - w / 2), d);
         h["size"] = P(w, 1.0, 0.6);
+        hazards.push_back(h);
+        break;
+      }
+      case Event::Moving: {
+        // A blade or hammer sweeping across one side, or a roller running down a lane.
+        int kind = rng.Int(0, n >= 6 ? 2 : 1);
+        double period = R2(3.2 - 0.02 * n + 0.2 * rng.Int(0, 2));
+        double phase = 0.25 * rng.Int(0, 3);
+        Json h;
+        Json motion;
+        if (kind == 2) {
+          h = Hazard("roller", cx + side * 1.9, d);
+          h["size"] = P(2.0, 0.8, 0.8);
+          motion["offset"] = P(0, 0, -(3.6 + 0.01 * n));
+        } else {
+          double reach = 1.4 + 0.008 * n;
+          h = Hazard(kind == 0 ? "blade" : "hammer", cx + side * 2.3, d);
+          h["size"] = kind == 0 ? P(0.3, 1.2, 1.2) : P(1.0, 2.0, 0.8);
+          motion["offset"] = P(-side * reach, 0, 0);
+        }
+        motion["period"] = period;
+        motion["phase"] = phase;
+        h["motion"] = motion;
+        hazards.push_back(h);
+        break;
+      }
+      case Event::Raised: {
+        Json h = Hazard("raised", cx, d);
+        h["size"] = P(6.0, 1.0 + 0.01 * n, 3.6 + 0.01 * n);
+        hazards.push_back(h);
+        break;
+      }
+      case Event::Split: {
+        Json h = Hazard("split", cx, d);
+        h["size"] = P(3.2 - 0.006 * n, 0, 2.4 + 0.005 * n);
+        h["trigger"] = 1.5;
         hazards.push_back(h);
         break;
       }

@@ -75,7 +75,7 @@ const char* const kConsentAnswers[] = {"Btn_Agree", "BtnAgree", "Btn_Accept"};
 
 // A road object as the crowd's frame sees it: a lateral span and a depth ahead.
 struct RoadItem {
-  enum Kind { Gate, Kill, Cage, Free, Key, Barrels } kind;
+  enum Kind { Gate, Kill, Cage, Free, Key, Barrels, Moving } kind;
   float x0 = 0, x1 = 0;  // lateral span (the Player's local x)
   float z0 = 0, z1 = 0;  // near and far edge along the travel (local z)
   // Gate pair: the two panels' spans and values (one panel: both the same).
@@ -85,7 +85,12 @@ struct RoadItem {
   // Barrels: the two barrel points and their reach.
   Vec3 barrelA{}, barrelB{};
   float reach = 0;
+  // Moving trap: its centre (local x, z) every kMoveSample seconds from now, and its half size.
+  std::vector<std::pair<float, float>> path;
+  float halfX = 0, halfZ = 0;
 };
+constexpr float kMoveSample = 0.05f;
+constexpr int kMoveSamples = 100;
 
 struct Footprint {
   float ox, oz;  // offset from the container's lateral position; depth
@@ -257,7 +262,22 @@ std::vector<RoadItem> BotPlayer::ReadRoad(Player& p, Transform* frame) {
       const std::string& tag = c->gameObject()->tag;
       RoadItem it{};
       spanOf(c->ComputeWorldShape().bounds, it);
-      if (tag == "Trap" || tag == "Fall") {
+      if (tag == "Trap" && c->gameObject()->GetComponent<MovingTrap>()) {
+        // Where it will be, sample by sample, so the crowd passes it between sweeps.
+        const MovingTrap* m = c->gameObject()->GetComponent<MovingTrap>();
+        it.kind = RoadItem::Moving;
+        Vec3 now = frame->InverseTransformPoint(m->PositionAt(m->elapsed));
+        it.halfX = (it.x1 - it.x0) * 0.5f;
+        it.halfZ = (it.z1 - it.z0) * 0.5f;
+        float dx = (it.x0 + it.x1) * 0.5f - now.x, dz = (it.z0 + it.z1) * 0.5f - now.z;  // box centre off its origin
+        it.path.reserve(kMoveSamples + 1);
+        for (int k = 0; k <= kMoveSamples; ++k) {
+          Vec3 l = frame->InverseTransformPoint(m->PositionAt(m->elapsed + kMoveSample * float(k)));
+          it.path.emplace_back(l.x + dx, l.z + dz);
+          it.z0 = std::min(it.z0, l.z + dz - it.halfZ);
+          it.z1 = std::max(it.z1, l.z + dz + it.halfZ);
+        }
+      } else if (tag == "Trap" || tag == "Fall") {
         it.kind = RoadItem::Kill;
       } else if (tag == "Linh_Cam_Tu") {
         it.kind = RoadItem::Cage;
@@ -378,6 +398,25 @@ float BotPlayer::Score(const std::vector<RoadItem>& items, const std::vector<Foo
           v = a && b ? std::min(it.valueA, it.valueB) : a ? it.valueA : it.valueB;
         }
         if (any) score += w * float(v > 0 ? v : -std::min(-v, n)) * (v < 0 && -v >= n ? 50.0f : 1.0f);
+        break;
+      }
+      case RoadItem::Moving: {
+        int k = 0;
+        for (const Footprint& f : crowd) {
+          // Sample by sample while the soldier is within the trap's reach along the road.
+          int k0 = std::max(0, int(tAt(it.z0 - r - f.oz) / kMoveSample));
+          int k1 = std::min(int(it.path.size()) - 1, int(tAt(it.z1 + r - f.oz) / kMoveSample) + 1);
+          for (int j = k0; j <= k1; ++j) {
+            float t = kMoveSample * float(j);
+            float sx = f.ox + X(t), sz = f.oz + speed * t;
+            if (std::fabs(sx - it.path[std::size_t(j)].first) < it.halfX + r + harmMargin_ &&
+                std::fabs(sz - it.path[std::size_t(j)].second) < it.halfZ + r + 0.1f) {
+              ++k;
+              break;
+            }
+          }
+        }
+        score -= w * float(k) * 1.2f + (k == n ? 100.0f : 0.0f);
         break;
       }
       case RoadItem::Kill: {

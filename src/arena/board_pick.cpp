@@ -29,6 +29,11 @@ void AttachBoardPickCollider(SoldierBase& unit) {
   c->isTrigger = true;
 }
 
+void SetBoardPickEnabled(SoldierBase& unit, bool on) {
+  if (Transform* t = unit.transform()->Find("PickCollider"))
+    if (auto* c = t->gameObject()->GetComponent<Collider>()) c->SetEnabled(on);
+}
+
 GameObject* BuildBoardFloor(Arena& arena) {
   RegisterBoardLayers();
   Vec3 lo{1e9f, 1e9f, 1e9f}, hi{-1e9f, -1e9f, -1e9f};

@@ -24,6 +24,9 @@ inline constexpr const char* kBoardFloorLayerName = "ArenaFloor";
 void RegisterBoardLayers();
 // Adds the pick collider to a soldier template's root.
 void AttachBoardPickCollider(SoldierBase& unit);
+// The pick collider answers only on the board: on the road it would meet
+// the road's triggers a good way beyond the body, so the run switches it off.
+void SetBoardPickEnabled(SoldierBase& unit, bool on);
 // Builds the floor under the arena's cells (call once the cell anchors are placed).
 GameObject* BuildBoardFloor(Arena& arena);
 

@@ -1,6 +1,7 @@
 #include "combat/soldier_states.h"
 
 #include "arena/arena.h"
+#include "arena/board_pick.h"
 #include "combat/health_bar.h"
 #include "core/level_manager.h"
 #include "platform/camera.h"
@@ -20,6 +21,7 @@ void SoldierBase_NormalState::EnterState(SoldierBase& s) {
 
 void SoldierBase_MergeState::EnterState(SoldierBase& s) {
   s.stateE = SoldierState::Merge;
+  SetBoardPickEnabled(s, true);  // off while it ran the road
   s.SetColliderEnabled(false);
   s.ResetAllTriggerAnim();
   s.SetAnim(AnimationType::Idle);
@@ -113,6 +115,7 @@ void SoldierBase_DieBattleState::EnterState(SoldierBase& s) {
 
 void SoldierBase_LockState::EnterState(SoldierBase& s) {
   s.stateE = SoldierState::Lock;
+  SetBoardPickEnabled(s, true);
   s.ResetAllTriggerAnim();
   s.SetAnim(AnimationType::Idle);
 }

@@ -3,6 +3,7 @@
 // crowd's last death pauses the run and opens the lose popup.
 #include <cmath>
 
+#include "arena/board_pick.h"
 #include "combat/soldier_states.h"
 #include "core/form_main.h"
 #include "core/scene_controller.h"
@@ -65,6 +66,8 @@ void CageTakes(SoldierBase& s, GameObject* cage) {
 
 void SoldierBase_RunState::EnterState(SoldierBase& s) {
   s.stateE = SoldierState::Run;
+  // Only the body meets the road: the board's larger pick sphere waits for the arena.
+  SetBoardPickEnabled(s, false);
   s.ResetAllTriggerAnim();
   s.SetAnim(AnimationType::Run);
   // The crowd faces the way the Player object travels: "straight ahead" is

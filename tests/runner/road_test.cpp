@@ -203,6 +203,22 @@ TEST_F(RoadTest, TrapsAndFreeSoldiers) {
   EXPECT_EQ(player->countText(), std::to_string(Crowd()));
 }
 
+TEST_F(RoadTest, OnlyTheBodyMeetsTheRoadAndTheBoardCanPickItAfterwards) {
+  // A trap whose edge passes 0.1 beside the body: the board's larger pick
+  // sphere would reach into it, the body does not.
+  HazardDefinition trap = Hazard("trap", {0.95f, 0, -4});
+  trap.size = {1.0f, 1.0f, 0.6f};
+  Play(1, {}, {trap});
+  SoldierBase* runner = player->baseSoldiers.at(0).get();
+  StepSeconds(2.5);
+  EXPECT_EQ(Crowd(), 1) << "the soldier passed the trap untouched";
+  StepSeconds(5.0);
+  ASSERT_EQ(LevelManager::ins()->levelState, LevelState::ArenaMode);
+  Transform* pick = runner->transform()->Find("PickCollider");
+  ASSERT_TRUE(pick);
+  EXPECT_TRUE(pick->gameObject()->GetComponent<Collider>()->enabled()) << "on the board a finger picks it again";
+}
+
 HazardDefinition Moving(const char* kind, Vec3 at, Vec3 size, Vec3 offset, float period, float phase) {
   HazardDefinition h = Hazard(kind, at);
   h.size = size;
