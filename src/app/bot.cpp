@@ -138,9 +138,15 @@ class BotPlayer {
       if (!driver_.Execute("tap AdCloseButton", error)) n->CloseFullScreen();
       return;
     }
-    if (Time::frameCount() % 15 == 0)
+    if (Time::frameCount() % 15 == 0) {
       for (const char* answer : kConsentAnswers)
         if (GameObject::Find(answer) && Tap(answer)) break;
+      // A side screen opened by a stray touch (a drag that began on a HUD
+      // button) is closed again.
+      const std::string top = TopPopup();
+      if (top == "PopupLevelRise" || top == "PopupSetting" || top == "PopupLuckySpin" || top == "PopupDailyMission")
+        Tap("Btn_Close");
+    }
   }
   static std::string TopPopup() {
     SceneController* sc = SceneController::instanceOrNull();
@@ -177,6 +183,9 @@ class BotPlayer {
   // berths around what harms, a shorter look ahead.
   float harmMargin_ = 0.15f;
   float horizon_ = kHorizon;
+  float pace_ = 3.0f;
+  Vec3 lastAt_{};
+  bool havePace_ = false;
   std::set<std::string> refused_;  // buy buttons that were not there on this arena
   int lastLevelSeen_ = 0;
 };
@@ -201,6 +210,7 @@ bool BotPlayer::ReachLevel(std::string& why) {
 }
 
 bool BotPlayer::Run(BotAttempt& a, bool& roadLost, std::string& why) {
+  havePace_ = false;
   if (!TapWithin("Btn_Start", 10.0)) {
     why = "Btn_Start could not be pressed";
     return false;
@@ -214,6 +224,12 @@ bool BotPlayer::Run(BotAttempt& a, bool& roadLost, std::string& why) {
     }
     if (lm->levelState == LevelState::ArenaMode) {
       a.crowd = int(p->baseSoldiers.size());
+      // The last soldier can fall as the road ends: then the lose popup follows.
+      Wait(0.6);
+      if (p->wipedOut() || TopPopup() == "PopupLose") {
+        roadLost = true;
+        a.crowd = 0;
+      }
       return true;
     }
     if (p->wipedOut()) {
@@ -472,6 +488,17 @@ void BotPlayer::SteerOneFrame(Player& p) {
   Transform* army = p.containerArmy.get();
   if (!army || p.baseSoldiers.empty() || !p.running()) return;
   const float cur = army->localPosition().x;
+  // The pace along the road, as it is (the path's duration rule leaves out
+  // the last stretch, so it is not always the nominal speed).
+  Vec3 at = frame->position();
+  if (havePace_) {
+    float moved = Distance(at, lastAt_) / float(kFrame);
+    if (moved > 0.1f && moved < 50.0f) pace_ = pace_ * 0.8f + moved * 0.2f;
+  } else {
+    pace_ = p.moveSpd;
+  }
+  lastAt_ = at;
+  havePace_ = true;
   std::vector<Footprint> crowd;
   float r = 0.3f, body = 0.3f, minOx = 1e9f, maxOx = -1e9f, front = -1e9f, back = 1e9f;
   for (const Ref<SoldierBase>& s : p.baseSoldiers) {
@@ -505,7 +532,7 @@ void BotPlayer::SteerOneFrame(Player& p) {
   cands.push_back(std::clamp(cur, lo, hi));
   std::sort(cands.begin(), cands.end(), [cur](float a, float b) { return std::fabs(a - cur) < std::fabs(b - cur); });
   for (float c : cands) {
-    float s = Score(items, crowd, c, r, body, front, cur, p.moveSpd) - 0.02f * std::fabs(c - cur);
+    float s = Score(items, crowd, c, r, body, front, cur, pace_) - 0.02f * std::fabs(c - cur);
     if (s > bestScore + 1e-4f) {
       bestScore = s;
       best = c;
@@ -619,7 +646,11 @@ bool BotPlayer::Arena_(BotAttempt& a, std::string& why) {
     // The first level's tutorial keeps Fight hidden until a first merge.
     MergeOne(*arena, true);
     if (!TapWithin("Btn_Fight", 5.0)) {
-      why = "Btn_Fight could not be pressed";
+      std::string error;
+      driver_.Execute("tap Btn_Fight", error);
+      Player* pl = Player::instanceOrNull();
+      why = "Btn_Fight could not be pressed (" + error + "; popup " + TopPopup() + ", crowd " +
+            std::to_string(pl ? int(pl->baseSoldiers.size()) : -1) + (pl && pl->wipedOut() ? ", wiped out" : "") + ")";
       return false;
     }
   }
