@@ -163,7 +163,7 @@ class BotPlayer {
   BotAttempt PlayAttempt(bool& broken, std::string& why);
   bool Run(BotAttempt& a, bool& roadLost, std::string& why);
   void SteerOneFrame(Player& p);
-  std::vector<RoadItem> ReadRoad(Player& p, Transform* frame);
+  std::vector<RoadItem> ReadRoad(Transform* frame);
   float Score(const std::vector<RoadItem>& items, const std::vector<Footprint>& crowd, float c, float reach,
               float body, float front, float cur, float speed) const;
   bool Arena_(BotAttempt& a, std::string& why);
@@ -248,7 +248,7 @@ bool BotPlayer::Run(BotAttempt& a, bool& roadLost, std::string& why) {
   return false;
 }
 
-std::vector<RoadItem> BotPlayer::ReadRoad(Player& p, Transform* frame) {
+std::vector<RoadItem> BotPlayer::ReadRoad(Transform* frame) {
   std::vector<RoadItem> items;
   LevelManager* lm = level_.get();
   Level* lvl = lm ? lm->currentLevel.get() : nullptr;
@@ -361,7 +361,6 @@ std::vector<RoadItem> BotPlayer::ReadRoad(Player& p, Transform* frame) {
       items.push_back(it);
     }
   }
-  (void)p;
   return items;
 }
 
@@ -520,7 +519,7 @@ void BotPlayer::SteerOneFrame(Player& p) {
   if (crowd.empty()) return;
   std::sort(crowd.begin(), crowd.end(), [](const Footprint& a, const Footprint& b) { return a.oz > b.oz; });
   std::vector<RoadItem> items;
-  for (RoadItem& it : ReadRoad(p, frame))
+  for (RoadItem& it : ReadRoad(frame))
     if (it.z1 > back - r && it.z0 < front + horizon_) items.push_back(it);
   const float bound = Player::kSteerBound - 0.01f;
   float lo = -bound - minOx, hi = bound - maxOx;

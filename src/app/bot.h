@@ -12,6 +12,16 @@
 // interstitials, and goes on. A lost level is retried with the game's own
 // retry, up to `maxTries` attempts.
 //
+// Steering: every frame it reads the road objects ahead of the crowd in the
+// Player's frame (gates, kill boxes and holes, moving traps sampled along
+// their authored motion, barrel pairs with their reach, cages, free
+// soldiers, keys), scores each lateral place the steering bound allows by
+// what the crowd would gain and lose on its way there at a finger's pace
+// (the first soldier to reach a gate row picks its panel; a soldier counts
+// for every hazard it would sweep across), and steps toward the best place.
+// A retry gives harm a wider berth and looks less far ahead.
+// CF_BOT_TRACE=1 prints its decisions to standard error.
+//
 // Every button is pressed through the driver's `tap` (the UI's routing, as
 // a finger would), so the bot presses only what is on screen and
 // interactable. Levels before the reported range are played too (a player
