@@ -729,6 +729,11 @@ int BotPlayer::Play() {
     err_ << "crowdforge --bot: the level table is empty\n";
     return 1;
   }
+  if (opt_.firstLevel > tableLast || last > tableLast) {
+    err_ << "crowdforge --bot: --levels " << opt_.firstLevel << "-" << last << " lies beyond the table's levels 1-"
+         << tableLast << "\n";
+    return 1;
+  }
   int tries = 0, tryLevel = 0;
   for (;;) {
     bool broken = false;

@@ -39,17 +39,28 @@ TEST(BotOptions, OneLinePerAttempt) {
   EXPECT_EQ(FormatBotLine(a).substr(0, 14), "level 4: lost ");
 }
 
-// The executable plays the first levels from a fresh save and wins each.
-TEST(ScenarioBot, PlaysTheFirstThreeLevelsFromAFreshSaveAndWins) {
-  std::string cmd = std::string(CF_CROWDFORGE_BIN) + " --bot --levels 1-3 --seed 1 2>&1";
+int RunBotCommand(const std::string& args, std::string& out) {
+  std::string cmd = std::string(CF_CROWDFORGE_BIN) + " --bot " + args + " 2>&1";
   FILE* f = popen(cmd.c_str(), "r");
-  ASSERT_TRUE(f);
-  std::string out;
+  if (!f) return -1;
   std::array<char, 512> buf{};
   while (fgets(buf.data(), int(buf.size()), f)) out += buf.data();
   int status = pclose(f);
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0) << out;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST(BotOptions, ARangeBeyondTheTableIsRefusedBeforePlaying) {
+  std::string out;
+  EXPECT_EQ(RunBotCommand("--levels 59-61", out), 1);
+  EXPECT_NE(out.find("beyond the table's levels 1-60"), std::string::npos) << out;
+  out.clear();
+  EXPECT_EQ(RunBotCommand("--levels 3-1", out), 2) << out;
+}
+
+// The executable plays the first levels from a fresh save and wins each.
+TEST(ScenarioBot, PlaysTheFirstThreeLevelsFromAFreshSaveAndWins) {
+  std::string out;
+  EXPECT_EQ(RunBotCommand("--levels 1-3 --seed 1", out), 0) << out;
   const std::regex line(R"(level (\d+): (won|lost) crowd=(\d+) power=(\d+) enemy=(\d+) gold=(\d+) time=[0-9.]+)");
   std::istringstream in(out);
   std::string l;
