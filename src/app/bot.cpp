@@ -250,15 +250,16 @@ bool BotPlayer::Run(BotAttempt& a, bool& roadLost, std::string& why) {
 
 std::vector<RoadItem> BotPlayer::ReadRoad(Transform* frame) {
   std::vector<RoadItem> items;
+  const Mat4 toLocal = frame->worldToLocalMatrix();  // one inverse for the whole reading
   LevelManager* lm = level_.get();
   Level* lvl = lm ? lm->currentLevel.get() : nullptr;
   if (!lvl) return items;
-  auto spanOf = [frame](const Bounds& b, RoadItem& it) {
+  auto spanOf = [&toLocal](const Bounds& b, RoadItem& it) {
     float xs[4], zs[4];
     int k = 0;
     for (float x : {b.min.x, b.max.x})
       for (float z : {b.min.z, b.max.z}) {
-        Vec3 l = frame->InverseTransformPoint({x, 0, z});
+        Vec3 l = toLocal.MultiplyPoint({x, 0, z});
         xs[k] = l.x;
         zs[k] = l.z;
         ++k;
@@ -282,13 +283,13 @@ std::vector<RoadItem> BotPlayer::ReadRoad(Transform* frame) {
         // Where it will be, sample by sample, so the crowd passes it between sweeps.
         const MovingTrap* m = c->gameObject()->GetComponent<MovingTrap>();
         it.kind = RoadItem::Moving;
-        Vec3 now = frame->InverseTransformPoint(m->PositionAt(m->elapsed));
+        Vec3 now = toLocal.MultiplyPoint(m->PositionAt(m->elapsed));
         it.halfX = (it.x1 - it.x0) * 0.5f;
         it.halfZ = (it.z1 - it.z0) * 0.5f;
         float dx = (it.x0 + it.x1) * 0.5f - now.x, dz = (it.z0 + it.z1) * 0.5f - now.z;  // box centre off its origin
         it.path.reserve(kMoveSamples + 1);
         for (int k = 0; k <= kMoveSamples; ++k) {
-          Vec3 l = frame->InverseTransformPoint(m->PositionAt(m->elapsed + kMoveSample * float(k)));
+          Vec3 l = toLocal.MultiplyPoint(m->PositionAt(m->elapsed + kMoveSample * float(k)));
           it.path.emplace_back(l.x + dx, l.z + dz);
           it.z0 = std::min(it.z0, l.z + dz - it.halfZ);
           it.z1 = std::max(it.z1, l.z + dz + it.halfZ);
@@ -334,7 +335,7 @@ std::vector<RoadItem> BotPlayer::ReadRoad(Transform* frame) {
       bool armed = t->colTrap && t->colTrap->enabled();
       if (!armed && t->isHide) {
         for (TriggerActiveTrap* s : switches)
-          if (s->Trap.get() == t && frame->InverseTransformPoint(s->transform()->position()).z > -1.0f) armed = true;
+          if (s->Trap.get() == t && toLocal.MultiplyPoint(s->transform()->position()).z > -1.0f) armed = true;
       }
       if (!armed || !t->colTrap) continue;
       RoadItem it{};
@@ -342,8 +343,8 @@ std::vector<RoadItem> BotPlayer::ReadRoad(Transform* frame) {
       spanOf(t->colTrap->ComputeWorldShape().bounds, it);
       Vec3 a = t->tnt_l ? t->tnt_l->transform()->position() : t->transform()->position();
       Vec3 b = t->tnt_r ? t->tnt_r->transform()->position() : t->transform()->position();
-      it.barrelA = frame->InverseTransformPoint(a);
-      it.barrelB = frame->InverseTransformPoint(b);
+      it.barrelA = toLocal.MultiplyPoint(a);
+      it.barrelB = toLocal.MultiplyPoint(b);
       it.reach = t->radius;
       items.push_back(it);
     }
@@ -498,23 +499,27 @@ void BotPlayer::SteerOneFrame(Player& p) {
   }
   lastAt_ = at;
   havePace_ = true;
+  const Mat4 toLocal = frame->worldToLocalMatrix();
   std::vector<Footprint> crowd;
   float r = 0.3f, body = 0.3f, minOx = 1e9f, maxOx = -1e9f, front = -1e9f, back = 1e9f;
   for (const Ref<SoldierBase>& s : p.baseSoldiers) {
     if (!s) continue;
-    Vec3 l = frame->InverseTransformPoint(s->transform()->position());
+    Vec3 l = toLocal.MultiplyPoint(s->transform()->position());
     crowd.push_back({l.x - cur, l.z});
     minOx = std::min(minOx, l.x - cur);
     maxOx = std::max(maxOx, l.x - cur);
     front = std::max(front, l.z);
     back = std::min(back, l.z);
-    // The soldier's body, and its widest collider (the board's pick sphere
-    // rides along and meets the road's triggers too).
-    if (Collider* c = s->GetComponent<Collider>()) body = c->ComputeWorldShape().bounds.size().x * 0.5f;
-    std::vector<Collider*> all;
-    s->gameObject()->GetComponentsInChildren<Collider>(all);
-    for (Collider* c : all)
-      if (c->enabled()) r = std::max(r, c->ComputeWorldShape().bounds.size().x * 0.5f);
+    // The soldier's body, and its widest live collider (any collider of a
+    // running soldier meets the road's triggers). Crowd soldiers are alike:
+    // the first one tells.
+    if (crowd.size() == 1) {
+      if (Collider* c = s->GetComponent<Collider>()) body = r = c->ComputeWorldShape().bounds.size().x * 0.5f;
+      std::vector<Collider*> all;
+      s->gameObject()->GetComponentsInChildren<Collider>(all);
+      for (Collider* c : all)
+        if (c->enabled()) r = std::max(r, c->ComputeWorldShape().bounds.size().x * 0.5f);
+    }
   }
   if (crowd.empty()) return;
   std::sort(crowd.begin(), crowd.end(), [](const Footprint& a, const Footprint& b) { return a.oz > b.oz; });
