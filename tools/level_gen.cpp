@@ -46,14 +46,14 @@ constexpr int kLevels = 60;
 constexpr uint64_t kDefaultSeed = 2026;
 
 // ---- tunables -------------------------------------------------------------
-constexpr double kEventSpacing = 5.5;     // road units between two events
-constexpr double kFirstEvent = 6.5;       // the first event's distance from the start
-constexpr double kArenaGap = 8.0;         // road end to the board's first row
-constexpr double kCellStep = 1.6;         // board cell spacing
-constexpr double kMeleeLine = 4.3;        // enemy melee line beyond the board's front row
-constexpr double kRangedLine = 6.1;       // enemy ranged line
+constexpr double kEventSpacing = 5.5;  // road units between two events
+constexpr double kFirstEvent = 6.5;    // the first event's distance from the start
+constexpr double kArenaGap = 8.0;      // road end to the board's first row
+constexpr double kCellStep = 1.6;      // board cell spacing
+constexpr double kMeleeLine = 4.3;     // enemy melee line beyond the board's front row
+constexpr double kRangedLine = 6.1;    // enemy ranged line
 constexpr double kEnemyRowStep = 1.6;
-constexpr double kBendLength = 10.0;      // one S-bend, along the road
+constexpr double kBendLength = 10.0;  // one S-bend, along the road
 constexpr double kBendPointStep = 2.0;
 
 struct Rng {
@@ -285,7 +285,9 @@ Json BuildLevel(int n, Rng& rng) {
   // A gate row right behind a side hazard can leave its better panel behind
   // that hazard, and two barrel pairs in a row leave no crowd to choose with:
   // such neighbours are pulled apart (a few passes settle it).
-  auto sideHazard = [](Event e) { return e == Event::Moving || e == Event::Trap || e == Event::Fall || e == Event::Cage; };
+  auto sideHazard = [](Event e) {
+    return e == Event::Moving || e == Event::Trap || e == Event::Fall || e == Event::Cage;
+  };
   for (int pass = 0; pass < 4; ++pass)
     for (std::size_t i = 3; i + 1 < seq.size(); ++i) {
       bool clash = (seq[i] == Event::Gate && sideHazard(seq[i - 1])) ||

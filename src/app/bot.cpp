@@ -1,12 +1,12 @@
 #include "app/bot.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <cmath>
+#include <cstdlib>
 #include <functional>
 #include <map>
-#include <set>
 #include <ostream>
+#include <set>
 #include <sstream>
 
 #include "app/app.h"
@@ -71,7 +71,6 @@ constexpr float kLateralSpeed = 6.0f;  // world units per second
 constexpr float kCandidateStep = 0.05f;
 // Answers to first-start questions, in the order tried (the player agrees).
 const char* const kConsentAnswers[] = {"Btn_Agree", "BtnAgree", "Btn_Accept"};
-
 
 // A road object as the crowd's frame sees it: a lateral span and a depth ahead.
 struct RoadItem {
@@ -164,8 +163,8 @@ class BotPlayer {
   bool Run(BotAttempt& a, bool& roadLost, std::string& why);
   void SteerOneFrame(Player& p);
   std::vector<RoadItem> ReadRoad(Transform* frame);
-  float Score(const std::vector<RoadItem>& items, const std::vector<Footprint>& crowd, float c, float reach,
-              float body, float front, float cur, float speed) const;
+  float Score(const std::vector<RoadItem>& items, const std::vector<Footprint>& crowd, float c, float reach, float body,
+              float front, float cur, float speed) const;
   bool Arena_(BotAttempt& a, std::string& why);
   bool BuyOne(Arena& arena);
   bool MergeOne(Arena& arena, bool force);
@@ -201,8 +200,8 @@ bool BotPlayer::ReachLevel(std::string& why) {
       },
       90.0);
   if (!ok) {
-    why = "the main scene with a level and its Start button did not come up (scene " +
-          app_.world().activeSceneName() + ")";
+    why = "the main scene with a level and its Start button did not come up (scene " + app_.world().activeSceneName() +
+          ")";
     return false;
   }
   level_ = LevelManager::instanceOrNull();
@@ -570,13 +569,17 @@ bool BotPlayer::BuyOne(Arena& arena) {
   shop->UpdatePriceBuyArmyObject();
   const char* button = nullptr;
   const bool meleeOk = !refused_.count("Btn_BuyMelee"), rangerOk = !refused_.count("Btn_BuyRanger");
-  if (s->countFreeMelee > 0 && meleeOk) button = "Btn_BuyMelee";
-  else if (s->countFreeRanger > 0 && rangerOk) button = "Btn_BuyRanger";
+  if (s->countFreeMelee > 0 && meleeOk)
+    button = "Btn_BuyMelee";
+  else if (s->countFreeRanger > 0 && rangerOk)
+    button = "Btn_BuyRanger";
   else {
     int pm = shop->goldMeleePrice(), pr = shop->goldRangerPrice();
     bool m = meleeOk && s->gold >= pm, rr = rangerOk && s->gold >= pr;
-    if (m && (!rr || pm <= pr)) button = "Btn_BuyMelee";
-    else if (rr) button = "Btn_BuyRanger";
+    if (m && (!rr || pm <= pr))
+      button = "Btn_BuyMelee";
+    else if (rr)
+      button = "Btn_BuyRanger";
   }
   if (std::getenv("CF_BOT_TRACE"))
     err_ << "buy " << (button ? button : "-") << " gold " << s->gold << " free " << s->countFreeMelee << "\n";
@@ -600,8 +603,7 @@ bool BotPlayer::MergeOne(Arena& arena, bool force) {
   for (int x = 0; x < kArenaWidth; ++x)
     for (int y = 0; y < kArenaHeight; ++y) {
       const DataMatrix& c = arena.matrixArena[x][y];
-      if (c.level > 0 && c.level < Soldiers().Of(c.type).maxLevel())
-        groups[{int(c.type), c.level}].push_back({x, y});
+      if (c.level > 0 && c.level < Soldiers().Of(c.type).maxLevel()) groups[{int(c.type), c.level}].push_back({x, y});
     }
   // The lowest level first, so merges cascade upward.
   const std::vector<Cell>* pick = nullptr;
@@ -615,9 +617,8 @@ bool BotPlayer::MergeOne(Arena& arena, bool force) {
   if (!pick) return false;
   // Melee stands in front (high y), ranged behind: the merged soldier lands on the target.
   std::vector<Cell> cells = *pick;
-  std::sort(cells.begin(), cells.end(), [&](const Cell& a, const Cell& b) {
-    return pickType == int(SoldierType::Melee) ? a.y > b.y : a.y < b.y;
-  });
+  std::sort(cells.begin(), cells.end(),
+            [&](const Cell& a, const Cell& b) { return pickType == int(SoldierType::Melee) ? a.y > b.y : a.y < b.y; });
   Cell to = cells[0], from = cells[1];
   std::string error;
   driver_.Execute("drag-cell " + std::to_string(from.x) + " " + std::to_string(from.y) + " " + std::to_string(to.x) +

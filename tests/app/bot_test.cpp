@@ -16,7 +16,7 @@ TEST(BotOptions, LevelRangesParseOrNameTheProblem) {
     const char* text;
     int first, last;  // 0: refused
   };
-  const Case cases[] = {{"1-60", 1, 60}, {"7", 7, 7},  {"12-12", 12, 12}, {"0-3", 0, 0},
+  const Case cases[] = {{"1-60", 1, 60}, {"7", 7, 7},   {"12-12", 12, 12}, {"0-3", 0, 0},
                         {"3-1", 0, 0},   {"a-b", 0, 0}, {"1-", 0, 0},      {"-4", 0, 0}};
   for (const Case& c : cases) {
     std::string error;

@@ -57,7 +57,8 @@ TEST(LevelTable, SixtyLevelsLoadAndEveryObjectStandsOnItsRoad) {
     }
     withKey += key;
     for (int x = 0; x < kArenaWidth; ++x)
-      for (int y = 0; y < kArenaHeight; ++y) EXPECT_LT(l.arena.matrixPos[x][y].z, end.z) << "the board is past the road";
+      for (int y = 0; y < kArenaHeight; ++y)
+        EXPECT_LT(l.arena.matrixPos[x][y].z, end.z) << "the board is past the road";
     for (const EnemyUnitDefinition& e : l.arena.enemies) {
       EXPECT_TRUE(Soldiers().Of(e.type).Stats(e.level)) << "enemy level " << e.level;
       EXPECT_LT(e.position.z, l.arena.matrixPos[0][2].z) << "the enemy stands beyond the board's front row";
