@@ -227,7 +227,13 @@ FormMain* BuildFormMain(SceneController& sc) {
 
   IconButton(r, "btn_Settings", "Btn_Settings", kSettings, kPurple, "Gear", "", call(&FormMain::Btn_Settings));
 
-  Button* spin = IconButton(r, "btn_LuckySpin", "Btn_LuckySpin", kLeftColumn0, kOrange, "Star", "SPIN",
+  // The menu buttons belong to the pre-run group: Start hides them with the
+  // hint, so nothing but the key panel lies over the road and the board.
+  RectTransform* preRun = ui::AddNode(r, "obj_StartGame", UiLayout::Fill());
+  fm->obj_StartGame = preRun->gameObject();
+  Transform* menu = preRun->transform();
+
+  Button* spin = IconButton(menu, "btn_LuckySpin", "Btn_LuckySpin", kLeftColumn0, kOrange, "Star", "SPIN",
                             call(&FormMain::Btn_LuckySpin));
   fm->spinImageTransform = spin->transform()->Find("img_Icon");
   RectTransform* spinable = ui::AddNode(spin->transform(), "obj_Spinable", UiLayout::Fill());
@@ -240,28 +246,27 @@ FormMain* BuildFormMain(SceneController& sc) {
   time->raycastTarget = false;
   fm->txt_Time = time;
 
-  Button* rise = IconButton(r, "btn_LevelRise", "Btn_LevelRise", kLeftColumn1, kBlue, "Arrow", "RISE",
+  Button* rise = IconButton(menu, "btn_LevelRise", "Btn_LevelRise", kLeftColumn1, kBlue, "Arrow", "RISE",
                             call(&FormMain::Btn_LevelRise));
   fm->obj_BtnLevelRise = rise->gameObject();
   fm->obj_DotBtnLevelRise = Dot(rise->transform(), "obj_DotBtnLevelRise");
-  IconButton(r, "btn_AllCharacter", "Btn_AllCharacter", kLeftColumn2, kGreen, "Star", "HEROES",
+  IconButton(menu, "btn_AllCharacter", "Btn_AllCharacter", kLeftColumn2, kGreen, "Star", "HEROES",
              call(&FormMain::Btn_AllCharacter));
 
-  Button* challenge = IconButton(r, "obj_btnDailyChallenge", "Btn_LevelChallenge", kRightColumn0, kRed, "Play",
+  Button* challenge = IconButton(menu, "obj_btnDailyChallenge", "Btn_LevelChallenge", kRightColumn0, kRed, "Play",
                                  "CHALLENGE", call(&FormMain::Btn_LevelChallenge));
   fm->obj_btnDailyChallenge = challenge->gameObject();
-  Button* mission = IconButton(r, "obj_btnDailyMission", "Btn_DailyMission", kRightColumn1, kOrange, "Star", "MISSIONS",
+  Button* mission = IconButton(menu, "obj_btnDailyMission", "Btn_DailyMission", kRightColumn1, kOrange, "Star", "MISSIONS",
                                call(&FormMain::Btn_DailyMission));
   fm->obj_btnDailyMission = mission->gameObject();
   fm->cg_btnDailyMission = ui::AddGroup(mission->gameObject());
   fm->obj_signDailymission = Dot(mission->transform(), "obj_signDailymission");
-  Button* collection = IconButton(r, "obj_btnCollection", "Btn_Collection", kRightColumn2, kPurple, "Brick", "STATUES",
+  Button* collection = IconButton(menu, "obj_btnCollection", "Btn_Collection", kRightColumn2, kPurple, "Brick", "STATUES",
                                   call(&FormMain::Btn_Collection));
   fm->obj_btnCollection = collection->gameObject();
   fm->obj_signCollection = Dot(collection->transform(), "obj_signCollection");
 
-  RectTransform* hint = ui::AddNode(r, "obj_StartGame", kStartHint);
-  fm->obj_StartGame = hint->gameObject();
+  RectTransform* hint = ui::AddNode(menu, "obj_StartHint", kStartHint);
   ui::AddText(hint->transform(), "txt_Hint", kHintText, "DRAG TO STEER", 52, Color::White())->raycastTarget = false;
   Image* hand = ui::AddImage(hint->transform(), "handTransform", kHintHand, "Hand");
   hand->raycastTarget = false;

@@ -148,6 +148,9 @@ TEST_F(FormMainTest, StartPlaysRun2OnOddLevelsAndRun1OnEven) {
     EXPECT_FALSE(Active(form().obj_btnStart));
     EXPECT_FALSE(Active(form().obj_StartGame));
     EXPECT_FALSE(sc().brick->gameObject()->activeSelf());
+    // The menu goes with the pre-run group: no meta button lies over the road.
+    EXPECT_FALSE(form().obj_btnDailyMission->activeInHierarchy()) << level;
+    EXPECT_FALSE(form().obj_BtnLevelRise->activeInHierarchy()) << level;
   }
 }
 
