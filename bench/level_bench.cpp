@@ -1,0 +1,232 @@
+// One whole normal level played headless through the real game, the way the
+// driver scenarios play it: boot to the main scene, Start, the run with a
+// steer, the arena, buying, Fight, the battle to its end and the end popup.
+//
+// Reported per level: game seconds per wall second (the real-time factor,
+// budget >= 1,000x), frames per second and the process's peak resident set
+// (getrusage; it only ever grows, so run one level alone with
+// --benchmark_filter for that level's own peak, budget <= 64 MB). The wall
+// time is everything a level costs: boot, every frame and the app's
+// teardown. `*_ms` / `*_fps` split the last play into its stretches.
+//
+// Level 1 is a first start (the tutorial: buy one, merge, fight). The bigger
+// level is the highest of the level table, played by a returning player: at
+// the main scene the record is moved to that level with gold to spare and
+// the main scene is loaded afresh, as after a won level; the arena then buys
+// five soldiers of each type, so the battle is more than a handful of units.
+//
+//   CF_BENCH_ECHO=1 shows the driver's output, CF_LOG_ECHO=1 the game's log.
+#include <benchmark/benchmark.h>
+#include <sys/resource.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <iostream>
+#include <memory>
+#include <ostream>
+#include <sstream>
+#include <streambuf>
+#include <string>
+#include <vector>
+
+#include "app/app.h"
+#include "app/driver.h"
+#include "arena/arena.h"
+#include "backends/headless/headless_backend.h"
+#include "core/data_manager.h"
+#include "core/game_manager.h"
+#include "core/level_data.h"
+#include "core/level_manager.h"
+#include "core/service_seams.h"
+#include "platform/log.h"
+#include "platform/time.h"
+
+using namespace cf;
+
+namespace {
+
+class NullBuffer : public std::streambuf {
+ protected:
+  int overflow(int c) override { return c; }
+};
+
+double PeakRssMb() {
+  rusage u{};
+  getrusage(RUSAGE_SELF, &u);
+  return double(u.ru_maxrss) / 1024.0;  // kilobytes on Linux
+}
+
+struct LevelPlan {
+  int level = 1;
+  int gold = 0;                    // the record's gold for a returning player
+  std::vector<std::string> arena;  // driver lines between the arrival and Fight
+};
+
+struct LevelOutcome {
+  bool ok = false;
+  std::string error;
+  uint64_t frames = 0;
+  bool won = false;
+  int army = 0, enemies = 0;
+  // Wall milliseconds and frames of each stretch, to see where a level's time goes.
+  struct Phase {
+    const char* name;
+    double ms;
+    uint64_t frames;
+  };
+  std::vector<Phase> phases;
+};
+
+// Marks the end of one stretch of the level.
+class PhaseClock {
+ public:
+  PhaseClock(LevelOutcome& out, World& world) : out_(out), world_(world) {}
+  void Mark(const char* name) {
+    auto now = std::chrono::steady_clock::now();
+    uint64_t f = world_.time().frameCount;
+    out_.phases.push_back({name, std::chrono::duration<double, std::milli>(now - t_).count(), f - frames_});
+    t_ = now;
+    frames_ = f;
+  }
+
+ private:
+  LevelOutcome& out_;
+  World& world_;
+  std::chrono::steady_clock::time_point t_ = std::chrono::steady_clock::now();
+  uint64_t frames_ = 0;
+};
+
+bool Run(Driver& d, const std::string& line, LevelOutcome& out) {
+  std::string error;
+  if (d.Execute(line, error)) return true;
+  out.error = line + ": " + error;
+  return false;
+}
+
+LevelOutcome PlayLevel(const LevelPlan& plan) {
+  LevelOutcome out;
+  // Process-wide switches a previous app of this process may have left set
+  // (an open popup blocks the board), as every test resets them.
+  ServiceSeams::Reset();
+  AppOptions o;
+  o.headless = true;
+  o.seed = 1;
+  o.clockIso = "2026-12-23T10:00:00";
+  App app(o, std::make_unique<HeadlessBackend>());
+  PhaseClock clock(out, app.world());
+  if (!app.Boot(out.error)) return out;
+  NullBuffer nb;
+  std::ostream sink(std::getenv("CF_BENCH_ECHO") ? std::cout.rdbuf() : &nb);
+  Driver d(app, sink, sink);
+  if (!Run(d, "until scene=Main 20", out)) return out;
+  if (plan.level != 1) {
+    // A returning player: the record says which level comes next, and the
+    // main scene is loaded afresh for it, as after a won level.
+    DataManager* dm = DataManager::instanceOrNull();
+    GameManager* gm = GameManager::instanceOrNull();
+    if (!dm || !gm) {
+      out.error = "no DataManager or GameManager at the main scene";
+      return out;
+    }
+    dm->gameSave->level = plan.level;
+    dm->gameSave->allLevelWin = plan.level;
+    dm->gameSave->gold = plan.gold;
+    gm->ChangeScene(Scene::Main);
+    if (!d.AdvanceUntil([&] {
+          LevelManager* lm = LevelManager::instanceOrNull();
+          return lm && lm->currentLevel && lm->currentLevel->level == plan.level;
+        }, 10.0)) {
+      out.error = "the main scene did not reload into level " + std::to_string(plan.level);
+      return out;
+    }
+  }
+  clock.Mark("boot");
+  for (const char* line : {"wait 1", "tap Btn_Start", "steer -250", "until state=ArenaMode 90"})
+    if (!Run(d, line, out)) return out;
+  clock.Mark("run");
+  if (!Run(d, "wait 1", out)) return out;
+  for (const std::string& line : plan.arena)
+    if (!Run(d, line, out)) return out;
+  if (!plan.arena.empty() && std::getenv("CF_BENCH_ECHO")) {
+    std::string e;
+    d.Execute("print arena", e);
+  }
+  if (Arena* a = Arena::instanceOrNull()) {
+    out.army = int(a->soldiersInArena.size());
+    out.enemies = int(a->enemyInArena.size());
+  }
+  clock.Mark("arena");
+  if (!Run(d, "tap Btn_Fight", out)) return out;
+  if (!d.AdvanceUntil([] {
+        LevelManager* lm = LevelManager::instanceOrNull();
+        return lm && lm->decided();
+      }, 180.0)) {
+    out.error = "the battle was not decided in 180 s";
+    return out;
+  }
+  clock.Mark("battle");
+  std::string unused;
+  out.won = d.Execute("until battle=won 0", unused);
+  if (!Run(d, "until popup=PopupEndLevel 20", out)) return out;
+  clock.Mark("popup");
+  out.frames = app.world().time().frameCount;
+  out.ok = true;
+  return out;
+}
+
+void BM_WholeLevel(benchmark::State& state, LevelPlan plan) {
+  Log::SetEcho(std::getenv("CF_LOG_ECHO") != nullptr);
+  uint64_t frames = 0;
+  double wall = 0;
+  LevelOutcome last;
+  for (auto _ : state) {
+    auto t0 = std::chrono::steady_clock::now();
+    last = PlayLevel(plan);
+    wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    if (!last.ok) {
+      state.SkipWithError(("level " + std::to_string(plan.level) + ": " + last.error).c_str());
+      return;
+    }
+    frames += last.frames;
+  }
+  const double gameSeconds = double(frames) / 60.0;
+  state.counters["realtime_x"] = gameSeconds / wall;
+  state.counters["frames_per_s"] = double(frames) / wall;
+  state.counters["frames"] = double(last.frames);
+  state.counters["peak_rss_mb"] = PeakRssMb();
+  state.counters["army"] = last.army;
+  state.counters["enemies"] = last.enemies;
+  state.counters["won"] = last.won ? 1 : 0;
+  // The last play's stretches: wall ms and frames per second of each.
+  for (const auto& p : last.phases) {
+    state.counters[std::string(p.name) + "_ms"] = p.ms;
+    state.counters[std::string(p.name) + "_fps"] = p.ms > 0 ? double(p.frames) / (p.ms / 1000.0) : 0.0;
+  }
+}
+
+int HighestLevel() {
+  const auto& table = Levels().Levels;
+  return table.empty() ? 1 : table.rbegin()->first;
+}
+
+std::vector<std::string> BuyBoth(int n) {
+  std::vector<std::string> lines;
+  for (int i = 0; i < n; ++i)
+    for (const char* l : {"tap Btn_BuyMelee", "wait 0.3", "tap Btn_BuyRanger", "wait 0.3"}) lines.emplace_back(l);
+  return lines;
+}
+
+const bool registered = [] {
+  benchmark::RegisterBenchmark("BM_WholeLevel/1", BM_WholeLevel,
+                               LevelPlan{1, 0, {"tap Btn_BuyMelee", "wait 1", "drag-cell 0 2 1 2", "wait 1"}})
+      ->Unit(benchmark::kMillisecond)
+      ->Iterations(10);
+  const int top = HighestLevel();
+  benchmark::RegisterBenchmark(("BM_WholeLevel/" + std::to_string(top)).c_str(), BM_WholeLevel,
+                               LevelPlan{top, 60000, BuyBoth(5)})
+      ->Unit(benchmark::kMillisecond)
+      ->Iterations(10);
+  return true;
+}();
+
+}  // namespace
