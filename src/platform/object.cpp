@@ -126,6 +126,7 @@ void Component::SetEnabled(bool on) {
   if (on) {
     if (awoken_ && !live_ && gameObject_->activeInHierarchy() && !world().building()) {
       live_ = true;
+      if (!started_) ++world().startWakes_;
       OnEnable();
     }
   } else if (live_) {

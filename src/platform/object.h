@@ -124,13 +124,15 @@ class Component : public Object {
   template <class T>
   T* GetComponentInParent() const;
 
-  // Hooks, in the order the runtime calls them.
+  // Hooks, in the order the runtime calls them. The per-frame three learn on
+  // their first call that a component does not override them, and the frame
+  // skips them after (most components override one hook, if any).
   virtual void Awake() {}
   virtual void OnEnable() {}
   virtual void Start() {}
-  virtual void FixedUpdate() {}
-  virtual void Update() {}
-  virtual void LateUpdate() {}
+  virtual void FixedUpdate() { unusedHooks_ |= kNoFixedUpdate; }
+  virtual void Update() { unusedHooks_ |= kNoUpdate; }
+  virtual void LateUpdate() { unusedHooks_ |= kNoLateUpdate; }
   virtual void OnDisable() {}
   virtual void OnDestroy() {}
   virtual void OnTriggerEnter(Collider* /*other*/) {}
@@ -158,7 +160,9 @@ class Component : public Object {
   friend class GameObject;
   friend class World;
   friend void Destroy(Component*);
+  static constexpr uint8_t kNoFixedUpdate = 1, kNoUpdate = 2, kNoLateUpdate = 4;
   GameObject* gameObject_ = nullptr;
+  uint8_t unusedHooks_ = 0;
   bool enabled_ = true;
   bool awoken_ = false;
   bool started_ = false;

@@ -113,6 +113,7 @@ void World::Register(Component* c) {
   c->behaviourIndex_ = behaviours_.size();
   behaviours_.push_back(c);
   pendingStart_.emplace_back(c);
+  ++startWakes_;
   if (buildDepth_ > 0) {
     pendingAwake_.emplace_back(c);
   } else if (c->gameObject()->activeInHierarchy()) {
@@ -130,6 +131,7 @@ void World::AwakeAndEnable(Component* c) {
   if (!ref || c->destroyRequested_ || go->destroyRequested_) return;
   if (c->enabled_ && !c->live_ && go->activeInHierarchy()) {
     c->live_ = true;
+    if (!c->started_) ++startWakes_;
     c->OnEnable();
   }
 }
@@ -367,19 +369,24 @@ void World::StepSuspended(float real) {
 }
 
 void World::RunStarts() {
-  std::vector<Ref<Component>> keep;
+  if (startWakes_ == startWakesSeen_) return;
+  startWakesSeen_ = startWakes_;
+  std::vector<Ref<Component>>& keep = startKeep_;
+  keep.clear();
   // Components created during Start join the end and start in this pass too.
   for (std::size_t i = 0; i < pendingStart_.size(); ++i) {
     Component* c = pendingStart_[i].get();
     if (!c || c->started_ || c->destroyRequested_) continue;
     if (!c->live_) {
-      keep.emplace_back(c);
+      keep.push_back(pendingStart_[i]);
       continue;
     }
     c->started_ = true;
     c->Start();
   }
-  pendingStart_ = std::move(keep);
+  // A component woken by a Start above, behind the cursor, waits for the
+  // next frame: its wake left the count moved, so that pass runs.
+  pendingStart_.swap(keep);
 }
 
 void World::RunFixedSteps() {
@@ -395,7 +402,7 @@ void World::RunFixedSteps() {
     std::size_t n = behaviours_.size();
     for (std::size_t i = 0; i < n; ++i) {
       Component* c = behaviours_[i];
-      if (c && c->started_ && c->live_) c->FixedUpdate();
+      if (c && c->started_ && c->live_ && !(c->unusedHooks_ & Component::kNoFixedUpdate)) c->FixedUpdate();
     }
     ForEachSystem([&](System* s) { s->OnFixedStep(Time::kFixedDeltaTime); });
     t.inFixedStep = false;
@@ -408,7 +415,7 @@ void World::RunUpdates() {
   std::size_t n = behaviours_.size();
   for (std::size_t i = 0; i < n; ++i) {
     Component* c = behaviours_[i];
-    if (c && c->started_ && c->live_) c->Update();
+    if (c && c->started_ && c->live_ && !(c->unusedHooks_ & Component::kNoUpdate)) c->Update();
   }
 }
 
@@ -416,7 +423,7 @@ void World::RunLateUpdates() {
   std::size_t n = behaviours_.size();
   for (std::size_t i = 0; i < n; ++i) {
     Component* c = behaviours_[i];
-    if (c && c->started_ && c->live_) c->LateUpdate();
+    if (c && c->started_ && c->live_ && !(c->unusedHooks_ & Component::kNoLateUpdate)) c->LateUpdate();
   }
 }
 

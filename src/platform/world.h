@@ -159,6 +159,12 @@ class World {
   std::vector<std::unique_ptr<GameObject>> objects_;
   std::vector<Component*> behaviours_;  // creation order; null once destroyed
   std::vector<Ref<Component>> pendingStart_;
+  std::vector<Ref<Component>> startKeep_;  // RunStarts' buffer, reused
+  // Counts what can give the Start pass work: a registration, or a component
+  // that has not started going live. An unchanged count means every waiting
+  // component is still inactive and the pass would start nothing.
+  uint64_t startWakes_ = 0;
+  uint64_t startWakesSeen_ = 0;
   std::vector<Ref<Component>> pendingAwake_;
   std::vector<Ref<GameObject>> destroyObjects_;
   std::vector<Ref<Component>> destroyComponents_;
