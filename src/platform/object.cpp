@@ -157,10 +157,19 @@ void Component::StopAllCoroutines() {
 
 void Transform::MarkDirty() {
   ++s_changeCount;
+  MarkSubtreeDirty();
+}
+
+void Transform::MarkSubtreeDirty() {
   dirty_ = true;
   rotationDirty_ = true;
   ++version_;
-  for (Transform* c : children_) c->MarkDirty();
+  // A child whose two caches are both stale has not been read since its last
+  // bump, and neither has anything below it (reading a node refreshes its
+  // ancestors first), so its subtree is already marked: a limb posed twice in
+  // a frame walks its weapon and hands once.
+  for (Transform* c : children_)
+    if (!(c->dirty_ && c->rotationDirty_)) c->MarkSubtreeDirty();
 }
 
 void Transform::Recompute() const {

@@ -218,8 +218,10 @@ class Transform final : public Component {
   Transform* root() const;
   bool IsChildOf(const Transform* other) const;
 
-  // Bumps whenever this transform or an ancestor changes (renderers and
-  // physics use it to skip unchanged objects).
+  // Moves on with every change of this transform or an ancestor that follows
+  // a read of its world values, so a version kept beside what was read tells
+  // whether that is stale (physics uses it to skip unchanged colliders).
+  // Changes to a node nobody read since its last bump do not bump it again.
   uint64_t version() const { return version_; }
   // Bumps whenever any transform anywhere changes (lets physics queries skip
   // re-reading a thousand colliders when nothing moved since the last look).
@@ -229,6 +231,7 @@ class Transform final : public Component {
   friend class GameObject;
   friend class World;
   void MarkDirty();
+  void MarkSubtreeDirty();
   void Recompute() const;
 
   Vec3 localPosition_{};

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -191,6 +192,57 @@ TEST_F(LifecycleTest, TemplatesBuildFreshTrees) {
   EXPECT_TRUE(Log::Contains(LogLevel::Error, "Missing"));
 }
 
+// Only LateUpdate: the frame must keep calling it though the other hooks are skipped.
+class LateOnly : public Component {
+ public:
+  int lates = 0;
+  void LateUpdate() override { ++lates; }
+};
+
+// Wakes another object from its Start (a manager showing a panel built before it).
+class Waker : public Component {
+ public:
+  Ref<GameObject> target;
+  void Start() override {
+    Trace("waker.Start");
+    if (GameObject* t = target.get()) t->SetActive(true);
+  }
+};
+
+TEST_F(LifecycleTest, OverriddenHooksRunEveryFrameAndLateWakersStillStart) {
+  auto* late = GameObject::Create("late")->AddComponent<LateOnly>();
+  Step(3);
+  EXPECT_EQ(late->lates, 3);
+
+  // Idle frames with nothing to start, then the ways of becoming startable.
+  GameObject* sleeper = GameObject::Create("sleeper");
+  sleeper->SetActive(false);
+  sleeper->AddComponent<Probe>()->tagName = "sleeper";
+  auto* disabled = GameObject::Create("disabled")->AddComponent<Probe>();
+  disabled->tagName = "disabled";
+  disabled->SetEnabled(false);
+  Step(5);
+  trace.clear();
+  disabled->SetEnabled(true);
+  Step();
+  EXPECT_NE(std::find(trace.begin(), trace.end(), "disabled.Start"), trace.end());
+  Step(5);
+  trace.clear();
+  sleeper->SetActive(true);
+  Step();
+  EXPECT_NE(std::find(trace.begin(), trace.end(), "sleeper.Start"), trace.end());
+
+  // Woken by a Start after its own turn in the pass: it starts on the next frame.
+  GameObject* panel = GameObject::Create("panel");
+  panel->SetActive(false);
+  panel->AddComponent<Probe>()->tagName = "panel";
+  GameObject::Create("manager")->AddComponent<Waker>()->target = panel;
+  Step();
+  trace.clear();
+  Step();
+  EXPECT_EQ(trace.front(), "panel.Start");
+}
+
 using TransformTest = test::WorldTest;
 
 TEST_F(TransformTest, WorldAndLocalPosesThroughParents) {
@@ -208,6 +260,52 @@ TEST_F(TransformTest, WorldAndLocalPosesThroughParents) {
   c->transform()->SetParent(nullptr);
   EXPECT_TRUE(ApproxEqual(c->transform()->position(), {10, 0, 4}));
   EXPECT_NEAR(c->transform()->eulerAngles().y, 90.0f, 1e-3f);
+}
+
+// Between two moves of the root, a reader looks at some of the cached world
+// values (or none); after the second move every value below must be fresh,
+// and a leaf read in between must show a new version.
+TEST_F(TransformTest, CachedWorldPosesFollowEveryAncestorChange) {
+  enum class Read { Nothing, ChildPosition, LeafRotation, LeafPosition, LeafBoth };
+  for (Read read : {Read::Nothing, Read::ChildPosition, Read::LeafRotation, Read::LeafPosition, Read::LeafBoth}) {
+    SCOPED_TRACE(int(read));
+    Transform* root = GameObject::Create("root")->transform();
+    Transform* child = GameObject::Create("child", root)->transform();
+    Transform* leaf = GameObject::Create("leaf", child)->transform();
+    child->SetLocalPosition({0, 0, 1});
+    leaf->SetLocalPosition({0, 1, 0});
+    root->SetPosition({1, 0, 0});
+    root->SetEulerAngles({0, 90, 0});
+    switch (read) {
+      case Read::Nothing:
+        break;
+      case Read::ChildPosition:
+        (void)child->position();
+        break;
+      case Read::LeafRotation:
+        (void)leaf->rotation();
+        break;
+      case Read::LeafPosition:
+        (void)leaf->position();
+        break;
+      case Read::LeafBoth:
+        (void)leaf->position();
+        (void)leaf->rotation();
+        break;
+    }
+    const uint64_t seen = leaf->version();
+    root->SetPosition({5, 0, 0});
+    root->SetEulerAngles({0, 180, 0});
+    // Yaw 180: the child's +Z offset points to world -Z.
+    EXPECT_TRUE(ApproxEqual(child->position(), {5, 0, -1}));
+    EXPECT_TRUE(ApproxEqual(leaf->position(), {5, 1, -1}));
+    EXPECT_NEAR(leaf->eulerAngles().y, 180.0f, 1e-3f);
+    EXPECT_TRUE(ApproxEqual(leaf->localToWorldMatrix().MultiplyPoint({0, 0, 1}), {5, 1, -2}));
+    const bool leafRead = read == Read::LeafRotation || read == Read::LeafPosition || read == Read::LeafBoth;
+    if (leafRead) {
+      EXPECT_NE(leaf->version(), seen);
+    }
+  }
 }
 
 TEST_F(TransformTest, EulerRoundTrip) {
