@@ -111,21 +111,28 @@ void ProceduralRig::Start() {
 }
 
 void ProceduralRig::LateUpdate() {
-  std::string s = state;
+  std::string_view s = state;
   float t = normalizedTime;
+  std::string fromSource;
   if (Animator* a = animator.get(); a && a->controller() && !poseSource) {
     AnimatorStateInfo info = a->GetCurrentStateInfo();
-    s = std::string(info.name);
+    s = info.name;
     t = info.normalizedTime;
   } else if (poseSource) {
-    std::string ps;
     float pt = 0;
-    if (poseSource(ps, pt)) {
-      s = std::move(ps);
+    if (poseSource(fromSource, pt)) {
+      s = fromSource;
       t = pt;
     }
   }
-  lastPose_ = ComputeRigPose(RigMotionFromState(s), t);
+  // The state name changes a few times in a unit's life; reading it as a
+  // motion is a scan of the name, done only then.
+  if (!motionKnown_ || s != motionState_) {
+    motionState_.assign(s);
+    motion_ = RigMotionFromState(s);
+    motionKnown_ = true;
+  }
+  lastPose_ = ComputeRigPose(motion_, t);
   if (Transform* b = body.get()) {
     if (bodyBaseY_ < 0) bodyBaseY_ = b->localPosition().y;
     Vec3 lp = b->localPosition();

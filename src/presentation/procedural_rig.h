@@ -59,6 +59,9 @@ class ProceduralRig : public Component {
  private:
   RigPose lastPose_;
   float bodyBaseY_ = -1;
+  std::string motionState_;  // the state name motion_ was read from
+  RigMotion motion_ = RigMotion::Idle;
+  bool motionKnown_ = false;
 };
 
 }  // namespace cf
