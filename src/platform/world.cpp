@@ -112,6 +112,10 @@ GameObject* World::NewObject(std::string name, Transform* parent) {
 void World::Register(Component* c) {
   c->behaviourIndex_ = behaviours_.size();
   behaviours_.push_back(c);
+  const auto index = uint32_t(c->behaviourIndex_);
+  fixedUpdaters_.push_back(index);
+  updaters_.push_back(index);
+  lateUpdaters_.push_back(index);
   pendingStart_.emplace_back(c);
   ++startWakes_;
   if (buildDepth_ > 0) {
@@ -284,6 +288,18 @@ void World::CompactBehaviours() {
   }
   behaviours_.resize(w);
   behavioursDirty_ = false;
+  RebuildHookLists();
+}
+
+void World::RebuildHookLists() {
+  auto rebuild = [&](std::vector<uint32_t>& list, uint8_t unused) {
+    list.clear();
+    for (std::size_t i = 0; i < behaviours_.size(); ++i)
+      if (!(behaviours_[i]->unusedHooks_ & unused)) list.push_back(uint32_t(i));
+  };
+  rebuild(fixedUpdaters_, Component::kNoFixedUpdate);
+  rebuild(updaters_, Component::kNoUpdate);
+  rebuild(lateUpdaters_, Component::kNoLateUpdate);
 }
 
 // ----- scenes ----------------------------------------------------------------
@@ -368,6 +384,24 @@ void World::StepSuspended(float real) {
   });
 }
 
+// Calls the hook on every started, live component of the list, in creation
+// order. Components created by a call wait for the next pass, as they join
+// the end of the list; the ones that turned out not to use the hook, and
+// destroyed ones, are dropped on the way.
+template <uint8_t kUnusedFlag, class Call>
+void World::RunHook(std::vector<uint32_t>& list, Call call) {
+  const std::size_t n = list.size();
+  std::size_t kept = 0;
+  for (std::size_t r = 0; r < n; ++r) {
+    const uint32_t index = list[r];
+    Component* c = behaviours_[index];
+    if (!c || (c->unusedHooks_ & kUnusedFlag)) continue;
+    list[kept++] = index;
+    if (c->started_ && c->live_) call(c);
+  }
+  list.erase(list.begin() + std::ptrdiff_t(kept), list.begin() + std::ptrdiff_t(n));
+}
+
 void World::RunStarts() {
   if (startWakes_ == startWakesSeen_) return;
   startWakesSeen_ = startWakes_;
@@ -399,11 +433,7 @@ void World::RunFixedSteps() {
     t.fixedTime += step;
     ++steps;
     t.inFixedStep = true;
-    std::size_t n = behaviours_.size();
-    for (std::size_t i = 0; i < n; ++i) {
-      Component* c = behaviours_[i];
-      if (c && c->started_ && c->live_ && !(c->unusedHooks_ & Component::kNoFixedUpdate)) c->FixedUpdate();
-    }
+    RunHook<Component::kNoFixedUpdate>(fixedUpdaters_, [](Component* c) { c->FixedUpdate(); });
     ForEachSystem([&](System* s) { s->OnFixedStep(Time::kFixedDeltaTime); });
     t.inFixedStep = false;
   }
@@ -412,19 +442,11 @@ void World::RunFixedSteps() {
 }
 
 void World::RunUpdates() {
-  std::size_t n = behaviours_.size();
-  for (std::size_t i = 0; i < n; ++i) {
-    Component* c = behaviours_[i];
-    if (c && c->started_ && c->live_ && !(c->unusedHooks_ & Component::kNoUpdate)) c->Update();
-  }
+  RunHook<Component::kNoUpdate>(updaters_, [](Component* c) { c->Update(); });
 }
 
 void World::RunLateUpdates() {
-  std::size_t n = behaviours_.size();
-  for (std::size_t i = 0; i < n; ++i) {
-    Component* c = behaviours_[i];
-    if (c && c->started_ && c->live_ && !(c->unusedHooks_ & Component::kNoLateUpdate)) c->LateUpdate();
-  }
+  RunHook<Component::kNoLateUpdate>(lateUpdaters_, [](Component* c) { c->LateUpdate(); });
 }
 
 // ----- Time facade -----------------------------------------------------------

@@ -143,6 +143,9 @@ class World {
   void RunFixedSteps();
   void RunUpdates();
   void RunLateUpdates();
+  template <uint8_t kUnusedFlag, class Call>
+  void RunHook(std::vector<uint32_t>& list, Call call);
+  void RebuildHookLists();
   void ApplyDestroyQueue();
   void DestroyComponentNow(Component* c);
   void CompactBehaviours();
@@ -158,6 +161,11 @@ class World {
 
   std::vector<std::unique_ptr<GameObject>> objects_;
   std::vector<Component*> behaviours_;  // creation order; null once destroyed
+  // Per frame hook, the indices into behaviours_ of the components that may
+  // use it (creation order). A component drops out of a list once its first
+  // call shows it does not override that hook, so a frame touches the few
+  // that do, not the thousand UI parts and limbs that do not.
+  std::vector<uint32_t> fixedUpdaters_, updaters_, lateUpdaters_;
   std::vector<Ref<Component>> pendingStart_;
   std::vector<Ref<Component>> startKeep_;  // RunStarts' buffer, reused
   // Counts what can give the Start pass work: a registration, or a component
