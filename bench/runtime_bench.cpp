@@ -1,6 +1,7 @@
-// Runtime core costs: update dispatch, coroutine resumes, object churn.
+// Runtime core costs: update dispatch, coroutine resumes, object churn, the main camera.
 #include <benchmark/benchmark.h>
 
+#include "platform/camera.h"
 #include "platform/coroutine.h"
 #include "platform/log.h"
 #include "platform/world.h"
@@ -52,3 +53,15 @@ void BM_CreateDestroy(benchmark::State& st) {
 }
 BENCHMARK(BM_CreateDestroy);
 }  // namespace
+
+// Camera::main() in a scene of 2,000 objects (the renderer asks every frame).
+void BM_CameraMainAmong2k(benchmark::State& st) {
+  Log::SetEcho(false);
+  World w;
+  for (int i = 0; i < 2000; ++i) GameObject::Create("o")->AddComponent<Ticker>();
+  GameObject* cam = GameObject::Create("Main Camera");
+  cam->tag = "MainCamera";
+  cam->AddComponent<Camera>();
+  for (auto _ : st) benchmark::DoNotOptimize(Camera::main());
+}
+BENCHMARK(BM_CameraMainAmong2k);

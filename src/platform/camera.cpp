@@ -1,5 +1,7 @@
 #include "platform/camera.h"
 
+#include <vector>
+
 #include "platform/device.h"
 #include "platform/world.h"
 
@@ -82,17 +84,36 @@ Vec3 Camera::ScreenToWorldPoint(Vec3 s) const {
   return ViewportToWorldPoint({vp.x, vp.y, s.z});
 }
 
+namespace {
+std::vector<Camera*>& AllCameras() {
+  static std::vector<Camera*> cameras;
+  return cameras;
+}
+}  // namespace
+
+Camera::Camera() { AllCameras().push_back(this); }
+
+Camera::~Camera() { std::erase(AllCameras(), this); }
+
 Camera* Camera::main() {
   World* w = World::CurrentOrNull();
   if (!w) return nullptr;
+  // The same rule as a walk over the world's objects in creation order:
+  // an object counts through its first camera component only.
+  Camera* tagged = nullptr;
   Camera* first = nullptr;
-  for (const auto& o : w->objects()) {
-    if (o->destroyRequested() || !o->activeInHierarchy()) continue;
-    Camera* c = o->GetComponent<Camera>();
-    if (!c || !c->enabled()) continue;
-    if (o->CompareTag("MainCamera")) return c;
-    if (!first) first = c;
+  for (Camera* c : AllCameras()) {
+    GameObject* o = c->gameObject();
+    if (!o || &o->world() != w || o->destroyRequested() || !o->activeInHierarchy()) continue;
+    if (o->GetComponent<Camera>() != c || !c->enabled()) continue;
+    auto earlier = [](Camera* a, Camera* b) { return !b || a->gameObject()->serial() < b->gameObject()->serial(); };
+    if (o->CompareTag("MainCamera")) {
+      if (earlier(c, tagged)) tagged = c;
+    } else if (earlier(c, first)) {
+      first = c;
+    }
   }
+  if (tagged) return tagged;
   return first;
 }
 

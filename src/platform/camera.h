@@ -4,7 +4,11 @@
 // Perspective with a vertical field of view; the aspect comes from the
 // Screen unless set. Screen points are pixels, origin bottom-left.
 // `Camera::main()` is the first active camera tagged "MainCamera" (else the
-// first active camera), as common engines have it.
+// first active camera), as common engines have it. "First" is in the order
+// the objects were created. Every camera is listed from its construction to
+// its destruction, so main() looks at the few cameras there are instead of
+// every object of the scene, and still sees each change of tag, activation
+// or enabling at once (nothing about them is remembered between calls).
 #pragma once
 
 #include "platform/math.h"
@@ -14,6 +18,9 @@ namespace cf {
 
 class Camera : public Component {
  public:
+  Camera();
+  ~Camera() override;
+
   float fieldOfView = 60.0f;  // vertical, degrees
   float nearClipPlane = 0.3f;
   float farClipPlane = 1000.0f;

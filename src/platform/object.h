@@ -269,6 +269,8 @@ class GameObject final : public Object {
 
   // Persistence across scene loads (roots only, as in common engines).
   bool persistent() const { return persistent_; }
+  // Creation order within its world (later objects have larger serials).
+  uint64_t serial() const { return serial_; }
 
   template <class T, class... Args>
   T* AddComponent(Args&&... args) {
@@ -312,6 +314,7 @@ class GameObject final : public Object {
   void Attach(std::unique_ptr<Component> c);
 
   World* world_ = nullptr;
+  uint64_t serial_ = 0;
   Transform* transform_ = nullptr;
   std::vector<std::unique_ptr<Component>> components_;
   bool activeSelf_ = true;

@@ -95,6 +95,7 @@ GameObject* World::NewObject(std::string name, Transform* parent) {
   GameObject* raw = go.get();
   raw->name = std::move(name);
   raw->world_ = this;
+  raw->serial_ = ++objectSerial_;
   objects_.push_back(std::move(go));
   auto t = std::make_unique<Transform>();
   raw->transform_ = t.get();

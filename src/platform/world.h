@@ -160,6 +160,7 @@ class World {
   bool systemsUnsorted_ = false;
 
   std::vector<std::unique_ptr<GameObject>> objects_;
+  uint64_t objectSerial_ = 0;
   std::vector<Component*> behaviours_;  // creation order; null once destroyed
   // Per frame hook, the indices into behaviours_ of the components that may
   // use it (creation order). A component drops out of a list once its first
