@@ -150,11 +150,18 @@ class Component : public Object {
   void StopCoroutine(CoroutineHandle h);
   void StopAllCoroutines();
 
+  // A part of the UI tree (a UiPart): the UI walk reads every component of
+  // every element each frame, and this spares it a dynamic_cast for each.
+  bool isUiPart() const { return uiPart_; }
+
   // Lifecycle state, read by the runtime.
   bool awoken() const { return awoken_; }
   bool started() const { return started_; }
   bool live() const { return live_; }  // OnEnable ran without a matching OnDisable
   bool destroyRequested() const { return destroyRequested_; }
+
+ protected:
+  bool uiPart_ = false;
 
  private:
   friend class GameObject;

@@ -44,8 +44,9 @@ Parts PartsOf(const GameObject* go) {
   Parts p;
   const auto& cs = go->components();
   for (std::size_t i = 1; i < cs.size(); ++i) {  // [0] is the Transform
-    auto* part = dynamic_cast<UiPart*>(cs[i].get());
-    if (!part || part->destroyRequested()) continue;
+    if (!cs[i]->isUiPart()) continue;
+    auto* part = static_cast<UiPart*>(cs[i].get());
+    if (part->destroyRequested()) continue;
     switch (part->uiKind()) {
       case UiPart::Kind::Rect:
         if (!p.rect) p.rect = static_cast<RectTransform*>(part);

@@ -73,6 +73,7 @@ class CanvasSpace {
 // object's components with one cast each instead of one lookup per kind.
 class UiPart : public Component {
  public:
+  UiPart() { uiPart_ = true; }
   enum class Kind { Rect, Canvas, Group, Graphic, Mask, VerticalLayout, Behaviour };
   virtual Kind uiKind() const = 0;
 };
