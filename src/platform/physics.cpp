@@ -36,6 +36,9 @@ struct Proxy {
   // What every candidate test reads first, together in one cache line.
   uint32_t stamp = 0;
   uint32_t seq = 0;
+  // A trigger or a dynamic body, as of this step's pair search: two proxies
+  // that are neither (kinematic or static solids) never make a pair.
+  bool active = false;
   Rigidbody* body = nullptr;
   Bounds box;  // = shape.bounds
   Collider* col = nullptr;
@@ -652,6 +655,10 @@ void PhysicsSystem::FindPairs() {
   for (auto& e : m.events) e.clear();
   for (uint32_t idx : m.order) {
     Proxy& p = m.proxies[idx];
+    p.active = p.col->isTrigger || (p.body && !p.body->isKinematic);
+  }
+  for (uint32_t idx : m.order) {
+    Proxy& p = m.proxies[idx];
     if (!p.body) {
       // Lost its body: what it owned ends (the other side may own it anew).
       for (const PairRec& r : p.contacts) {
@@ -666,8 +673,11 @@ void PhysicsSystem::FindPairs() {
     m.found.clear();
     uint32_t st = m.NextStamp();
     p.stamp = st;
+    // A kinematic solid (a soldier of the crowd) pairs only with active ones.
+    const bool needActive = !p.active;
     auto visit = [&](uint32_t qi) {
       const Proxy& q = m.proxies[qi];
+      if (needActive && !q.active) return;
       if (q.body == p.body) return;
       if (q.body && q.seq < p.seq) return;  // q owns this pair
       if (!p.box.Intersects(q.box)) return;
@@ -696,6 +706,7 @@ void PhysicsSystem::FindPairs() {
           if (!c) continue;
           for (const Impl::CellEntry& e : *c) {
             if (e.hasBody && e.seq <= p.seq) continue;  // itself, or a pair the other body owns
+            if (needActive && !m.proxies[e.idx].active) continue;
             if (dedupe) {
               uint32_t& qs = m.proxies[e.idx].stamp;
               if (qs == st) continue;

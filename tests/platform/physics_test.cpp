@@ -359,6 +359,8 @@ TEST_F(PhysicsTest, WhichPairsReport) {
       {"dynamic into static solid", 1, 0, false, false, "mover:collision-enter:other"},
       {"kinematic into static solid", 2, 0, false, false, ""},
       {"kinematic into kinematic", 2, 2, false, false, ""},
+      {"kinematic into kinematic trigger", 2, 2, false, true, "mover:trigger-enter:other"},
+      {"kinematic trigger into kinematic", 2, 2, true, false, "mover:trigger-enter:other"},
       {"kinematic into dynamic", 2, 1, false, false, "mover:collision-enter:other"},
       {"dynamic into dynamic", 1, 1, false, false, "mover:collision-enter:other"},
   };
