@@ -675,7 +675,8 @@ void PhysicsSystem::FindPairs() {
     p.stamp = st;
     // A kinematic solid (a soldier of the crowd) pairs only with active ones.
     const bool needActive = !p.active;
-    auto visit = [&](uint32_t qi) {
+    // Inlined at its three call sites: it runs thousands of times a step.
+    auto visit = [&](uint32_t qi) __attribute__((always_inline)) {
       const Proxy& q = m.proxies[qi];
       if (needActive && !q.active) return;
       if (q.body == p.body) return;
