@@ -118,7 +118,8 @@ LevelOutcome PlayLevel(const LevelPlan& plan) {
   NullBuffer nb;
   std::ostream sink(std::getenv("CF_BENCH_ECHO") ? std::cout.rdbuf() : &nb);
   Driver d(app, sink, sink);
-  if (!Run(d, "until scene=Main 20", out)) return out;
+  // A first start asks for consent before the main scene.
+  if (!Run(d, "consent yes", out) || !Run(d, "until scene=Main 20", out)) return out;
   if (plan.level != 1) {
     // A returning player: the record says which level comes next, and the
     // main scene is loaded afresh for it, as after a won level.
