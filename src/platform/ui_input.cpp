@@ -75,13 +75,23 @@ Parts PartsOf(const GameObject* go) {
 
 struct Layer {
   int order;
-  std::size_t seq;
-  std::vector<UiDrawItem> items;
+  std::size_t seq;  // also its slot in the pool
 };
 
 // One walk lays out each element (parents first) and collects its graphic.
+// The item lists come from the UI system's pool, kept from frame to frame,
+// so a frame's walk allocates nothing once the pool has grown.
 struct Walker {
-  std::vector<Layer> layers;
+  std::vector<Layer>& layers;
+  std::vector<std::vector<UiDrawItem>>& pool;
+
+  std::size_t AddLayer(int order) {
+    const std::size_t i = layers.size();
+    if (pool.size() <= i) pool.emplace_back();
+    pool[i].clear();
+    layers.push_back({order, i});
+    return i;
+  }
 
   void Visit(Transform* t, const Rect* parentRect, Vec2 canvasSize, std::size_t layer, GroupState g, bool clipped,
              Rect clip) {
@@ -92,10 +102,7 @@ struct Walker {
     if (p.layout) p.layout->Arrange();
     if (parentRect) {
       p.rect->Layout(*parentRect);
-      if (p.canvas && p.canvas->overrideSorting) {
-        layers.push_back({p.canvas->sortingOrder, layers.size(), {}});
-        layer = layers.size() - 1;
-      }
+      if (p.canvas && p.canvas->overrideSorting) layer = AddLayer(p.canvas->sortingOrder);
     } else {
       p.rect->LayoutAsRoot(canvasSize);
     }
@@ -106,7 +113,7 @@ struct Walker {
       g.blocksRaycasts = g.blocksRaycasts && p.group->blocksRaycasts;
     }
     if (p.graphic)
-      layers[layer].items.push_back(
+      pool[layers[layer].seq].push_back(
           {p.graphic, p.rect, g.alpha, g.blocksRaycasts, g.interactable, clipped, clip, layers[layer].order});
     if (p.mask) {
       Rect b = CanvasBounds(p.rect);
@@ -123,19 +130,21 @@ struct Walker {
 void UiSystem::Refresh() {
   std::erase_if(canvases_, [](const Ref<Canvas>& c) { return !c; });
   CanvasFit fit = CanvasSpace::Current();
-  Walker walk;
+  std::vector<Layer> layers;  // a handful: the root canvases and sorting overrides
+  layers.reserve(8);
+  Walker walk{layers, layerPool_};
   for (const auto& r : canvases_) {
     Canvas* c = r.get();
     GameObject* go = c->gameObject();
     if (!c->enabled() || !go->activeInHierarchy() || go->destroyRequested() || !c->isRootCanvas()) continue;
-    walk.layers.push_back({c->sortingOrder, walk.layers.size(), {}});
-    walk.Visit(c->transform(), nullptr, fit.size, walk.layers.size() - 1, GroupState{}, false, Rect{});
+    const std::size_t layer = walk.AddLayer(c->sortingOrder);
+    walk.Visit(c->transform(), nullptr, fit.size, layer, GroupState{}, false, Rect{});
   }
-  std::stable_sort(walk.layers.begin(), walk.layers.end(), [](const Layer& a, const Layer& b) {
+  std::stable_sort(layers.begin(), layers.end(), [](const Layer& a, const Layer& b) {
     return a.order != b.order ? a.order < b.order : a.seq < b.seq;
   });
   draw_.clear();
-  for (Layer& l : walk.layers) draw_.insert(draw_.end(), l.items.begin(), l.items.end());
+  for (const Layer& l : layers) draw_.insert(draw_.end(), layerPool_[l.seq].begin(), layerPool_[l.seq].end());
   stale_ = false;
 }
 

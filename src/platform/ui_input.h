@@ -107,6 +107,7 @@ class UiSystem : public System {
 
   std::vector<Ref<Canvas>> canvases_;
   std::vector<UiDrawItem> draw_;
+  std::vector<std::vector<UiDrawItem>> layerPool_;  // the walk's item lists, reused
   bool stale_ = true;
   bool pointerOverUI_ = false;
 
