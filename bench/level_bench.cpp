@@ -10,7 +10,7 @@
 // teardown. `*_ms` / `*_fps` split the last play into its stretches.
 //
 // Level 1 is a first start (the tutorial: buy one, merge, fight). The bigger
-// level is the highest of the level table, played by a returning player: at
+// level (45 of 60) is played by a returning player: at
 // the main scene the record is moved to that level with gold to spare and
 // the main scene is loaded afresh, as after a won level; the arena then buys
 // five soldiers of each type, so the battle is more than a handful of units.
@@ -19,6 +19,7 @@
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <iostream>
@@ -59,6 +60,7 @@ double PeakRssMb() {
 struct LevelPlan {
   int level = 1;
   int gold = 0;                    // the record's gold for a returning player
+  std::string steer;               // the one steer of the run (empty: none)
   std::vector<std::string> arena;  // driver lines between the arrival and Fight
 };
 
@@ -142,8 +144,9 @@ LevelOutcome PlayLevel(const LevelPlan& plan) {
     }
   }
   clock.Mark("boot");
-  for (const char* line : {"wait 1", "tap Btn_Start", "steer -250", "until state=ArenaMode 90"})
-    if (!Run(d, line, out)) return out;
+  for (const std::string& line : {std::string("wait 1"), std::string("tap Btn_Start"), plan.steer,
+                                  std::string("until state=ArenaMode 90")})
+    if (!line.empty() && !Run(d, line, out)) return out;
   clock.Mark("run");
   if (!Run(d, "wait 1", out)) return out;
   for (const std::string& line : plan.arena)
@@ -219,12 +222,15 @@ std::vector<std::string> BuyBoth(int n) {
 
 const bool registered = [] {
   benchmark::RegisterBenchmark("BM_WholeLevel/1", BM_WholeLevel,
-                               LevelPlan{1, 0, {"tap Btn_BuyMelee", "wait 1", "drag-cell 0 2 1 2", "wait 1"}})
+                               LevelPlan{1, 0, "steer -250", {"tap Btn_BuyMelee", "wait 1", "drag-cell 0 2 1 2", "wait 1"}})
       ->Unit(benchmark::kMillisecond)
       ->Iterations(10);
-  const int top = HighestLevel();
+  // The highest levels (46 on) need steering through their hazards all the
+  // way (what the autoplay bot does); one steer at the start still brings a
+  // crowd to the arena of level 45. CF_BENCH_LEVEL / CF_BENCH_STEER pick another.
+  const int top = std::getenv("CF_BENCH_LEVEL") ? std::atoi(std::getenv("CF_BENCH_LEVEL")) : std::min(45, HighestLevel());
   benchmark::RegisterBenchmark(("BM_WholeLevel/" + std::to_string(top)).c_str(), BM_WholeLevel,
-                               LevelPlan{top, 60000, BuyBoth(5)})
+                               LevelPlan{top, 60000, std::getenv("CF_BENCH_STEER") ? std::getenv("CF_BENCH_STEER") : "steer -250", BuyBoth(5)})
       ->Unit(benchmark::kMillisecond)
       ->Iterations(10);
   return true;
