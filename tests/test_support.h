@@ -3,6 +3,8 @@
 // has agreed to data processing unless a test says otherwise.
 #pragma once
 
+#include <string>
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -15,6 +17,10 @@
 #include "platform/world.h"
 
 namespace cf::test {
+
+// Settings that keep a booted app on this machine: the region lookup goes to
+// a closed loopback port and the remote switches come from the offline file.
+inline std::string OfflineSettings() { return std::string(CF_SOURCE_DIR) + "/tests/scenarios/offline_settings.json"; }
 
 class WorldTest : public ::testing::Test {
  protected:

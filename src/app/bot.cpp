@@ -774,6 +774,7 @@ int RunBot(const BotOptions& options, std::ostream& out, std::ostream& err) {
   o.headless = true;
   o.bot = true;
   o.seed = options.seed;
+  o.settingsFile = options.settingsFile;
   o.clockIso = "2026-12-23T10:00:00";  // a fixed day: the same run every time
   App app(o, std::make_unique<HeadlessBackend>());
   std::string error;

@@ -48,6 +48,7 @@ struct BotOptions {
   uint64_t seed = 1;
   bool merge = true;
   int maxTries = 5;
+  std::string settingsFile;  // --settings: entries over content/settings.json
 };
 
 struct BotAttempt {

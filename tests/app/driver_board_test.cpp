@@ -15,6 +15,7 @@
 #include "platform/log.h"
 #include "platform/ui.h"
 #include "services/max_manager.h"
+#include "test_support.h"
 
 namespace cf {
 namespace {
@@ -27,6 +28,7 @@ class DriverBoardTest : public ::testing::Test {
     Log::SetEcho(false);
     Screen::SetSize(1080, 1920);
     AppOptions o;
+    o.settingsFile = test::OfflineSettings();
     o.headless = true;
     o.seed = 1;
     app = std::make_unique<App>(o, std::make_unique<HeadlessBackend>());
@@ -99,6 +101,7 @@ TEST(MainSceneNoticeTest, TheSceneControllersNoticeShowsWhenNoAdIsLoadedAndHides
   Log::SetEcho(false);
   Screen::SetSize(1080, 1920);
   AppOptions o;
+  o.settingsFile = test::OfflineSettings();
   o.headless = true;
   o.seed = 1;
   App app(o, std::make_unique<HeadlessBackend>());

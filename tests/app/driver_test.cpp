@@ -12,6 +12,7 @@
 #include "platform/device.h"
 #include "platform/input.h"
 #include "platform/log.h"
+#include "test_support.h"
 
 namespace cf {
 namespace {
@@ -22,6 +23,7 @@ class DriverTest : public ::testing::Test {
     Log::SetEcho(false);
     Log::ClearCapture();
     AppOptions o;
+    o.settingsFile = test::OfflineSettings();
     o.headless = true;
     o.seed = 1;
     o.clockIso = "2026-12-23T10:00:00";

@@ -9,6 +9,7 @@
 #include "platform/log.h"
 #include "platform/scene.h"
 #include "platform/ui.h"
+#include "test_support.h"
 
 namespace cf {
 namespace {
@@ -53,6 +54,7 @@ class DriverUiTest : public ::testing::Test {
     Screen::SetSize(1080, 1920);
     g_screen = {};
     AppOptions o;
+    o.settingsFile = test::OfflineSettings();
     o.headless = true;
     o.seed = 1;
     app = std::make_unique<App>(o, std::make_unique<HeadlessBackend>());

@@ -11,6 +11,7 @@
 #include "platform/consent.h"
 #include "platform/log.h"
 #include "services/appsflyer_event_register.h"
+#include "test_support.h"
 
 namespace cf {
 namespace {
@@ -30,6 +31,7 @@ class SaveCommandsTest : public ::testing::Test {
   std::string Run(const std::string& script, const char* clock = "2026-12-23T10:00:00",
                   const std::function<void()>& afterBoot = {}) {
     AppOptions o;
+    o.settingsFile = test::OfflineSettings();
     o.headless = true;
     o.seed = 1;
     o.clockIso = clock;
