@@ -6,6 +6,7 @@
 #include "core/form_main.h"
 #include "core/scene_controller.h"
 #include "platform/effects.h"
+#include "platform/font.h"
 #include "platform/scene.h"
 #include "platform/ui.h"
 #include "presentation/currency_counter.h"
@@ -45,6 +46,8 @@ constexpr UiLayout kRightColumn2 = UiLayout::At({1, 1}, {-40, -730}, {170, 170})
 constexpr UiLayout kDot = UiLayout::At({1, 1}, {10, 10}, {50, 50});
 constexpr UiLayout kButtonIcon = UiLayout::Centre({0, 14}, {96, 96});
 constexpr UiLayout kButtonCaption = UiLayout::At({0.5f, 0}, {0, 8}, {170, 44});
+constexpr float kCaptionSize = 32;
+constexpr float kCaptionInset = 12;  // each side, so a caption never touches the rounded edge
 constexpr UiLayout kStart = UiLayout::At({0.5f, 0}, {0, 260}, {560, 180});
 constexpr UiLayout kStartHint = UiLayout::At({0.5f, 0}, {0, 520}, {900, 260});
 constexpr UiLayout kHintHand = UiLayout::Centre({0, -20}, {140, 140});
@@ -75,7 +78,13 @@ Button* IconButton(Transform* parent, const std::string& name, const std::string
   Button* b = ui::AddButton(parent, name, l, {"RoundedRect", color, ""}, std::move(onClick), handler);
   Image* ic = ui::AddImage(b->transform(), "img_Icon", kButtonIcon, icon);
   ic->raycastTarget = false;
-  Text* t = ui::AddText(b->transform(), "txt_Caption", kButtonCaption, caption, 32);
+  // A caption stays on one line: a long word shrinks to the button's width
+  // rather than breaking in the middle ("CHALLEN / GE").
+  float avail = kButtonCaption.size.x - 2 * kCaptionInset;
+  float width = Font::Default().MeasureLine(DecodeUtf8(StripMarkup(caption)), kCaptionSize);
+  float size = width > avail ? kCaptionSize * avail / width : kCaptionSize;
+  Text* t = ui::AddText(b->transform(), "txt_Caption", kButtonCaption, caption, size);
+  t->wrap = false;
   t->raycastTarget = false;
   return b;
 }

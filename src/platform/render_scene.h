@@ -69,6 +69,7 @@ class WorldLabel : public Component {
   float height = 0.5f;  // world units of a capital letter
   Vec3 offset{};        // from the transform's position
   bool outline = true;
+  Color outlineColor{0.05f, 0.07f, 0.16f, 0.9f};  // a dark rim, so white reads on pale panels
 
   void OnEnable() override;
   void OnDisable() override;

@@ -1,5 +1,6 @@
 // Offscreen screenshots of small known scenes: colours at chosen pixels,
 // passes that must show, draw calls that must stay batched.
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -152,6 +153,72 @@ TEST_F(RenderTest, TransparencyFogShadowsAndOverlay) {
     }
   EXPECT_GT(yellow, 5);
   EXPECT_GT(offscreen->stats().overlayQuads, 2);
+}
+
+// White on a pale panel, the way gate values stand: the text must come out
+// of the TTF atlas (soft edges, not only hard-edged blocks), ringed by its
+// outline colour, centred on its point with the baseline there, capitals as
+// tall as asked, and every bar and label of the frame in one draw.
+TEST_F(RenderTest, WorldLabelIsSetInTheOutlinedFont) {
+  auto& rs = RenderRegistry::Of(*world).settings;
+  const Color pale{0.75f, 0.85f, 0.95f};
+  rs.skyTop = rs.skyHorizon = pale;
+  rs.fog = false;
+  Render();
+  const int callsWithout = offscreen->stats().drawCalls;
+
+  GameObject* gate = GameObject::Create("Gate");
+  auto* label = gate->AddComponent<WorldLabel>();
+  label->text = "+6";
+  label->color = Color::White();
+  label->outlineColor = {0, 0, 0, 1};
+  label->height = 1.2f;
+  auto* other = GameObject::Create("Count")->AddComponent<WorldLabel>();
+  other->text = "12";
+  other->offset = {-4, 3, 0};
+  GameObject::Create("Unit")->AddComponent<WorldBar>()->offset = {4, 3, 0};
+  Render();
+  if (std::getenv("CF_RENDER_DUMP")) {
+    std::string e;
+    Renderer::WritePng(std::string(std::getenv("CF_RENDER_DUMP")) + "/label.png", kW, kH, pixels, e);
+  }
+  EXPECT_EQ(offscreen->stats().drawCalls, callsWithout + 1) << "bars and labels share one draw";
+
+  Vec3 anchor = cam->WorldToScreenPoint({0, 0, 0});
+  Vec3 up = cam->WorldToScreenPoint({0, 1.2f, 0});
+  const float capPx = up.y - anchor.y;
+  ASSERT_GT(capPx, 15.0f);
+  const int ax = int(anchor.x), ay = kH - 1 - int(anchor.y);  // image row of the baseline
+  auto near = [](Color a, Color b) {
+    return std::fabs(a.r - b.r) < 0.06f && std::fabs(a.g - b.g) < 0.06f && std::fabs(a.b - b.b) < 0.06f;
+  };
+  int fill = 0, rim = 0, soft = 0;
+  int fillTop = kH, fillBottom = -1, inkLeft = kW, inkRight = -1;
+  const int reach = int(capPx * 2);
+  for (int y = std::max(0, ay - reach); y < std::min(kH, ay + reach / 2); ++y)
+    for (int x = std::max(0, ax - reach); x < std::min(kW, ax + reach); ++x) {
+      Color c = AtPixel(x, y);
+      if (near(c, pale)) continue;
+      inkLeft = std::min(inkLeft, x);
+      inkRight = std::max(inkRight, x);
+      if (near(c, Color::White())) {
+        ++fill;
+        fillTop = std::min(fillTop, y);
+        fillBottom = std::max(fillBottom, y);
+      } else if (near(c, {0, 0, 0})) {
+        ++rim;
+      } else {
+        ++soft;  // an anti-aliased edge: between fill, rim and panel
+      }
+    }
+  EXPECT_GT(fill, 30);
+  EXPECT_GT(rim, 30) << "the outline colour rings the glyphs";
+  EXPECT_GT(soft, 20) << "glyph edges are anti-aliased";
+  // The ink (fill and rim) is centred on the label's point...
+  EXPECT_NEAR((inkLeft + inkRight) * 0.5f, float(ax), 3.0f);
+  // ...and the fill stands on the baseline, as tall as a capital of the asked height.
+  EXPECT_NEAR(float(fillBottom), float(ay), 2.5f);
+  EXPECT_NEAR(float(fillBottom - fillTop + 1), capPx, capPx * 0.15f);
 }
 
 TEST_F(RenderTest, UiPanelWithTextAndFills) {

@@ -21,7 +21,6 @@
 #include "platform/world.h"
 
 #define STB_IMAGE_WRITE_IMPLEMENTATION
-#include <stb/stb_easy_font.h>
 #include <stb/stb_image_write.h>
 
 namespace cf {
@@ -114,23 +113,6 @@ void main() {
 }
 )";
 
-const char* kOverlayVs = R"(#version 300 es
-layout(location=0) in vec2 aPos;
-layout(location=1) in vec4 aColor;
-uniform vec2 uScreen;
-out vec4 vColor;
-void main() {
-  vColor = aColor;
-  gl_Position = vec4(aPos / uScreen * 2.0 - 1.0, 0.0, 1.0);
-}
-)";
-const char* kOverlayFs = R"(#version 300 es
-precision mediump float;
-in vec4 vColor;
-out vec4 oColor;
-void main() { oColor = vColor; }
-)";
-
 const char* kUiVs = R"(#version 300 es
 layout(location=0) in vec2 aPos;
 layout(location=1) in vec2 aUv;
@@ -209,11 +191,6 @@ struct Instance {
   float params[2];
 };
 
-struct OverlayVertex {
-  float x, y;
-  float r, g, b, a;
-};
-
 struct GpuMesh {
   GLuint vao = 0, vbo = 0, ibo = 0;
   GLsizei count = 0;
@@ -222,7 +199,7 @@ struct GpuMesh {
 }  // namespace
 
 struct Renderer::Impl {
-  GLuint meshProg = 0, skyProg = 0, blobProg = 0, overlayProg = 0, uiProg = 0;
+  GLuint meshProg = 0, skyProg = 0, blobProg = 0, uiProg = 0;
   GLuint uiVao = 0, uiVbo = 0, spriteTex = 0, fontTex = 0;
   uint64_t fontVersion = ~uint64_t(0);
   const Font* fontUploaded = nullptr;
@@ -230,7 +207,6 @@ struct Renderer::Impl {
   std::array<GpuMesh, std::size_t(PrimitiveMesh::Count)> meshes{};
   GLuint instanceVbo = 0;
   GLuint blobVao = 0, blobQuad = 0, blobInstances = 0;
-  GLuint overlayVao = 0, overlayVbo = 0;
   GLuint skyVao = 0;
   std::array<std::vector<Instance>, std::size_t(PrimitiveMesh::Count)> opaque;
   struct Transparent {
@@ -241,7 +217,7 @@ struct Renderer::Impl {
   std::vector<Transparent> transparent;
   std::vector<Instance> staging;
   std::vector<float> blobs;
-  std::vector<OverlayVertex> overlay;
+  std::vector<UiVertex> overlay;
   std::vector<ParticleQuad> particles;
   std::vector<TrailSegment> trailSegments;
   bool warnedNoCamera = false;
@@ -252,11 +228,11 @@ struct Renderer::Impl {
       glDeleteBuffers(1, &m.vbo);
       glDeleteBuffers(1, &m.ibo);
     }
-    GLuint bufs[] = {instanceVbo, blobQuad, blobInstances, overlayVbo};
-    glDeleteBuffers(4, bufs);
-    GLuint vaos[] = {blobVao, overlayVao, skyVao};
-    glDeleteVertexArrays(3, vaos);
-    for (GLuint p : {meshProg, skyProg, blobProg, overlayProg, uiProg}) glDeleteProgram(p);
+    GLuint bufs[] = {instanceVbo, blobQuad, blobInstances};
+    glDeleteBuffers(3, bufs);
+    GLuint vaos[] = {blobVao, skyVao};
+    glDeleteVertexArrays(2, vaos);
+    for (GLuint p : {meshProg, skyProg, blobProg, uiProg}) glDeleteProgram(p);
     glDeleteVertexArrays(1, &uiVao);
     glDeleteBuffers(1, &uiVbo);
     GLuint tex[] = {spriteTex, fontTex};
@@ -275,8 +251,7 @@ bool Renderer::Init(std::string& error) {
   r.meshProg = Link(kMeshVs, kMeshFs, error);
   if (r.meshProg) r.skyProg = Link(kSkyVs, kSkyFs, error);
   if (r.skyProg) r.blobProg = Link(kBlobVs, kBlobFs, error);
-  if (r.blobProg) r.overlayProg = Link(kOverlayVs, kOverlayFs, error);
-  if (r.overlayProg) r.uiProg = Link(kUiVs, kUiFs, error);
+  if (r.blobProg) r.uiProg = Link(kUiVs, kUiFs, error);
   if (!r.uiProg) return false;
 
   // The UI: one vertex stream, the sprite atlas (RGBA) and the font atlas (coverage).
@@ -350,15 +325,6 @@ bool Renderer::Init(std::string& error) {
   glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, 0, nullptr);
   glVertexAttribDivisor(1, 1);
 
-  glGenVertexArrays(1, &r.overlayVao);
-  glGenBuffers(1, &r.overlayVbo);
-  glBindVertexArray(r.overlayVao);
-  glBindBuffer(GL_ARRAY_BUFFER, r.overlayVbo);
-  glEnableVertexAttribArray(0);
-  glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(OverlayVertex), nullptr);
-  glEnableVertexAttribArray(1);
-  glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, sizeof(OverlayVertex), reinterpret_cast<void*>(2 * sizeof(float)));
-
   glGenVertexArrays(1, &r.skyVao);
   glBindVertexArray(0);
   if (GLenum e = glGetError(); e != GL_NO_ERROR) {
@@ -381,40 +347,6 @@ Instance MakeInstance(const MeshRenderer& mr) {
   in.params[0] = mr.emission;
   in.params[1] = mr.receiveFog ? 1.0f : 0.0f;
   return in;
-}
-
-void PushQuad(std::vector<OverlayVertex>& v, float x0, float y0, float x1, float y1, Color c) {
-  OverlayVertex a{x0, y0, c.r, c.g, c.b, c.a}, b{x1, y0, c.r, c.g, c.b, c.a};
-  OverlayVertex d{x1, y1, c.r, c.g, c.b, c.a}, e{x0, y1, c.r, c.g, c.b, c.a};
-  v.insert(v.end(), {a, b, d, a, d, e});
-}
-
-// Text as screen quads: stb_easy_font's built-in stroke font needs no atlas
-// and no font file, which keeps the web download small for world labels.
-void PushText(std::vector<OverlayVertex>& v, const std::string& text, float cx, float baseY, float capPx, Color c,
-              bool outline) {
-  static thread_local std::vector<char> buf(64 * 1024);
-  float s = capPx / 7.0f;  // the font's capitals are 7 units tall
-  float w = float(stb_easy_font_width(const_cast<char*>(text.c_str()))) * s;
-  int quads = stb_easy_font_print(0, 0, const_cast<char*>(text.c_str()), nullptr, buf.data(), int(buf.size()));
-  auto emit = [&](float dx, float dy, Color col) {
-    for (int q = 0; q < quads; ++q) {
-      const float* p = reinterpret_cast<const float*>(buf.data() + q * 4 * 16);
-      // Vertices are x, y, z, rgba (16 bytes); y grows downwards.
-      float x0 = p[0], y0 = p[1], x1 = p[8], y1 = p[9];
-      PushQuad(v, cx - w * 0.5f + x0 * s + dx, baseY + (7 - y1) * s + dy, cx - w * 0.5f + x1 * s + dx,
-               baseY + (7 - y0) * s + dy, col);
-    }
-  };
-  if (outline) {
-    Color o{0, 0, 0, c.a * 0.8f};
-    float d = std::max(1.0f, s * 0.6f);
-    emit(-d, 0, o);
-    emit(d, 0, o);
-    emit(0, -d, o);
-    emit(0, d, o);
-  }
-  emit(0, 0, c);
 }
 
 }  // namespace
@@ -623,9 +555,10 @@ void Renderer::Render(World& w, int width, int height) {
     float ppu = pixelsPerUnit(p);
     float hw = bar->size.x * ppu * 0.5f, hh = std::max(2.0f, bar->size.y * ppu * 0.5f);
     float f = Clamp01(bar->fill);
-    PushQuad(r.overlay, sx - hw, sy - hh, sx + hw, sy + hh, bar->backColor);
+    AppendSolidQuad(r.overlay, sx - hw, sy - hh, sx + hw, sy + hh, bar->backColor);
     if (f > 0)
-      PushQuad(r.overlay, sx - hw + 1, sy - hh + 1, sx - hw + 1 + (2 * hw - 2) * f, sy + hh - 1, bar->fillColor);
+      AppendSolidQuad(r.overlay, sx - hw + 1, sy - hh + 1, sx - hw + 1 + (2 * hw - 2) * f, sy + hh - 1,
+                      bar->fillColor);
   }
   for (WorldLabel* label : reg.labels()) {
     if (label->text.empty()) continue;
@@ -633,18 +566,10 @@ void Renderer::Render(World& w, int width, int height) {
     float sx, sy;
     if (!toScreen(p, sx, sy)) continue;
     float cap = std::max(4.0f, label->height * pixelsPerUnit(p));
-    PushText(r.overlay, label->text, sx, sy, cap, label->color, label->outline);
+    AppendWorldLabel(r.overlay, label->text, sx, sy, cap, label->color, label->outline, label->outlineColor);
   }
   if (!r.overlay.empty()) {
-    glDisable(GL_DEPTH_TEST);
-    glUseProgram(r.overlayProg);
-    glUniform2f(glGetUniformLocation(r.overlayProg, "uScreen"), float(width), float(height));
-    glBindVertexArray(r.overlayVao);
-    glBindBuffer(GL_ARRAY_BUFFER, r.overlayVbo);
-    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(r.overlay.size() * sizeof(OverlayVertex)), r.overlay.data(),
-                 GL_STREAM_DRAW);
-    glDrawArrays(GL_TRIANGLES, 0, GLsizei(r.overlay.size()));
-    ++stats_.drawCalls;
+    DrawUiStream(r.overlay, width, height);
     stats_.overlayQuads = int(r.overlay.size() / 6);
   }
   RenderUi(w, width, height);
@@ -658,6 +583,12 @@ void Renderer::RenderUi(World& w, int width, int height) {
   float scale = CanvasSpace::Current().scale * float(width) / float(std::max(1, Screen::width()));
   BuildUiGeometry(w, scale, r.ui);
   if (r.ui.empty()) return;
+  DrawUiStream(r.ui, width, height);
+  stats_.uiTriangles = int(r.ui.size() / 3);
+}
+
+void Renderer::DrawUiStream(const std::vector<UiVertex>& v, int width, int height) {
+  Impl& r = *impl_;
   // Glyphs are rasterised on first use while the geometry is built; upload
   // the atlas after, and only when it changed.
   Font& font = Font::Default();
@@ -683,11 +614,10 @@ void Renderer::RenderUi(World& w, int width, int height) {
   glUniform1i(glGetUniformLocation(r.uiProg, "uFont"), 1);
   glBindVertexArray(r.uiVao);
   glBindBuffer(GL_ARRAY_BUFFER, r.uiVbo);
-  glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(r.ui.size() * sizeof(UiVertex)), r.ui.data(), GL_STREAM_DRAW);
-  glDrawArrays(GL_TRIANGLES, 0, GLsizei(r.ui.size()));
+  glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(v.size() * sizeof(UiVertex)), v.data(), GL_STREAM_DRAW);
+  glDrawArrays(GL_TRIANGLES, 0, GLsizei(v.size()));
   glActiveTexture(GL_TEXTURE0);
   ++stats_.drawCalls;
-  stats_.uiTriangles = int(r.ui.size() / 3);
 }
 
 std::vector<uint8_t> Renderer::ReadPixels(int width, int height) {

@@ -8,7 +8,8 @@
 //   3. blob shadows on the ground plane, one instanced draw
 //   4. transparent mesh renderers, particles and trails, back to front,
 //      instanced per run of equal meshes
-//   5. world-space overlay: health bars and labels as one batch of screen quads
+//   5. world-space overlay: health bars and labels as one batch of screen
+//      quads through the UI shader, labels in the UI's TTF font (outlined)
 //   6. the UI: every canvas in the UI system's draw order, one batched draw of
 //      sprite-atlas images (plain, sliced, filled) and font-atlas glyphs
 // Lambert shading from the main light plus ambient, emission, and linear fog.
@@ -24,6 +25,7 @@
 namespace cf {
 
 class World;
+struct UiVertex;
 
 struct RenderStats {
   int drawCalls = 0;
@@ -58,6 +60,8 @@ class Renderer {
  private:
   struct Impl;
   void RenderUi(World& w, int width, int height);
+  // One draw of UI-format triangles (sprite atlas and font atlas) over the frame.
+  void DrawUiStream(const std::vector<UiVertex>& v, int width, int height);
   Impl* impl_ = nullptr;
   bool ready_ = false;
   RenderStats stats_;

@@ -178,4 +178,61 @@ void BuildUiGeometry(World& w, float scale, std::vector<UiVertex>& out) {
   }
 }
 
+void AppendSolidQuad(std::vector<UiVertex>& out, float x0, float y0, float x1, float y1, Color c) {
+  const Sprite& white = SpriteAtlas::Get().FindOrFallback("White");
+  const float n = float(SpriteAtlas::kSize);
+  Vec2 uv{(float(white.x) + float(white.w) * 0.5f) / n, (float(white.y) + float(white.h) * 0.5f) / n};
+  Emitter em{out, 1.0f, false, {}};
+  em.Quad({x0, y0}, {x1, y1}, uv, uv, c, 0);
+}
+
+void AppendWorldLabel(std::vector<UiVertex>& out, std::string_view text, float centreX, float baselineY, float capPx,
+                      Color color, bool outline, Color outlineColor) {
+  Font& font = Font::Default();
+  if (!font.loaded() || capPx <= 0) return;
+  // The cap height of the face, from its 'H' at the atlas size.
+  const FontGlyph& h = font.Glyph(U'H');
+  float capRatio = h.h > 0 ? -h.yoff / float(Font::kBasePixelSize) : 0.73f;
+  float px = capPx / std::max(0.3f, capRatio);
+  float s = px / float(Font::kBasePixelSize);
+  std::u32string line = DecodeUtf8(text);
+  const float n = float(Font::kAtlasSize);
+
+  struct Quad {
+    Vec2 p0, p1, uv0, uv1;
+  };
+  static thread_local std::vector<Quad> quads;
+  quads.clear();
+  float pen = centreX - font.MeasureLine(line, px) * 0.5f;
+  for (std::size_t i = 0; i < line.size(); ++i) {
+    const FontGlyph& g = font.Glyph(line[i]);
+    if (g.inAtlas && g.w > 0) {
+      float left = pen + g.xoff * s, top = baselineY - g.yoff * s;
+      quads.push_back({{left, top - float(g.h) * s},
+                       {left + float(g.w) * s, top},
+                       {float(g.x) / n, float(g.y + g.h) / n},
+                       {float(g.x + g.w) / n, float(g.y) / n}});
+    }
+    pen += font.Advance(line[i], px);
+    if (i + 1 < line.size()) pen += font.Kerning(line[i], line[i + 1], px);
+  }
+  if (quads.empty()) return;
+
+  Emitter em{out, 1.0f, false, {}};
+  auto emit = [&](float dx, float dy, Color c) {
+    for (const Quad& q : quads) em.Quad({q.p0.x + dx, q.p0.y + dy}, {q.p1.x + dx, q.p1.y + dy}, q.uv0, q.uv1, c, 1);
+  };
+  float bold = std::max(0.5f, capPx * 0.04f);
+  if (outline && outlineColor.a > 0) {
+    // Eight directions on a ring: round enough at label sizes, and the
+    // anti-aliased edges of the copies blend into a soft rim.
+    float r = std::max(1.0f, capPx * 0.1f);
+    const float k = 0.7071f;
+    const Vec2 dirs[8] = {{1, 0}, {k, k}, {0, 1}, {-k, k}, {-1, 0}, {-k, -k}, {0, -1}, {k, -k}};
+    for (Vec2 d : dirs) emit(d.x * r + bold * 0.5f, d.y * r, outlineColor);
+  }
+  emit(0, 0, color);
+  emit(bold, 0, color);
+}
+
 }  // namespace cf
