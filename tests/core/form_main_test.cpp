@@ -53,6 +53,24 @@ TEST_F(FormMainTest, FirstLevelShowsTheBuyTutorialAndHidesMetaButtons) {
   EXPECT_GT(form().handRTBuyTutorial->transform()->localScale().x, 1.05f);
 }
 
+TEST_F(FormMainTest, EveryMenuCaptionSitsOnOneLineInsideItsButton) {
+  save().allLevelWin = 8;  // every menu button is shown
+  LoadMain();
+  std::vector<Text*> texts;
+  form().gameObject()->GetComponentsInChildren(texts, true);
+  int captions = 0;
+  for (Text* t : texts) {
+    if (t->gameObject()->name != "txt_Caption" || t->text.empty()) continue;
+    ++captions;
+    SCOPED_TRACE(t->text);
+    const TextLayout& l = t->layout();
+    EXPECT_EQ(l.lineWidths.size(), 1u);
+    EXPECT_LE(l.width, t->GetComponent<RectTransform>()->size().x);
+    EXPECT_GE(t->fontSize, 20.0f) << "still readable";
+  }
+  EXPECT_GE(captions, 6);
+}
+
 TEST_F(FormMainTest, FirstMeleeBuyOfTheFirstLevelStartsTheMergeHandBetweenTheTwoCells) {
   RegisterLevelContent();
   LoadMain();
