@@ -557,8 +557,7 @@ void Renderer::Render(World& w, int width, int height) {
     float f = Clamp01(bar->fill);
     AppendSolidQuad(r.overlay, sx - hw, sy - hh, sx + hw, sy + hh, bar->backColor);
     if (f > 0)
-      AppendSolidQuad(r.overlay, sx - hw + 1, sy - hh + 1, sx - hw + 1 + (2 * hw - 2) * f, sy + hh - 1,
-                      bar->fillColor);
+      AppendSolidQuad(r.overlay, sx - hw + 1, sy - hh + 1, sx - hw + 1 + (2 * hw - 2) * f, sy + hh - 1, bar->fillColor);
   }
   for (WorldLabel* label : reg.labels()) {
     if (label->text.empty()) continue;
