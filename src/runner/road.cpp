@@ -269,9 +269,15 @@ void MultiGate::OffGate() {
 
 void BuildRunnerPieces(const LevelDefinition& def, Level& level) {
   Transform* root = level.transform();
-  // Road objects with their points and a strip of road under each segment.
-  Vec3 prev{};
-  bool havePrev = false;
+  // Road objects with their points, and the road's surface: a strip of the
+  // road's exact length under each segment and a disc at every joint, so a
+  // bend made of short segments keeps smooth edges instead of the corners of
+  // overlapping strips. Only the road's two ends reach past their points.
+  struct Joint {
+    Vec3 p;
+    Transform* road;
+  };
+  std::vector<Joint> joints;
   for (std::size_t r = 0; r < def.roads.size(); ++r) {
     GameObject* go = GameObject::Create("Road_" + std::to_string(r), root);
     auto* road = go->AddComponent<Road>();
@@ -280,19 +286,29 @@ void BuildRunnerPieces(const LevelDefinition& def, Level& level) {
       GameObject* pt = GameObject::Create("Point_" + std::to_string(i), go->transform());
       pt->transform()->SetLocalPosition(p);
       road->pathPoints.push_back(pt->transform());
-      if (havePrev && Distance(prev, p) > 0.01f) {
-        Vec3 mid = (prev + p) * 0.5f;
-        float len = Distance(prev, p);
-        MeshRenderer* strip = CreatePrimitive("Strip", PrimitiveMesh::Plane, go->transform(), mid - Vec3{0, 0.01f, 0},
-                                              {kRoadWidth, 1, len + kRoadWidth * 0.5f}, kRoadColour);
-        strip->castShadows = false;
-        Vec3 d = p - prev;
-        strip->transform()->SetLocalEulerAngles({0, std::atan2(d.x, d.z) * kRad2Deg, 0});
-      }
-      prev = p;
-      havePrev = true;
+      if (joints.empty() || Distance(joints.back().p, p) > 0.01f) joints.push_back({p, go->transform()});
     }
     level.roadObjects.push_back(go);
+  }
+  const Vec3 kBelow{0, 0.01f, 0};
+  constexpr float kEndReach = kRoadWidth * 0.25f;
+  for (std::size_t i = 1; i < joints.size(); ++i) {
+    Vec3 a = joints[i - 1].p, b = joints[i].p;
+    Vec3 d = b - a;
+    float len = Distance(a, b);
+    Vec3 dir = d / len;
+    if (i == 1) a -= dir * kEndReach;
+    if (i + 1 == joints.size()) b += dir * kEndReach;
+    MeshRenderer* strip = CreatePrimitive("Strip", PrimitiveMesh::Plane, joints[i].road, (a + b) * 0.5f - kBelow,
+                                          {kRoadWidth, 1, Distance(a, b)}, kRoadColour);
+    strip->castShadows = false;
+    strip->transform()->SetLocalEulerAngles({0, std::atan2(d.x, d.z) * kRad2Deg, 0});
+    if (i + 1 < joints.size()) {
+      // A flat disc a hair wider than the road: its 16 sides stay outside the edge.
+      MeshRenderer* disc = CreatePrimitive("Joint", PrimitiveMesh::Cylinder, joints[i].road, b - kBelow * 1.5f,
+                                           {kRoadWidth * 1.02f, 0.004f, kRoadWidth * 1.02f}, kRoadColour);
+      disc->castShadows = false;
+    }
   }
 
   Transform* traps = level.trapParent ? level.trapParent->transform() : root;
