@@ -310,7 +310,8 @@ FormMain* BuildFormMain(SceneController& sc) {
   // The buying tutorial belongs to the battle group: it shows with the buy buttons.
   RectTransform* buyTut = ui::AddNode(battle->transform(), "obj_BuyTutorial", UiLayout::Fill());
   fm->obj_BuyTutorial = buyTut->gameObject();
-  Image* buyHand = ui::AddImage(battle->transform(), "handRTBuyTutorial", kBuyTutorialHand, "Hand");
+  // The hand is part of the buying tutorial: it goes when the first melee buy hides the group.
+  Image* buyHand = ui::AddImage(buyTut->transform(), "handRTBuyTutorial", kBuyTutorialHand, "Hand");
   buyHand->raycastTarget = false;
   fm->handRTBuyTutorial = buyHand->GetComponent<RectTransform>();
   RectTransform* mergeTut = ui::AddNode(r, "obj_MergeTutorial", UiLayout::Fill());

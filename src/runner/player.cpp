@@ -29,9 +29,11 @@ namespace {
 
 // The fixed arena view the camera swings to, relative to the board centre:
 // our arenas face -z (the road's direction), so the view sits behind the
-// board on +z and looks back down at it.
-constexpr Vec3 kArenaViewOffset{0, 8.49f, 11.37f};
-constexpr Vec3 kArenaViewEuler{47.222f, 180.0f, 0};
+// board on +z and looks down the board at the enemy line, 5.6 beyond the
+// centre: the board fills the lower half where the finger drags, the battle
+// the upper half below the counters.
+constexpr Vec3 kArenaViewOffset{0, 11.0f, 11.6f};
+constexpr Vec3 kArenaViewEuler{32.6f, 180.0f, 0};
 constexpr float kArenaSwingSeconds = 0.5f;
 
 void Prune(std::vector<Ref<SoldierBase>>& list) {

@@ -77,7 +77,9 @@ TEST_F(FormMainTest, FirstMeleeBuyOfTheFirstLevelStartsTheMergeHandBetweenTheTwo
   form().EnterBattle();
   ArmyShop* shop = ArmyShop::ins();
   ASSERT_NE(shop, nullptr);
+  EXPECT_TRUE(form().handRTBuyTutorial->gameObject()->activeInHierarchy());
   shop->Btn_BuyMelee();
+  EXPECT_FALSE(form().handRTBuyTutorial->gameObject()->activeInHierarchy()) << "the buy hand goes with its group";
   EXPECT_TRUE(Active(form().obj_MergeTutorial));
   EXPECT_TRUE(TweenSystem::Current().IsTweening(form().handRTMergeTutorial->gameObject()));
   StepSeconds(1.0);
