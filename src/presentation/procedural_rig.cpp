@@ -1,6 +1,8 @@
 #include "presentation/procedural_rig.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <cctype>
 #include <cmath>
 
@@ -22,6 +24,23 @@ bool Contains(std::string_view hay, std::string_view needle) {
 }
 
 float Frac(float t) { return t - std::floor(t); }
+
+bool SameBits(float a, float b) { return std::bit_cast<uint32_t>(a) == std::bit_cast<uint32_t>(b); }
+bool SameRotation(const Quat& a, const Quat& b) {
+  return SameBits(a.x, b.x) && SameBits(a.y, b.y) && SameBits(a.z, b.z) && SameBits(a.w, b.w);
+}
+
+// Quat::Euler for a yaw and roll of (signed) zero: the same three factors
+// and products, bit for bit, with the sine and cosine of a zero half angle
+// written out (sin(h) = h, cos(h) = 1) instead of computed.
+Quat PitchOnly(float pitch, float yaw, float roll) {
+  const float hy = yaw * kDeg2Rad * 0.5f, hz = roll * kDeg2Rad * 0.5f;
+  const float hx = pitch * kDeg2Rad * 0.5f, sx = std::sin(hx);
+  const Quat ay{0.0f * hy, 1.0f * hy, 0.0f * hy, 1.0f};
+  const Quat ax{1.0f * sx, 0.0f * sx, 0.0f * sx, std::cos(hx)};
+  const Quat az{0.0f * hz, 0.0f * hz, 1.0f * hz, 1.0f};
+  return ay * ax * az;
+}
 
 }  // namespace
 
@@ -106,6 +125,19 @@ RigPose ComputeRigPose(RigMotion m, float t) {
   return p;
 }
 
+// A limb keeps its angles and the rotation they gave while nothing else
+// turned it: most poses hold still for many frames (a fallen body, a
+// cheer's fixed arm) and the write would re-mark the limb's subtree. A swing
+// about X alone (every leg, most arms) takes one sine and cosine instead of
+// the three of a full Euler rotation; the result is the same quaternion.
+void ProceduralRig::Pose(Transform* tr, LimbCache& c, float pitch, float yaw, float roll) {
+  if (c.valid && SameBits(c.pitch, pitch) && SameBits(c.yaw, yaw) && SameBits(c.roll, roll) &&
+      SameRotation(tr->localRotation(), c.written))
+    return;
+  tr->SetLocalRotation(yaw == 0 && roll == 0 ? PitchOnly(pitch, yaw, roll) : Quat::Euler({pitch, yaw, roll}));
+  c = {pitch, yaw, roll, tr->localRotation(), true};
+}
+
 void ProceduralRig::Start() {
   if (!animator) animator = GetComponentInParent<Animator>();
 }
@@ -136,16 +168,14 @@ void ProceduralRig::LateUpdate() {
   if (Transform* b = body.get()) {
     if (bodyBaseY_ < 0) bodyBaseY_ = b->localPosition().y;
     Vec3 lp = b->localPosition();
-    b->SetLocalPosition({lp.x, bodyBaseY_ + lastPose_.bodyLift, lp.z});
-    b->SetLocalEulerAngles({lastPose_.bodyPitch, lastPose_.bodyYaw, 0});
+    Vec3 want{lp.x, bodyBaseY_ + lastPose_.bodyLift, lp.z};
+    if (!(want == lp)) b->SetLocalPosition(want);
+    Pose(b, limbs_[0], lastPose_.bodyPitch, lastPose_.bodyYaw, 0);
   }
-  auto limb = [](const Ref<Transform>& r, float pitch, float roll) {
-    if (Transform* tr = r.get()) tr->SetLocalEulerAngles({pitch, 0, roll});
-  };
-  limb(leftArm, lastPose_.leftArm, lastPose_.leftArmRoll);
-  limb(rightArm, lastPose_.rightArm, lastPose_.rightArmRoll);
-  limb(leftLeg, lastPose_.leftLeg, 0);
-  limb(rightLeg, lastPose_.rightLeg, 0);
+  if (Transform* tr = leftArm.get()) Pose(tr, limbs_[1], lastPose_.leftArm, 0, lastPose_.leftArmRoll);
+  if (Transform* tr = rightArm.get()) Pose(tr, limbs_[2], lastPose_.rightArm, 0, lastPose_.rightArmRoll);
+  if (Transform* tr = leftLeg.get()) Pose(tr, limbs_[3], lastPose_.leftLeg, 0, 0);
+  if (Transform* tr = rightLeg.get()) Pose(tr, limbs_[4], lastPose_.rightLeg, 0, 0);
 }
 
 }  // namespace cf

@@ -57,7 +57,15 @@ class ProceduralRig : public Component {
   RigPose lastPose() const { return lastPose_; }
 
  private:
+  struct LimbCache {
+    float pitch = 0, yaw = 0, roll = 0;
+    Quat written;
+    bool valid = false;
+  };
+  void Pose(Transform* tr, LimbCache& c, float pitch, float yaw, float roll);
+
   RigPose lastPose_;
+  LimbCache limbs_[5];  // body, left arm, right arm, left leg, right leg
   float bodyBaseY_ = -1;
   std::string motionState_;  // the state name motion_ was read from
   RigMotion motion_ = RigMotion::Idle;

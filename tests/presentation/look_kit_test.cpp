@@ -1,3 +1,5 @@
+#include <bit>
+#include <cstdint>
 #include <vector>
 
 #include "platform/animation.h"
@@ -75,6 +77,51 @@ TEST_F(LookKitTest, SoldierModelIsPosedFromItsPoseSource) {
   rig->normalizedTime = 0;
   Step();
   EXPECT_NEAR(rig->body->localPosition().y, restY, 1e-4f);
+}
+
+bool SameQuat(const Quat& a, const Quat& b) {
+  return std::bit_cast<uint32_t>(a.x) == std::bit_cast<uint32_t>(b.x) &&
+         std::bit_cast<uint32_t>(a.y) == std::bit_cast<uint32_t>(b.y) &&
+         std::bit_cast<uint32_t>(a.z) == std::bit_cast<uint32_t>(b.z) &&
+         std::bit_cast<uint32_t>(a.w) == std::bit_cast<uint32_t>(b.w);
+}
+
+TEST_F(LookKitTest, LimbsTakeExactlyTheEulerRotationOfThePoseAndOutsideTurnsAreUndone) {
+  GameObject* unit = GameObject::Create("Unit");
+  auto* rig =
+      BuildSoldierModel(unit->transform(), DefaultSoldierLook(0, 1, Team::Player))->GetComponent<ProceduralRig>();
+  ASSERT_NE(rig, nullptr);
+  // Pitch-only limbs (legs, most arms, the body when it does not turn) and
+  // the ones with a roll or yaw (a cheer), a held pose (a death at its end)
+  // repeated, and negative and zero angles.
+  struct Case {
+    const char* state;
+    float t;
+  } cases[] = {{"run", 0.0f},  {"run", 0.25f}, {"run", 0.75f}, {"idle", 0.6f}, {"win", 0.1f}, {"win", 0.1f},
+               {"die", 1.0f},  {"die", 1.0f},  {"attack", 0.5f}, {"getHit", 0.3f}, {"run", 0.25f}};
+  for (const Case& c : cases) {
+    rig->state = c.state;
+    rig->normalizedTime = c.t;
+    Step();
+    const RigPose p = rig->lastPose();
+    auto want = [](float x, float y, float z) { return Quat::Euler({x, y, z}).Normalized(); };
+    EXPECT_TRUE(SameQuat(rig->body->localRotation(), want(p.bodyPitch, p.bodyYaw, 0))) << c.state << " " << c.t;
+    EXPECT_TRUE(SameQuat(rig->leftArm->localRotation(), want(p.leftArm, 0, p.leftArmRoll))) << c.state << " " << c.t;
+    EXPECT_TRUE(SameQuat(rig->rightArm->localRotation(), want(p.rightArm, 0, p.rightArmRoll))) << c.state;
+    EXPECT_TRUE(SameQuat(rig->leftLeg->localRotation(), want(p.leftLeg, 0, 0))) << c.state << " " << c.t;
+    EXPECT_TRUE(SameQuat(rig->rightLeg->localRotation(), want(p.rightLeg, 0, 0))) << c.state << " " << c.t;
+  }
+  // The pose holds (dead and down), but something else turned a leg and the
+  // body: the next frame puts them back.
+  rig->state = "die";
+  rig->normalizedTime = 1.0f;
+  Step();
+  const Quat leg = rig->leftLeg->localRotation(), body = rig->body->localRotation();
+  rig->leftLeg->SetLocalEulerAngles({0, 45, 0});
+  rig->body->SetLocalEulerAngles({10, 0, 0});
+  Step();
+  EXPECT_TRUE(SameQuat(rig->leftLeg->localRotation(), leg));
+  EXPECT_TRUE(SameQuat(rig->body->localRotation(), body));
 }
 
 TEST_F(LookKitTest, RigFollowsTheUnitsAnimator) {
