@@ -519,12 +519,12 @@ void Animator::FireEvent(const std::string& function) {
     GameObject* go = t->gameObject();
     std::vector<Ref<Component>> receivers;
     for (const auto& c : go->components()) {
-      auto* r = dynamic_cast<AnimationEventReceiver*>(c.get());
+      auto* r = ComponentCast<AnimationEventReceiver>(c.get());
       if (r && c->enabled() && r->Handles(function)) receivers.emplace_back(c.get());
     }
     if (receivers.empty()) continue;
     for (auto& ref : receivers)
-      if (Component* c = ref.get(); c && c->enabled()) dynamic_cast<AnimationEventReceiver*>(c)->Invoke(function);
+      if (Component* c = ref.get(); c && c->enabled()) ComponentCast<AnimationEventReceiver>(c)->Invoke(function);
     return;
   }
   if (IndexOf(reported_, function) < 0) {

@@ -378,7 +378,7 @@ void Destroy(GameObject* go) {
 
 void Destroy(Component* c) {
   if (!c || c->destroyRequested_) return;
-  if (dynamic_cast<Transform*>(c)) {
+  if (ComponentCast<Transform>(c)) {
     Log::Error("Destroy: a Transform cannot be destroyed on its own; destroy its object");
     return;
   }

@@ -22,6 +22,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <typeinfo>
 #include <vector>
 
@@ -102,6 +103,12 @@ void Destroy(GameObject* go);
 void Destroy(Component* c);
 void DontDestroyOnLoad(GameObject* go);
 
+namespace detail {
+// One address per component type: the id AddComponent stamps on what it makes.
+template <class T>
+inline constexpr char kTypeKey = 0;
+}  // namespace detail
+
 class Component : public Object {
  public:
   Component() = default;
@@ -167,6 +174,8 @@ class Component : public Object {
   friend class GameObject;
   friend class World;
   friend void Destroy(Component*);
+  template <class T>
+  friend T* ComponentCast(Component* c);
   static constexpr uint8_t kNoFixedUpdate = 1, kNoUpdate = 2, kNoLateUpdate = 4;
   GameObject* gameObject_ = nullptr;
   uint8_t unusedHooks_ = 0;
@@ -176,7 +185,39 @@ class Component : public Object {
   bool live_ = false;
   bool destroyRequested_ = false;
   std::size_t behaviourIndex_ = SIZE_MAX;
+  const void* typeKey_ = nullptr;  // &detail::kTypeKey<its own type>, when AddComponent made it
 };
+
+// dynamic_cast<T*> for a component, answered mostly without one: a lookup
+// compares the type id AddComponent stamped, and whether some other type is
+// a T is learnt by one dynamic_cast per pair of types and remembered (the
+// answer depends on the two types alone). GetComponent asks this of every
+// component it passes, which made the casts a visible share of a frame.
+template <class T>
+T* ComponentCast(Component* c) {
+  if constexpr (std::is_base_of_v<Component, T> && !std::is_const_v<T>) {
+    const void* key = c->typeKey_;
+    if (key == &detail::kTypeKey<T>) return static_cast<T*>(c);
+    if (!key) return dynamic_cast<T*>(c);
+    if constexpr (std::is_final_v<T>) {
+      return nullptr;
+    } else {
+      struct Known {
+        const void* key;
+        bool isA;
+      };
+      static thread_local Known known[16];
+      static thread_local unsigned count = 0;
+      for (unsigned i = 0; i < count; ++i)
+        if (known[i].key == key) return known[i].isA ? static_cast<T*>(c) : nullptr;
+      T* t = dynamic_cast<T*>(c);
+      if (count < 16) known[count++] = {key, t != nullptr};
+      return t;
+    }
+  } else {
+    return dynamic_cast<T*>(c);
+  }
+}
 
 class Transform final : public Component {
  public:
@@ -283,19 +324,22 @@ class GameObject final : public Object {
   T* AddComponent(Args&&... args) {
     auto c = std::make_unique<T>(std::forward<Args>(args)...);
     T* raw = c.get();
+    static_cast<Component*>(raw)->typeKey_ = &detail::kTypeKey<T>;
     Attach(std::move(c));
     return raw;
   }
   template <class T>
   T* GetComponent() const {
     for (const auto& c : components_)
-      if (auto* t = dynamic_cast<T*>(c.get()); t && !c->destroyRequested_) return t;
+      if (!c->destroyRequested_)
+        if (T* t = ComponentCast<T>(c.get())) return t;
     return nullptr;
   }
   template <class T>
   void GetComponents(std::vector<T*>& out) const {
     for (const auto& c : components_)
-      if (auto* t = dynamic_cast<T*>(c.get()); t && !c->destroyRequested_) out.push_back(t);
+      if (!c->destroyRequested_)
+        if (T* t = ComponentCast<T>(c.get())) out.push_back(t);
   }
   template <class T>
   T* GetComponentInChildren(bool includeInactive = false) const;

@@ -165,7 +165,7 @@ UiBehaviour* HandlerFor(GameObject* go, Pred pred) {
   for (Transform* t = go->transform(); t; t = t->parent()) {
     GameObject* o = t->gameObject();
     for (const auto& c : o->components())
-      if (auto* b = dynamic_cast<UiBehaviour*>(c.get()); b && b->enabled() && !o->destroyRequested() && pred(*b))
+      if (auto* b = ComponentCast<UiBehaviour>(c.get()); b && b->enabled() && !o->destroyRequested() && pred(*b))
         return b;
     if (Canvas* c = o->GetComponent<Canvas>(); c && c->isRootCanvas()) break;
   }

@@ -27,7 +27,7 @@ World::~World() {
   std::vector<Ref<Component>> comps;
   for (auto& o : objects_)
     for (auto& c : o->components_)
-      if (!dynamic_cast<Transform*>(c.get())) comps.emplace_back(c.get());
+      if (!ComponentCast<Transform>(c.get())) comps.emplace_back(c.get());
   for (auto& r : comps)
     if (Component* c = r.get(); c && c->live_) {
       c->live_ = false;
@@ -101,6 +101,7 @@ GameObject* World::NewObject(std::string name, Transform* parent) {
   raw->transform_ = t.get();
   t->gameObject_ = raw;
   t->awoken_ = t->started_ = t->live_ = true;
+  t->typeKey_ = &detail::kTypeKey<Transform>;
   raw->components_.push_back(std::move(t));
   if (parent) {
     raw->transform_->parent_ = parent;
@@ -177,7 +178,7 @@ void World::ActivateTree(GameObject* root) {
     std::vector<Ref<Component>> comps;
     for (auto& c : g->components_) comps.emplace_back(c.get());
     for (auto& cr : comps)
-      if (Component* c = cr.get(); c && !dynamic_cast<Transform*>(c)) AwakeAndEnable(c);
+      if (Component* c = cr.get(); c && !ComponentCast<Transform>(c)) AwakeAndEnable(c);
   }
 }
 
@@ -218,7 +219,7 @@ void World::DestroyImmediate(GameObject* go) {
     if (!g) continue;
     for (auto& c : g->components_) {
       c->destroyRequested_ = true;
-      if (c->awoken_ && !dynamic_cast<Transform*>(c.get())) c->OnDestroy();
+      if (c->awoken_ && !ComponentCast<Transform>(c.get())) c->OnDestroy();
     }
     coroutines_->StopAllOwnedByObject(g);
     ForEachSystem([&](System* s) { s->OnObjectDestroyed(g); });

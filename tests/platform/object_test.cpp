@@ -331,5 +331,55 @@ TEST_F(TransformTest, FindersAndLayers) {
   EXPECT_EQ(Layers::GetMask({"Default", "Floor"}), (1u << 0) | (1u << 9));
 }
 
+// Lookups by type: an exact type, a base shared by siblings, a final type,
+// an interface beside the component base (a cross cast) and a class whose
+// Component part does not sit at its start.
+struct Shape : Component {};
+struct Ball : Shape {};
+struct Box : Shape {};
+struct Lamp final : Component {};
+struct Glows {
+  virtual ~Glows() = default;
+  int glow = 7;
+};
+struct Torch : Glows, Shape {};
+
+using LookupTest = test::WorldTest;
+
+TEST_F(LookupTest, GetComponentFindsTheFirstComponentOfAType) {
+  GameObject* go = GameObject::Create("things");
+  Box* box = go->AddComponent<Box>();
+  Ball* ball = go->AddComponent<Ball>();
+  Lamp* lamp = go->AddComponent<Lamp>();
+  Torch* torch = go->AddComponent<Torch>();
+  GameObject* other = GameObject::Create("other");
+  Shape* plain = other->AddComponent<Shape>();
+  Ball* otherBall = other->AddComponent<Ball>();
+
+  // Twice: the second round answers from what the first one learnt.
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    EXPECT_EQ(go->GetComponent<Shape>(), box);  // the first one that is a Shape
+    EXPECT_EQ(go->GetComponent<Ball>(), ball);
+    EXPECT_EQ(go->GetComponent<Box>(), box);
+    EXPECT_EQ(go->GetComponent<Lamp>(), lamp);
+    EXPECT_EQ(go->GetComponent<Torch>(), torch);
+    ASSERT_NE(go->GetComponent<Glows>(), nullptr);
+    EXPECT_EQ(go->GetComponent<Glows>()->glow, 7);
+    EXPECT_EQ(go->GetComponent<Transform>(), go->transform());
+    EXPECT_EQ(other->GetComponent<Shape>(), plain);
+    EXPECT_EQ(other->GetComponent<Box>(), nullptr);
+    EXPECT_EQ(other->GetComponent<Lamp>(), nullptr);
+    EXPECT_EQ(other->GetComponent<Ball>(), otherBall);
+    std::vector<Shape*> shapes;
+    go->GetComponents<Shape>(shapes);
+    EXPECT_EQ(shapes, (std::vector<Shape*>{box, ball, torch}));
+  }
+  // A component on its way out is no longer found.
+  Destroy(box);
+  EXPECT_EQ(go->GetComponent<Shape>(), ball);
+  EXPECT_EQ(go->GetComponent<Box>(), nullptr);
+}
+
 }  // namespace
 }  // namespace cf
