@@ -13,16 +13,17 @@ namespace cf {
 
 // ----- handle slots ----------------------------------------------------------
 
-namespace {
-struct Slot {
-  Object* ptr = nullptr;
-  uint32_t gen = 1;
-};
 struct SlotTable {
-  std::vector<Slot> slots{Slot{}};  // slot 0 is never used
+  std::vector<Object::Slot> slots{Object::Slot{}};  // slot 0 is never used
   std::vector<uint32_t> freeList;
   std::size_t live = 0;
+  void Publish() {
+    Object::s_slots = slots.data();
+    Object::s_slotCount = uint32_t(slots.size());
+  }
 };
+
+namespace {
 SlotTable& Slots() {
   static SlotTable t;
   return t;
@@ -38,6 +39,7 @@ Object::Object() {
   } else {
     index = uint32_t(t.slots.size());
     t.slots.push_back(Slot{});
+    t.Publish();
   }
   t.slots[index].ptr = this;
   id_ = {index, t.slots[index].gen};
@@ -51,14 +53,6 @@ Object::~Object() {
   ++s.gen;
   t.freeList.push_back(id_.index);
   --t.live;
-}
-
-Object* Object::Resolve(ObjectId id) {
-  if (id.index == 0) return nullptr;
-  const SlotTable& t = Slots();
-  if (id.index >= t.slots.size()) return nullptr;
-  const Slot& s = t.slots[id.index];
-  return s.gen == id.gen ? s.ptr : nullptr;
 }
 
 std::size_t Object::LiveCount() { return Slots().live; }

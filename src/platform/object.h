@@ -55,11 +55,25 @@ class Object {
   Object& operator=(const Object&) = delete;
   ObjectId id() const { return id_; }
 
-  // Resolves a handle; nullptr once the object is gone.
-  static Object* Resolve(ObjectId id);
+  // Resolves a handle; nullptr once the object is gone. Inline: every Ref
+  // read goes through it, thousands of times a frame.
+  static Object* Resolve(ObjectId id) {
+    if (id.index >= s_slotCount) return nullptr;
+    const Slot& s = s_slots[id.index];
+    return s.gen == id.gen ? s.ptr : nullptr;
+  }
   static std::size_t LiveCount();
 
  private:
+  struct Slot {
+    Object* ptr = nullptr;
+    uint32_t gen = 1;
+  };
+  friend struct SlotTable;
+  // The handle table (object.cpp owns it) as Resolve reads it; slot 0 is
+  // never live, so an empty handle resolves to nullptr without a branch of its own.
+  static inline const Slot* s_slots = nullptr;
+  static inline uint32_t s_slotCount = 0;
   ObjectId id_;
 };
 
