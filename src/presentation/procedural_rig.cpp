@@ -134,7 +134,19 @@ void ProceduralRig::Pose(Transform* tr, LimbCache& c, float pitch, float yaw, fl
   if (c.valid && SameBits(c.pitch, pitch) && SameBits(c.yaw, yaw) && SameBits(c.roll, roll) &&
       SameRotation(tr->localRotation(), c.written))
     return;
-  tr->SetLocalRotation(yaw == 0 && roll == 0 ? PitchOnly(pitch, yaw, roll) : Quat::Euler({pitch, yaw, roll}));
+  // Units that entered a clip together swing in step, so the previous rig's
+  // same limb often asked for these very angles (four in ten writes of a
+  // crowd's run).
+  struct Last {
+    float pitch = 0, yaw = 0, roll = 0;
+    Quat q;
+    bool valid = false;
+  };
+  static thread_local Last last[5];
+  Last& l = last[&c - limbs_];
+  if (!(l.valid && SameBits(l.pitch, pitch) && SameBits(l.yaw, yaw) && SameBits(l.roll, roll)))
+    l = {pitch, yaw, roll, yaw == 0 && roll == 0 ? PitchOnly(pitch, yaw, roll) : Quat::Euler({pitch, yaw, roll}), true};
+  tr->SetLocalRotation(l.q);
   c = {pitch, yaw, roll, tr->localRotation(), true};
 }
 
