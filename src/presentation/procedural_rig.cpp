@@ -1,8 +1,8 @@
 #include "presentation/procedural_rig.h"
 
 #include <algorithm>
-#include <bit>
 #include <cstdint>
+#include <cstring>
 #include <cctype>
 #include <cmath>
 
@@ -25,7 +25,12 @@ bool Contains(std::string_view hay, std::string_view needle) {
 
 float Frac(float t) { return t - std::floor(t); }
 
-bool SameBits(float a, float b) { return std::bit_cast<uint32_t>(a) == std::bit_cast<uint32_t>(b); }
+bool SameBits(float a, float b) {
+  uint32_t x, y;
+  std::memcpy(&x, &a, sizeof x);
+  std::memcpy(&y, &b, sizeof y);
+  return x == y;
+}
 bool SameRotation(const Quat& a, const Quat& b) {
   return SameBits(a.x, b.x) && SameBits(a.y, b.y) && SameBits(a.z, b.z) && SameBits(a.w, b.w);
 }
