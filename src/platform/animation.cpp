@@ -418,7 +418,10 @@ int Animator::FloatIndex(std::string_view name, const char* op) const {
 }
 
 void Animator::SetTrigger(std::string_view name) {
-  if (int i = TriggerIndex(name, "SetTrigger"); i >= 0) triggers_[std::size_t(i)] = true;
+  if (int i = TriggerIndex(name, "SetTrigger"); i >= 0) {
+    triggers_[std::size_t(i)] = true;
+    anyTrigger_ = true;
+  }
 }
 
 // Resetting a trigger the controller lacks leaves it unset, which is what the
@@ -486,6 +489,7 @@ float Animator::phase() const {
 }
 
 void Animator::ResetToDefaults() {
+  anyTrigger_ = false;
   if (!controller_) {
     triggers_.clear();
     floats_.clear();
@@ -539,13 +543,18 @@ void Animator::Advance(float dt) {
   const AnimatorController& ctl = *controller_;
   Ref<Animator> self(this);
 
-  for (const AnimatorTransitionDef& t : ctl.transitions) {
-    if (!triggers_[std::size_t(t.trigger)]) continue;
-    if (t.from >= 0 && t.from != state_) continue;
-    if (t.from < 0 && t.to == state_ && !t.toSelf) continue;
-    triggers_[std::size_t(t.trigger)] = false;
-    Enter(t.to, 0);
-    break;
+  // Most frames no trigger is set, and the transition list is long (every
+  // state's ways out): it is read only when one was set since it last ran dry.
+  if (anyTrigger_) {
+    for (const AnimatorTransitionDef& t : ctl.transitions) {
+      if (!triggers_[std::size_t(t.trigger)]) continue;
+      if (t.from >= 0 && t.from != state_) continue;
+      if (t.from < 0 && t.to == state_ && !t.toSelf) continue;
+      triggers_[std::size_t(t.trigger)] = false;
+      Enter(t.to, 0);
+      break;
+    }
+    anyTrigger_ = std::find(triggers_.begin(), triggers_.end(), true) != triggers_.end();
   }
 
   double remaining = std::isfinite(dt) ? std::max(0.0f, dt) : 0.0;

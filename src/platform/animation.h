@@ -201,6 +201,7 @@ class Animator : public Component {
 
   std::shared_ptr<const AnimatorController> controller_;
   std::vector<bool> triggers_;
+  bool anyTrigger_ = false;  // false: no trigger is set (true may be stale after a reset)
   std::vector<float> floats_;
   int state_ = -1;
   double time_ = 0;          // normalised, unwrapped

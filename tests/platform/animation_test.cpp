@@ -137,6 +137,14 @@ TEST_F(AnimationTest, TriggerStaysSetUntilConsumedOrReset) {
   Step(1, kDt);
   EXPECT_EQ(u.anim->stateName(), "Run");
   EXPECT_FALSE(u.anim->GetTrigger("Run"));
+
+  // Two set in one frame: one transition a frame, the other still fires next.
+  u.anim->SetTrigger("Attack");
+  u.anim->SetTrigger("Die");
+  Step(1, kDt);
+  EXPECT_EQ(u.anim->stateName(), "Attack");
+  Step(1, kDt);
+  EXPECT_EQ(u.anim->stateName(), "Die");
 }
 
 TEST_F(AnimationTest, HandlerThatChangesTheStateDropsTheRestOfTheAdvance) {
