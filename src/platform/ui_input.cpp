@@ -121,7 +121,12 @@ struct Walker {
       clipped = true;
     }
     Rect own = p.rect->rect();
-    for (Transform* ch : t->children()) Visit(ch, &own, canvasSize, layer, g, clipped, clip);
+    // Tested here as well as on entry: canvases keep many inactive children
+    // (closed popups, pooled rows), and a call per one was most of the walk.
+    for (Transform* ch : t->children()) {
+      const GameObject* cg = ch->gameObject();
+      if (cg->activeSelf() && !cg->destroyRequested()) Visit(ch, &own, canvasSize, layer, g, clipped, clip);
+    }
   }
 };
 
