@@ -96,6 +96,8 @@ class SoldierBase : public Component {
 
   // Jumps on the road: vertical tweens; the crowd moves the unit sideways.
   void Jump();
+  // JumpUp settles this far above its landing height (the camera centre with it).
+  static constexpr float kJumpUpRise = 0.4f;
   void JumpUp(float landingPosY);
   void JumpDown(float landingPosY);
 

@@ -129,8 +129,8 @@ void SoldierBase::Jump() {
 }
 
 void SoldierBase::JumpUp(float landingPosY) {
-  JumpY(landingPosY + 3, 0.5f, landingPosY + 0.4f, 0.2f);
-  LevelHost::SetCameraCentreHeight(landingPosY + 0.4f);
+  JumpY(landingPosY + 3, 0.5f, landingPosY + kJumpUpRise, 0.2f);
+  LevelHost::SetCameraCentreHeight(landingPosY + kJumpUpRise);
 }
 
 void SoldierBase::JumpDown(float landingPosY) {

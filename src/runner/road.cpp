@@ -128,8 +128,10 @@ void BuildRaised(const HazardDefinition& h, Transform* traps, Vec3 at) {
   go->transform()->SetPosition(at);
   auto* raised = go->AddComponent<Con_Duong_Tren_Cao>();
   CreatePrimitive("Block", PrimitiveMesh::Box, go->transform(), {0, height * 0.5f, 0}, {w, height, len}, kRoadColour);
+  // A jump up lands kJumpUpRise above its ground: the ground marker sits that
+  // far under the block's top so the crowd stands on the block, not above it.
   GameObject* top = GameObject::Create("Ground", go->transform());
-  top->transform()->SetLocalPosition({0, height, 0});
+  top->transform()->SetLocalPosition({0, height - SoldierBase::kJumpUpRise, 0});
   // The rise takes half a second: the crowd leaves the ground a stretch
   // before the block so it is above the block's height when it gets there.
   GameObject* up = TriggerBox("TriggerJumpHigh", "TriggerJumpHigh", traps, at + Vec3{0, 0, len * 0.5f + kJumpUpLead},

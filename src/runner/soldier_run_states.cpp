@@ -22,6 +22,7 @@ namespace {
 
 constexpr Vec3 kDieEffectEuler{0, 0.2f, 0};
 constexpr float kEffectSeconds = 1.0f;
+constexpr float kRoadSurfaceY = 0.0f;
 
 void SpawnEffect(const char* tag, Vec3 at, Vec3 euler) {
   if (ObjectPooler* p = ObjectPooler::instanceOrNull()) p->SpawnFromPool(tag, at, euler, kEffectSeconds);
@@ -117,7 +118,9 @@ void SoldierBase_RunState::TriggerEnterState(SoldierBase& s, GameObject* other) 
     float y = t && t->ground ? t->ground->position().y : 0.0f;
     s.JumpUp(y);
   }
-  if (tag == "TriggerJumpDown") s.JumpDown(0.62f);
+  // Our roads lie at height 0 (the crowd's own level): landing anywhere else
+  // would leave the crowd floating over the road for the rest of the run.
+  if (tag == "TriggerJumpDown") s.JumpDown(kRoadSurfaceY);
   if (tag == "Key") {
     if (SceneController* sc = SceneController::instanceOrNull())
       if (FormMain* fm = sc->formMain.get()) fm->CollectKey();

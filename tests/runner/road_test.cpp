@@ -296,16 +296,18 @@ TEST_F(RoadTest, ARaisedSectionLiftsTheCrowdCameraAndLabelAndPutsThemDown) {
   ASSERT_NE(cam, nullptr);
   auto* up = GameObject::Find("TriggerJumpHigh")->GetComponent<TriggerActiveTrap>();
   ASSERT_TRUE(up && up->ground);
-  EXPECT_FLOAT_EQ(up->ground->position().y, 1.5f);
+  EXPECT_NEAR(up->ground->position().y, 1.5f - SoldierBase::kJumpUpRise, 1e-5f) << "the landing rise puts the crowd on top";
   auto runTo = [&](float z) {
     for (int f = 0; f < 300 && player->transform()->position().z > z; ++f) Step();
   };
   runTo(-7.0f);  // on top of the block, settled
-  for (auto& s : player->baseSoldiers) EXPECT_NEAR(s->transform()->position().y, 1.9f, 1e-3f);
-  EXPECT_FLOAT_EQ(cam->posYCenter, 1.9f);
-  EXPECT_NEAR(player->canvas->transform()->position().y, 1.9f + 1.5f, 1e-3f);
+  // Standing on the block's top (1.5), not above it.
+  for (auto& s : player->baseSoldiers) EXPECT_NEAR(s->transform()->position().y, 1.5f, 1e-3f);
+  EXPECT_NEAR(cam->posYCenter, 1.5f, 1e-5f);
+  EXPECT_NEAR(player->canvas->transform()->position().y, 1.5f + 1.5f, 1e-3f);
   runTo(-13.0f);  // off its far end and landed
-  for (auto& s : player->baseSoldiers) EXPECT_NEAR(s->transform()->position().y, 0.62f, 1e-3f);
+  // Back on the road itself, not floating over it.
+  for (auto& s : player->baseSoldiers) EXPECT_NEAR(s->transform()->position().y, 0.0f, 1e-3f);
   EXPECT_FLOAT_EQ(cam->posYCenter, 0.0f);
   EXPECT_EQ(Crowd(), 3);
 }
