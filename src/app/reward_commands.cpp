@@ -33,7 +33,7 @@ void RegisterRewardDriverCommands() {
       return false;
     }
     SceneController* sc = SceneController::instanceOrNull();
-    auto* p = sc ? dynamic_cast<PopupEndLevel*>(sc->current_popupEndLevel.get()) : nullptr;
+    auto* p = sc ? sc->popups.Find<PopupEndLevel>() : nullptr;
     if (!p || !p->isShowing || !p->indicatorTransform) {
       error = "bar: the end-of-level popup is not showing";
       return false;
