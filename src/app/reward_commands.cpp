@@ -1,7 +1,7 @@
 #include "app/reward_commands.h"
 
 #include "app/driver.h"
-#include "core/boot_scenes.h"
+#include "boot/boot_scenes.h"
 #include "core/data_manager.h"
 #include "core/game_save.h"
 #include "core/scene_controller.h"

@@ -1,6 +1,6 @@
 #include "core/game_manager.h"
 
-#include "core/boot_scenes.h"
+#include "boot/boot_scenes.h"
 #include "core/form_main.h"
 #include "core/game_context.h"
 #include "core/game_registry.h"

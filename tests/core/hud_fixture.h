@@ -3,7 +3,7 @@
 // to build the scene with the record as the test left it.
 #pragma once
 
-#include "core/boot_scenes.h"
+#include "boot/boot_scenes.h"
 #include "core/dont_destroy_object.h"
 #include "core/form_main.h"
 #include "core/game_context.h"

@@ -1,4 +1,4 @@
-#include "core/boot_scenes.h"
+#include "boot/boot_scenes.h"
 
 #include "core/arena_stage.h"
 #include "core/data_manager.h"

@@ -1,14 +1,14 @@
-#include "core/game.h"
+#include "boot/game.h"
 
 #include <functional>
 #include <ostream>
 #include <vector>
 
+#include "boot/boot_scenes.h"
 #include "challenge/register_challenge.h"
 #include "collection/register_collection.h"
 #include "combat/soldier_data.h"
 #include "core/arena_stage.h"
-#include "core/boot_scenes.h"
 #include "core/content_report.h"
 #include "core/game_registry.h"
 #include "core/game_settings.h"
