@@ -5,7 +5,7 @@
 
 #include "arena/arena.h"
 #include "arena/controller.h"
-#include "core/arena_stage.h"
+#include "boot/arena_stage.h"
 #include "core/level_record.h"
 #include "platform/camera.h"
 #include "platform/input.h"

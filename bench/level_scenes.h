@@ -9,8 +9,8 @@
 #pragma once
 
 #include "arena/arena.h"
+#include "boot/arena_stage.h"
 #include "combat/soldier_templates.h"
-#include "core/arena_stage.h"
 #include "core/level_manager.h"
 #include "core/level_record.h"
 #include "platform/camera.h"

@@ -7,8 +7,8 @@
 
 #include <filesystem>
 
+#include "boot/persistent_managers.h"
 #include "core/data_manager.h"
-#include "core/persistent_managers.h"
 #include "platform/file_store.h"
 #include "platform/log.h"
 #include "platform/world.h"

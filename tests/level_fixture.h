@@ -3,9 +3,9 @@
 #pragma once
 
 #include "arena/arena.h"
+#include "boot/arena_stage.h"
 #include "combat/soldier_states.h"
 #include "combat/soldier_templates.h"
-#include "core/arena_stage.h"
 #include "core/level_manager.h"
 #include "core/level_record.h"
 #include "platform/random.h"

@@ -12,8 +12,8 @@
 
 #include <vector>
 
-#include "arena/data_matrix.h"
 #include "combat/soldier_base.h"
+#include "core/data_matrix.h"
 #include "platform/camera.h"
 #include "platform/object.h"
 

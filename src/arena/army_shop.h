@@ -17,7 +17,7 @@
 
 #include <functional>
 
-#include "combat/soldier_types.h"
+#include "core/soldier_types.h"
 #include "platform/math.h"
 #include "platform/object.h"
 

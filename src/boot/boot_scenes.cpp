@@ -1,24 +1,26 @@
 #include "boot/boot_scenes.h"
 
-#include "core/arena_stage.h"
+#include "boot/arena_stage.h"
+#include "boot/persistent_managers.h"
+#include "boot/start_up.h"
 #include "core/data_manager.h"
 #include "core/dont_destroy_object.h"
-#include "core/form_main.h"
 #include "core/game_events.h"
 #include "core/game_manager.h"
 #include "core/game_registry.h"
 #include "core/mission_data.h"
-#include "core/persistent_managers.h"
-#include "core/plugin_manager.h"
 #include "core/scene_controller.h"
-#include "core/scene_ui.h"
 #include "core/timer.h"
+#include "hud/form_main.h"
+#include "hud/hud_screens.h"
 #include "meta/meta_popups.h"
 #include "meta/popup_end_level.h"
 #include "platform/camera.h"
 #include "platform/render_scene.h"
 #include "platform/scene.h"
 #include "platform/world.h"
+#include "presentation/scene_layers.h"
+#include "services/plugin_manager.h"
 
 namespace cf {
 namespace {
@@ -50,6 +52,7 @@ void BuildCameraAndLight() {
 void BuildLoadingScene() {
   CreatePersistentManagers();
   GameManager* gm = EnsurePersistent<GameManager>("GameManager");
+  if (!gm->GetComponent<StartUp>()) gm->gameObject()->AddComponent<StartUp>();
   EnsurePersistent<PluginManager>("PluginManager");
   SceneController* sc = BuildSceneController(false);
   BuildFormLoading(*sc);

@@ -4,11 +4,11 @@
 #include <ostream>
 #include <vector>
 
+#include "boot/arena_stage.h"
 #include "boot/boot_scenes.h"
 #include "challenge/register_challenge.h"
 #include "collection/register_collection.h"
 #include "combat/soldier_data.h"
-#include "core/arena_stage.h"
 #include "core/content_report.h"
 #include "core/game_registry.h"
 #include "core/game_settings.h"

@@ -19,8 +19,8 @@
 #include <string>
 #include <vector>
 
-#include "arena/data_matrix.h"
-#include "combat/soldier_types.h"
+#include "core/data_matrix.h"
+#include "core/soldier_types.h"
 #include "platform/coroutine.h"
 #include "platform/object.h"
 #include "platform/tween.h"

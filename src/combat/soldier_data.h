@@ -11,8 +11,8 @@
 #include <map>
 #include <string>
 
-#include "combat/soldier_types.h"
 #include "core/content_report.h"
+#include "core/soldier_types.h"
 #include "platform/math.h"
 #include "platform/scene.h"
 

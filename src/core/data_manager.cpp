@@ -7,10 +7,11 @@
 #include <vector>
 
 #include "core/day_time.h"
+#include "core/game_events.h"
 #include "platform/log.h"
 #include "platform/random.h"
 #include "platform/store.h"
-#include "services/firebase_manager.h"
+#include "platform/world.h"
 
 namespace cf {
 namespace {
@@ -168,15 +169,7 @@ void DataManager::ChangeCurrency(Currency currency, int amount, const std::strin
       Log::Error("ChangeCurrency: Lỗi loại Currency");
       break;
   }
-  if (isFirebase) {
-    if (FirebaseManager* fm = FirebaseManager::ins()) {
-      std::string name(CurrencyName(currency));
-      if (amount > 0)
-        fm->earn_virtual_currency(name, amount, nameEvent);
-      else
-        fm->spend_virtual_currency(name, -int64_t(amount), nameEvent);
-    }
-  }
+  if (isFirebase) Publish(CurrencyChanged{currency, amount, nameEvent});
   SaveData();
 }
 

@@ -22,11 +22,11 @@
 #include <string>
 #include <string_view>
 
-#include "combat/soldier_types.h"
 #include "core/constant.h"
 #include "core/game_save.h"
 #include "core/mission_data.h"
 #include "core/singleton.h"
+#include "core/soldier_types.h"
 #include "platform/device.h"
 
 namespace cf {

@@ -9,11 +9,20 @@
 #include <string>
 #include <vector>
 
-#include "combat/soldier_types.h"
+#include "core/constant.h"
+#include "core/soldier_types.h"
 #include "core/sound_cues.h"
 #include "platform/analytics.h"
 
 namespace cf {
+
+// The player earned (amount > 0) or spent virtual currency for `source`
+// ("ExtraCoin", "BuyMelee" …); the analytics report it.
+struct CurrencyChanged {
+  Currency currency = Currency::Gold;
+  int amount = 0;
+  std::string source;
+};
 
 // A daily mission counted `amount` towards mission `id` (1 gold earned in
 // thousands, 2 levels won, 3 merges, 6 lucky boxes opened …).

@@ -1,12 +1,11 @@
 // GameManager: the one manager of the whole run. It sets the frame rate and
-// input mode, runs the start-up sequence (save, services, the loading bar,
-// the first-open flow, the session events) and changes scenes.
+// input mode, holds the run's switches (ads removed, cheats, hidden UI) and
+// the start-up's waits, and changes scenes. The start-up sequence itself is
+// the boot's StartUp, beside it on the same object.
 //
-// Start-up waits in game time and never ends before both the first-open flow
-// and the loading bar have reported done, so the main scene comes no sooner
-// than 6.7 s after the sequence begins. A scene change stops every tween of
-// the app first (a tween of the old scene must not fire into the new one),
-// then fades out in real time and loads the scene by its name.
+// A scene change stops every tween of the app first (a tween of the old
+// scene must not fire into the new one), then fades out in real time and
+// loads the scene by its name.
 //
 // The scene being played and the debug level live in the game context
 // (Game().currentScene, Game().gameManagerLevel); ChangeScene asks it.
@@ -46,7 +45,6 @@ class GameManager : public Singleton<GameManager> {
   Ref<GameObject> obj_SplashScreen;
 
   void Awake() override;
-  void Start() override;
 
   // Game().ChangeScene: stops every tween, fades out, loads the scene.
   void ChangeScene(Scene scene);
@@ -54,9 +52,6 @@ class GameManager : public Singleton<GameManager> {
   // Inside the authoring tool (never in this runtime; kept so the skip
   // switch reads as it is meant).
   static bool isEditor() { return false; }
-
- private:
-  Coroutine IEStart();
 };
 
 }  // namespace cf

@@ -19,7 +19,7 @@
 #include <string_view>
 #include <vector>
 
-#include "combat/soldier_types.h"
+#include "core/soldier_types.h"
 #include "platform/json.h"
 
 namespace cf {

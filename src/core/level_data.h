@@ -17,8 +17,8 @@
 #include <string>
 #include <vector>
 
-#include "combat/soldier_types.h"
 #include "core/content_report.h"
+#include "core/soldier_types.h"
 #include "platform/math.h"
 
 namespace cf {

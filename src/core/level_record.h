@@ -11,7 +11,7 @@
 #include <memory>
 #include <vector>
 
-#include "arena/data_matrix.h"
+#include "core/data_matrix.h"
 
 namespace cf {
 

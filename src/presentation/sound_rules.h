@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-#include "combat/soldier_types.h"
+#include "core/soldier_types.h"
 #include "core/sound_cues.h"
 
 namespace cf {

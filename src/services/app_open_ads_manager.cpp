@@ -5,11 +5,11 @@
 
 #include "core/game_manager.h"
 #include "core/game_settings.h"
-#include "core/plugin_manager.h"
 #include "core/timer.h"
 #include "platform/device.h"
 #include "platform/log.h"
 #include "services/max_manager.h"
+#include "services/plugin_manager.h"
 
 namespace cf {
 namespace {

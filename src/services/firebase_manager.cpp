@@ -3,13 +3,13 @@
 #include "core/data_manager.h"
 #include "core/game_events.h"
 #include "core/game_settings.h"
-#include "core/plugin_manager.h"
 #include "core/timer.h"
 #include "platform/device.h"
 #include "platform/log.h"
 #include "platform/remote_config.h"
 #include "platform/world.h"
 #include "services/appsflyer_event_register.h"
+#include "services/plugin_manager.h"
 
 namespace cf {
 
@@ -96,6 +96,13 @@ void FirebaseManager::Awake() {
     Check_Point_End(e.allLevelWin);
   });
   bus.Subscribe<AnalyticsEvent>(this, [](const AnalyticsEvent& e) { Send(e.name.c_str(), e.params); });
+  bus.Subscribe<CurrencyChanged>(this, [this](const CurrencyChanged& e) {
+    std::string name(CurrencyName(e.currency));
+    if (e.amount > 0)
+      earn_virtual_currency(name, e.amount, e.source);
+    else
+      spend_virtual_currency(name, -int64_t(e.amount), e.source);
+  });
 }
 
 void FirebaseManager::Start() {

@@ -1,7 +1,7 @@
-#include "core/form_main.h"
+#include "hud/form_main.h"
 
 #include "arena/army_shop.h"
-#include "core/arena_stage.h"
+#include "boot/arena_stage.h"
 #include "core/game_events.h"
 #include "core/hud_fixture.h"
 #include "meta/popup_end_level.h"

@@ -1,15 +1,15 @@
 #include "core/game_manager.h"
 
 #include "boot/boot_scenes.h"
-#include "core/form_main.h"
 #include "core/game_context.h"
 #include "core/game_registry.h"
-#include "core/plugin_manager.h"
 #include "core/save_fixture.h"
 #include "core/scene_controller.h"
+#include "hud/form_main.h"
 #include "platform/scene.h"
 #include "platform/ui.h"
 #include "services/cdpr_ccpa.h"
+#include "services/plugin_manager.h"
 
 namespace cf {
 namespace {

@@ -3,8 +3,8 @@
 // player's data consent given, plus Restart(): a new app run on the same store.
 #pragma once
 
+#include "boot/persistent_managers.h"
 #include "core/data_manager.h"
-#include "core/persistent_managers.h"
 #include "platform/analytics.h"
 #include "platform/consent.h"
 #include "platform/remote_config.h"

@@ -4,7 +4,7 @@
 #include "runner/road.h"
 
 #include "arena/arena.h"
-#include "core/arena_stage.h"
+#include "boot/arena_stage.h"
 #include "core/hud_fixture.h"
 #include "core/level_manager.h"
 #include "platform/physics.h"

@@ -5,13 +5,13 @@
 #pragma once
 
 #include "core/game_settings.h"
-#include "core/plugin_manager.h"
 #include "core/save_fixture.h"
 #include "platform/local_ad_network.h"
 #include "platform/remote_config.h"
 #include "platform/ui.h"
 #include "services/app_open_ads_manager.h"
 #include "services/max_manager.h"
+#include "services/plugin_manager.h"
 
 namespace cf::test {
 

@@ -1,4 +1,4 @@
-#include "core/plugin_manager.h"
+#include "services/plugin_manager.h"
 
 #include "core/data_manager.h"
 #include "core/game_settings.h"

@@ -1,4 +1,4 @@
-#include "core/persistent_managers.h"
+#include "boot/persistent_managers.h"
 
 #include "core/data_manager.h"
 #include "services/app_open_ads_manager.h"

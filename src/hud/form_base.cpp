@@ -1,4 +1,4 @@
-#include "core/form_base.h"
+#include "hud/form_base.h"
 
 #include "core/ad_service.h"
 #include "core/game_context.h"

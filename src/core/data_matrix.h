@@ -11,8 +11,8 @@
 #include <optional>
 #include <vector>
 
-#include "combat/soldier_types.h"
 #include "core/level_data.h"
+#include "core/soldier_types.h"
 #include "platform/object.h"
 
 namespace cf {

@@ -12,7 +12,7 @@
 
 #include <vector>
 
-#include "arena/data_matrix.h"
+#include "core/data_matrix.h"
 
 namespace cf {
 

@@ -1,4 +1,4 @@
-#include "core/form_main.h"
+#include "hud/form_main.h"
 
 #include <cstdio>
 

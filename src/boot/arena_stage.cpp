@@ -1,4 +1,4 @@
-#include "core/arena_stage.h"
+#include "boot/arena_stage.h"
 
 #include <sstream>
 

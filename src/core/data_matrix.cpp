@@ -1,4 +1,4 @@
-#include "arena/data_matrix.h"
+#include "core/data_matrix.h"
 
 namespace cf {
 
