@@ -5,10 +5,14 @@
 # machine: the geolocation lookup goes to a closed loopback port (so it fails
 # at once and the consent panel is the European one) and the remote switches
 # come from the shipped offline file; a script's own --settings wins.
+#
+# A script with NAME.expected beside it must print exactly that: the run's
+# standard output is compared with it and any difference fails the run.
 set -euo pipefail
 bin="$1"; script="$2"
 data="$(mktemp -d)"
-trap 'rm -rf "$data"' EXIT
+work="$(mktemp -d)"
+trap 'rm -rf "$data" "$work"' EXIT
 opts=()
 first="$(head -n 1 "$script")"
 if [[ "$first" == "#!"* ]]; then
@@ -20,5 +24,18 @@ for o in "${opts[@]}"; do
   [ "$o" = "--offscreen" ] && export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 done
 offline="$(dirname "$script")/offline_settings.json"
-exec "$bin" --headless --data "$data" --seed 1 --clock 2026-12-23T10:00:00 --settings "$offline" "${opts[@]}" \
-  --script "$script"
+expected="${script%.txt}.expected"
+if [[ ! -f "$expected" ]]; then
+  exec "$bin" --headless --data "$data" --seed 1 --clock 2026-12-23T10:00:00 --settings "$offline" "${opts[@]}" \
+    --script "$script"
+fi
+actual="$work/stdout.txt"
+status=0
+"$bin" --headless --data "$data" --seed 1 --clock 2026-12-23T10:00:00 --settings "$offline" "${opts[@]}" \
+  --script "$script" > "$actual" || status=$?
+cat "$actual"
+[[ $status -eq 0 ]] || exit $status
+if ! diff -u --label "$expected" --label "output of $script" "$expected" "$actual" >&2; then
+  echo "run-scenario: the output of $script differs from $expected" >&2
+  exit 1
+fi

@@ -28,26 +28,6 @@ Registry& Reg() {
   return r;
 }
 
-// Commands of the contract that later layers provide, and which layer.
-const std::map<std::string, std::string>& PendingFeature() {
-  static const std::map<std::string, std::string> m = {
-      {"tap", "the UI system"},          {"drag-cell", "the board input"},
-      {"steer", "the runner stage"},     {"ad", "the advertisement network"},
-      {"screenshot", "offscreen rendering"},
-  };
-  return m;
-}
-const std::map<std::string, std::string>& PendingCondition() {
-  static const std::map<std::string, std::string> m = {
-      {"state", "the level lifecycle"}, {"popup", "the popup host"}, {"active", "the UI system"}};
-  return m;
-}
-const std::map<std::string, std::string>& PendingPrinter() {
-  static const std::map<std::string, std::string> m = {
-      {"save", "the save record"}, {"field", "the save record"}, {"ui", "the UI system"}, {"events", "analytics"}};
-  return m;
-}
-
 bool ParseDouble(const std::string& s, double& v) {
   if (s.empty()) return false;
   char* end = nullptr;
@@ -82,8 +62,10 @@ std::vector<std::string> SplitCommandLine(const std::string& line) {
   bool inQuote = false, have = false;
   for (char c : line) {
     if (inQuote) {
-      if (c == '"') inQuote = false;
-      else cur += c;
+      if (c == '"')
+        inQuote = false;
+      else
+        cur += c;
       continue;
     }
     if (c == '#') break;
@@ -227,10 +209,6 @@ bool Driver::Execute(const std::string& line, std::string& error) {
   }
   auto& reg = Reg();
   if (auto it = reg.commands.find(c); it != reg.commands.end()) return it->second(*this, a, error);
-  if (auto it = PendingFeature().find(c); it != PendingFeature().end()) {
-    error = "'" + c + "' is not available in this build yet (" + it->second + " has not landed)";
-    return false;
-  }
   error = "unknown command '" + c + "'";
   return false;
 }
@@ -256,8 +234,8 @@ bool Driver::RunUntil(const Args& a, std::string& error) {
   std::string describe;
   if (key == "scene") {
     pred = [this, value] { return app_.world().activeSceneName() == value; };
-    describe = "scene is " + (app_.world().activeSceneName().empty() ? std::string("none")
-                                                                      : app_.world().activeSceneName());
+    describe =
+        "scene is " + (app_.world().activeSceneName().empty() ? std::string("none") : app_.world().activeSceneName());
   } else if (auto it = Reg().conditions.find(key); it != Reg().conditions.end()) {
     Condition cnd = it->second;
     std::string probeError;
@@ -272,9 +250,6 @@ bool Driver::RunUntil(const Args& a, std::string& error) {
       auto r = cnd(*this, value, e);
       return r.value_or(false);
     };
-  } else if (auto p = PendingCondition().find(key); p != PendingCondition().end()) {
-    error = "'" + key + "' conditions are not available in this build yet (" + p->second + " has not landed)";
-    return false;
   } else {
     error = "unknown condition '" + key + "'";
     return false;
@@ -314,10 +289,6 @@ bool Driver::RunPrint(const Args& a, std::string& error) {
     return true;
   }
   if (auto it = Reg().printers.find(what); it != Reg().printers.end()) return it->second(*this, a, error);
-  if (auto p = PendingPrinter().find(what); p != PendingPrinter().end()) {
-    error = "'print " + what + "' is not available in this build yet (" + p->second + " has not landed)";
-    return false;
-  }
   error = "unknown print '" + what + "' (save, field NAME, scene, ui, log, events)";
   return false;
 }

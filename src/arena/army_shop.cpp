@@ -1,16 +1,18 @@
 #include "arena/army_shop.h"
 
-#include "presentation/util.h"
-
 #include <string>
 
 #include "arena/arena.h"
 #include "arena/scene_flags.h"
 #include "core/constant.h"
 #include "core/data_manager.h"
+#include "core/scene_controller.h"
 #include "platform/log.h"
 #include "platform/ui_builder.h"
+#include "platform/world.h"
+#include "presentation/currency_counter.h"
 #include "presentation/sound_manager.h"
+#include "presentation/util.h"
 #include "services/max_manager.h"
 
 namespace cf {
@@ -47,10 +49,7 @@ void SetText(const Ref<Text>& t, const std::string& s) {
 }  // namespace
 
 void ArmyShop::BlockInput(float seconds) {
-  if (host.blockInput)
-    host.blockInput(seconds);
-  else
-    Log::Info("SceneController.BlockInput(" + std::to_string(seconds).substr(0, 3) + ")");
+  if (SceneController* sc = SceneController::instanceOrNull()) sc->BlockInput(seconds);
 }
 
 void ArmyShop::UpdatePriceBuyArmyObject() {
@@ -110,10 +109,7 @@ void ArmyShop::Buy(SoldierType type) {
     SceneFlags::SetBlockControl(false);
     Vec3 from = arena->s1Transform ? arena->s1Transform->position() : Vec3{};
     Vec3 to = arena->s2Transform ? arena->s2Transform->position() : Vec3{};
-    if (host.showTutorial)
-      host.showTutorial(from, to);
-    else
-      Log::Info("FormMain.ShowTutorial");
+    Publish(MergeTutorialStarted{from, to});
   }
   if (arena->CheckFullMatrix()) return;
   int& freeCount = melee ? s->countFreeMelee : s->countFreeRanger;
@@ -131,17 +127,12 @@ void ArmyShop::Buy(SoldierType type) {
   } else {
     DataManager::instanceOrNull()->ChangeCurrency(Currency::Gold, -price, melee ? "BuyMelee" : "BuyRanger", true,
                                                   false);
-    if (host.startDecreaseGold)
-      host.startDecreaseGold();
-    else
-      Log::Info("Gold.StartDecreaseGold");
+    if (SceneController* sc = SceneController::instanceOrNull())
+      if (Gold* g = sc->gold.get()) g->StartDecreaseGold();
     (melee ? s->countBuyMeleeGold : s->countBuyRangerGold) += 1;
     spawn();
     if (s->gold < price) BlockInput(kBlockSeconds);
-    if (host.checkForExtraCoin)
-      host.checkForExtraCoin();
-    else
-      Log::Info("FormMain.CheckForExtraCoin");
+    Publish(ArmyBoughtWithGold{type, price});
   }
   UpdatePriceBuyArmyObject();
 }

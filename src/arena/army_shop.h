@@ -10,9 +10,9 @@
 // 100 + 305 x n (n: soldiers of that type bought with gold so far), or —
 // when the gold is short — a soldier for a rewarded ad, placed only when
 // the ad is closed after granting. A full board takes and pays nothing.
-// What the HUD does around a purchase (the gold counter's run-down, the
-// input blocker, the extra-coin offer, the tutorial hand) goes through
-// the host slots below; unset, each is logged under its name.
+// Around a purchase the shop runs the gold counter down and blocks input
+// on the scene controller when the gold is short; the HUD hears the rest
+// (the extra-coin offer, the tutorial hand) from the two events below.
 #pragma once
 
 #include <functional>
@@ -25,18 +25,20 @@ namespace cf {
 
 class Text;
 
-struct ArmyShopHost {
-  std::function<void(float seconds)> blockInput;         // SceneController.BlockInput(second)
-  std::function<void()> startDecreaseGold;               // Gold.StartDecreaseGold
-  std::function<void()> checkForExtraCoin;               // FormMain.CheckForExtraCoin
-  std::function<void(Vec3 from, Vec3 to)> showTutorial;  // FormMain.ShowTutorial
+// A soldier was bought with gold (the HUD offers extra coins when it runs low).
+struct ArmyBoughtWithGold {
+  SoldierType type = SoldierType::Melee;
+  int price = 0;
+};
+// The first level's first melee purchase: the merge hand goes from the cell
+// at `from` to the one at `to`.
+struct MergeTutorialStarted {
+  Vec3 from, to;
 };
 
 class ArmyShop : public Component {
  public:
   static constexpr float kBlockSeconds = 0.3f;
-
-  ArmyShopHost host;
 
   Ref<GameObject> obj_Battle;
   Ref<GameObject> obj_FreeMelee, obj_UseGoldMelee, obj_WatchAds_Melee;

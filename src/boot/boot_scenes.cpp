@@ -1,5 +1,6 @@
 #include "boot/boot_scenes.h"
 
+#include "arena/army_shop.h"
 #include "boot/arena_stage.h"
 #include "boot/persistent_managers.h"
 #include "boot/start_up.h"
@@ -83,6 +84,8 @@ void ConnectLevelToScreens(FormMain& hud, SceneController& sc) {
   bus.Subscribe<ArenaReached>(&hud, [&hud](const ArenaReached&) { hud.EnterBattle(); });
   bus.Subscribe<KeyCollected>(&hud, [&hud](const KeyCollected&) { hud.CollectKey(); });
   bus.Subscribe<LevelRiseClosed>(&hud, [&hud](const LevelRiseClosed&) { hud.UpdateLevelRiseAnimation(); });
+  bus.Subscribe<ArmyBoughtWithGold>(&hud, [&hud](const ArmyBoughtWithGold&) { hud.CheckForExtraCoin(); });
+  bus.Subscribe<MergeTutorialStarted>(&hud, [&hud](const MergeTutorialStarted& e) { hud.ShowTutorial(e.from, e.to); });
 }
 
 void BuildMainScene() {

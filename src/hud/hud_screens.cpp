@@ -247,19 +247,6 @@ FormMain* BuildFormMain(SceneController& sc) {
   shop->obj_FightButton = fm->obj_FightButton;
   shop->obj_BuyTutorial = fm->obj_BuyTutorial;
   shop->obj_MergeTutorial = fm->obj_MergeTutorial;
-  Ref<SceneController> scRef(&sc);
-  shop->host.blockInput = [scRef](float seconds) {
-    if (SceneController* c = scRef.get()) c->BlockInput(seconds);
-  };
-  shop->host.startDecreaseGold = [scRef] {
-    if (SceneController* c = scRef.get())
-      if (Gold* g = c->gold.get()) g->StartDecreaseGold();
-  };
-  shop->host.checkForExtraCoin = call(&FormMain::CheckForExtraCoin);
-  Ref<FormMain> fmRef(fm);
-  shop->host.showTutorial = [fmRef](Vec3 from, Vec3 to) {
-    if (FormMain* f = fmRef.get()) f->ShowTutorial(from, to);
-  };
   return fm;
 }
 

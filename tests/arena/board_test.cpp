@@ -181,6 +181,12 @@ TEST_F(BoardTest, APopupLeftOpenByTheLastLevelDoesNotFreezeTheNextBoard) {
 
 TEST_F(BoardTest, GoldPricesRiseByTheStepAndTypesCountApart) {
   Arena* a = EnterWithShop();
+  // The scene's input blocker, which a purchase leaving the gold short raises.
+  SceneController* sc = GameObject::Create("SceneController")->AddComponent<SceneController>();
+  GameObject* blocker = GameObject::Create("obj_BlockInput");
+  blocker->SetActive(false);
+  sc->obj_BlockInput = blocker;
+  test::Heard<ArmyBoughtWithGold> bought;
   ASSERT_EQ(save().gold, 200);
   EXPECT_EQ(shop->goldMeleePrice(), 100);
   EXPECT_TRUE(On(shop->obj_UseGoldMelee));
@@ -193,11 +199,16 @@ TEST_F(BoardTest, GoldPricesRiseByTheStepAndTypesCountApart) {
   EXPECT_TRUE(On(shop->obj_UsegoldRanger));
   EXPECT_EQ(shop->txt_GoldRanger->text, "100");
   EXPECT_EQ(Units(a), 1);
-  EXPECT_TRUE(Log::Contains("FormMain.CheckForExtraCoin"));
-  EXPECT_FALSE(Log::Contains("SceneController.BlockInput")) << "100 left is not below the 100 paid";
+  ASSERT_EQ(bought.count(), 1u);
+  EXPECT_EQ(bought.events[0].type, SoldierType::Melee);
+  EXPECT_EQ(bought.events[0].price, 100);
+  EXPECT_FALSE(blocker->activeSelf()) << "100 left is not below the 100 paid";
   shop->Btn_BuyRanger();
   EXPECT_EQ(save().gold, 0);
-  EXPECT_TRUE(Log::Contains("SceneController.BlockInput(0.3)")) << "0 left is below the 100 paid";
+  EXPECT_EQ(bought.count(), 2u);
+  EXPECT_TRUE(blocker->activeSelf()) << "0 left is below the 100 paid";
+  StepSeconds(SceneController::kBlockStep + 0.05);
+  EXPECT_FALSE(blocker->activeSelf()) << "for the shop's 0.3 s, one step of the countdown";
   EXPECT_EQ(Units(a), 2);
 }
 
@@ -288,13 +299,16 @@ TEST_F(BoardTest, TheFirstLevelsFirstMeleePressSwitchesToTheMergeTutorial) {
   GameObject* fight = GameObject::Create("obj_FightButton");
   shop->obj_FightButton = fight;
   shop->obj_BuyTutorial->SetActive(true);
+  test::Heard<MergeTutorialStarted> tutorial;
   shop->Btn_BuyMelee();
   EXPECT_FALSE(On(shop->obj_BuyTutorial));
   EXPECT_TRUE(On(shop->obj_MergeTutorial));
   EXPECT_FALSE(On(shop->obj_BuyMeleeButton));
   EXPECT_FALSE(fight->activeSelf());
   EXPECT_FALSE(SceneFlags::Current().isBlockControl);
-  EXPECT_TRUE(Log::Contains("FormMain.ShowTutorial"));
+  ASSERT_EQ(tutorial.count(), 1u);
+  EXPECT_TRUE(ApproxEqual(tutorial.events[0].from, a->s1Transform->position()));
+  EXPECT_TRUE(ApproxEqual(tutorial.events[0].to, a->s2Transform->position()));
   EXPECT_EQ(Units(a), 1);
   // The ranged button has no tutorial step.
   shop->obj_MergeTutorial->SetActive(false);

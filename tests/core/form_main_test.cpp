@@ -87,7 +87,6 @@ TEST_F(FormMainTest, FirstMeleeBuyOfTheFirstLevelStartsTheMergeHandBetweenTheTwo
   EXPECT_TRUE(TweenSystem::Current().IsTweening(form().handRTMergeTutorial->gameObject()));
   StepSeconds(1.0);
   EXPECT_GT(form().arrowImageMergeTutorial->fillAmount, 0.0f);
-  EXPECT_FALSE(Log::Contains("FormMain.ShowTutorial")) << "the shop reached the form, not its fallback";
 }
 
 TEST_F(FormMainTest, LevelRiseDotCountsOnlyRewardsAlreadyReached) {
