@@ -6,7 +6,7 @@
 #include "core/game_manager.h"
 #include "core/mission_data.h"
 #include "core/scene_controller.h"
-#include "hud/form_base.h"
+#include "core/form_base.h"
 #include "platform/log.h"
 #include "presentation/sound_manager.h"
 #include "services/appsflyer_event_register.h"

@@ -19,7 +19,7 @@
 #include <memory>
 #include <vector>
 
-#include "hud/form_base.h"
+#include "core/form_base.h"
 #include "platform/coroutine.h"
 #include "platform/tween.h"
 

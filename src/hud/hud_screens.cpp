@@ -2,7 +2,7 @@
 
 #include "arena/army_shop.h"
 #include "core/scene_controller.h"
-#include "hud/form_base.h"
+#include "core/form_base.h"
 #include "hud/form_main.h"
 #include "platform/effects.h"
 #include "platform/font.h"

@@ -1,4 +1,4 @@
-#include "hud/form_base.h"
+#include "core/form_base.h"
 
 #include "core/ad_service.h"
 #include "core/game_context.h"
@@ -8,7 +8,6 @@
 #include "platform/ui_tween.h"
 #include "platform/ui_widgets.h"
 #include "platform/world.h"
-#include "presentation/sound_manager.h"
 
 namespace cf {
 namespace {
