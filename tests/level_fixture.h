@@ -23,7 +23,6 @@ class LevelTest : public WorldTest {
     auto r = std::make_unique<PlainLevelRecord>();
     rec = r.get();
     LevelRecord::Install(std::move(r));
-    SoldierBase::victoryAnimID().clear();
     Random::InitState(7);
     SoundBank::LoadContent();
     RegisterLevelContent();

@@ -7,17 +7,17 @@
 // keeps them there; the accessors below read whichever the scene has.
 #pragma once
 
+#include "platform/world.h"
+
 namespace cf {
 
 struct SceneFlags {
   bool isStartGame = false;
   bool isBlockControl = false;
 
-  // Used by scenes without a SceneController (a level entered straight on its arena).
-  static SceneFlags& Current() {
-    static SceneFlags f;
-    return f;
-  }
+  // Used by scenes without a SceneController (a level entered straight on
+  // its arena); one set per World, so a fresh world starts with fresh flags.
+  static SceneFlags& Current() { return World::Current().Context<SceneFlags>(); }
   // The scene's values: its SceneController's when it has one, else Current().
   static bool IsStartGame();
   static bool IsBlockControl();

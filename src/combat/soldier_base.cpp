@@ -1,5 +1,7 @@
 #include "combat/soldier_base.h"
 
+#include "platform/world.h"
+
 #include "arena/arena.h"
 #include "combat/health_bar.h"
 #include "combat/soldier_anim_event.h"
@@ -76,8 +78,11 @@ void SoldierBase::Attack() {
 }
 
 std::vector<int>& SoldierBase::victoryAnimID() {
-  static std::vector<int> list;
-  return list;
+  // The shuffled celebrations still to hand out, shared by every unit of the world.
+  struct Draws {
+    std::vector<int> list;
+  };
+  return World::Current().Context<Draws>().list;
 }
 
 void SoldierBase::RefillVictoryAnimIDs(std::vector<int>& list) {

@@ -20,10 +20,8 @@ struct Listeners {
   int nextId = 1;
   std::vector<std::pair<int, DataManager::CurrencyListener>> list;
 };
-Listeners& L() {
-  static Listeners l;
-  return l;
-}
+// Per world: the listeners are components of the world's scenes.
+Listeners& L() { return World::Current().Context<Listeners>(); }
 
 // Counters and balances come from a stored text the player's device may have
 // damaged; arithmetic on them saturates instead of overflowing.
