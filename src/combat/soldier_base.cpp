@@ -1,7 +1,5 @@
 #include "combat/soldier_base.h"
 
-#include "platform/world.h"
-
 #include "arena/arena.h"
 #include "combat/health_bar.h"
 #include "combat/soldier_anim_event.h"
@@ -9,6 +7,7 @@
 #include "core/timer.h"
 #include "platform/physics.h"
 #include "platform/random.h"
+#include "platform/world.h"
 #include "presentation/object_pooler.h"
 #include "presentation/sound_manager.h"
 

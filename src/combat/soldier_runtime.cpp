@@ -6,7 +6,6 @@
 #include "combat/soldier_base.h"
 #include "combat/soldier_templates.h"
 #include "core/game_events.h"
-#include "core/level_manager.h"
 #include "platform/animation.h"
 #include "platform/navigation.h"
 #include "platform/physics.h"
@@ -141,14 +140,6 @@ void SoldierBase::JumpDown(float landingPosY) {
 
 void SoldierBase::TweenProjectile(GameObject* shot, Vec3 to, float seconds) {
   DOMove(shot->transform(), to, seconds).SetEase(Ease::Linear);
-}
-
-void LevelManager::ApplyAgentSystem(bool on) {
-  if (!agentSystem) {
-    GameObject* go = GameObject::Create("AgentSystem", transform());
-    agentSystem = go->AddComponent<AgentSystem>();
-  }
-  agentSystem->SetEnabled(on);
 }
 
 }  // namespace cf

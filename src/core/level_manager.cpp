@@ -12,6 +12,7 @@
 #include "core/level_record.h"
 #include "core/timer.h"
 #include "platform/log.h"
+#include "platform/navigation.h"
 #include "platform/render_scene.h"
 #include "platform/scene.h"
 #include "platform/world.h"
@@ -174,6 +175,14 @@ Coroutine LevelManager::I_CountTime() {
 void LevelManager::SwitchStateLevel(LevelState state, std::function<void()> OnEnterState) {
   levelState = state;
   if (OnEnterState) OnEnterState();
+}
+
+void LevelManager::ApplyAgentSystem(bool on) {
+  if (!agentSystem) {
+    GameObject* go = GameObject::Create("AgentSystem", transform());
+    agentSystem = go->AddComponent<AgentSystem>();
+  }
+  agentSystem->SetEnabled(on);
 }
 
 void LevelManager::SetAgentSystemEnabled(bool on) {
