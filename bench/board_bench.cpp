@@ -4,7 +4,7 @@
 #include <benchmark/benchmark.h>
 
 #include "arena/arena.h"
-#include "arena/controller.h"
+#include "runner/controller.h"
 #include "boot/arena_stage.h"
 #include "core/level_record.h"
 #include "platform/camera.h"

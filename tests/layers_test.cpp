@@ -42,12 +42,12 @@ const std::map<std::string, std::set<std::string>> kOutside = {
 
 // Upward includes still standing: the level's manager (in the floor) builds
 // and judges the level from the arena, the road and the soldiers; a
-// soldier's states read the arena's armies; the board input steers the run.
+// soldier's states read the arena's armies.
 const std::set<std::pair<std::string, std::string>> kKnownUpward = {
     {"src/core/level_manager.cpp", "arena"},        {"src/core/level_manager.cpp", "combat"},
     {"src/core/level_manager.cpp", "presentation"}, {"src/core/level_manager.cpp", "runner"},
     {"src/combat/soldier_base.cpp", "arena"},       {"src/combat/soldier_states.cpp", "arena"},
-    {"src/combat/soldier_templates.cpp", "arena"},  {"src/arena/controller.cpp", "runner"},
+    {"src/combat/soldier_templates.cpp", "arena"},
 };
 
 int RankOf(const std::string& folder) {

@@ -1,6 +1,5 @@
 #include "arena/arena.h"
 
-#include "arena/controller.h"
 #include "arena/trans_pos.h"
 #include "combat/soldier_data.h"
 #include "combat/soldier_states.h"
@@ -235,7 +234,7 @@ void Arena::StartBattle() {
   battleStarted_ = true;
   SaveSoldierInMatrix();
   if (LevelManager* lm = LevelManager::instanceOrNull()) lm->SetAgentSystemEnabled(true);
-  if (Controller* c = Controller::instanceOrNull()) c->isFightMode = true;
+  Publish(BattleStarted{});
   for (auto& s : soldiersInArena)
     if (s) s->SwitchState(s->fightState.get());
   for (auto& e : enemyInArena)

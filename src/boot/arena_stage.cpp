@@ -3,7 +3,7 @@
 #include <sstream>
 
 #include "arena/arena.h"
-#include "arena/controller.h"
+#include "runner/controller.h"
 #include "arena/scene_flags.h"
 #include "combat/soldier_data.h"
 #include "combat/soldier_templates.h"

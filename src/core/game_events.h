@@ -55,6 +55,9 @@ struct KeyCollected {};
 // The crowd was wiped out on the road (the level is lost before its battle).
 struct RunLost {};
 
+// The arena's battle began (the board stops taking drags).
+struct BattleStarted {};
+
 // A merge on the board made a soldier level nobody had reached before.
 struct SoldierLevelUnlocked {
   SoldierType type = SoldierType::Melee;

@@ -1,4 +1,4 @@
-#include "arena/controller.h"
+#include "runner/controller.h"
 #include "arena/trans_pos.h"
 #include "core/game_events.h"
 #include "level_fixture.h"

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "arena/army_shop.h"
-#include "arena/controller.h"
+#include "runner/controller.h"
 #include "arena/scene_flags.h"
 #include "arena/trans_pos.h"
 #include "boot/persistent_managers.h"

@@ -1,4 +1,4 @@
-#include "arena/controller.h"
+#include "runner/controller.h"
 
 #include "arena/arena.h"
 #include "arena/board_pick.h"
@@ -6,12 +6,14 @@
 #include "arena/trans_pos.h"
 #include "combat/soldier_base.h"
 #include "core/game_context.h"
+#include "core/game_events.h"
 #include "core/level_manager.h"
 #include "core/scene_controller.h"
 #include "platform/camera.h"
 #include "platform/input.h"
 #include "platform/log.h"
 #include "platform/time.h"
+#include "platform/world.h"
 #include "runner/player.h"
 
 namespace cf {
@@ -22,6 +24,7 @@ void Controller::Awake() {
   // end-of-level popup loads the next level without closing, and its switch
   // must not freeze the new board.
   Game().isBlockMergeControl = false;
+  World::Current().events().Subscribe<BattleStarted>(this, [this](const BattleStarted&) { isFightMode = true; });
   RegisterBoardLayers();
 }
 

@@ -9,7 +9,7 @@
 // arena, which moves, merges or returns it. An enemy or a locked unit can be
 // chosen but never moves. Nothing answers before the level starts, while
 // input is blocked, while a popup is open (Game().isBlockMergeControl) and
-// once the battle runs (isFightMode, set by the arena as the battle starts).
+// once the battle runs (isFightMode, set when the arena announces BattleStarted).
 #pragma once
 
 #include "platform/camera.h"
