@@ -1,11 +1,10 @@
 #include "runner/player.h"
 
-#include "arena/army_shop.h"
-
 #include <algorithm>
 #include <cmath>
 
 #include "arena/arena.h"
+#include "arena/army_shop.h"
 #include "combat/soldier_base.h"
 #include "combat/soldier_data.h"
 #include "combat/soldier_states.h"
@@ -176,15 +175,18 @@ void Player::SpawnSoldier(int amount) {
 }
 
 void Player::SpawnMeleeLv1_RunMode(Vec3 posSpawn, const std::function<void()>& OnSpawnOk) {
-  Vec3 centre = CameraFollow::instanceOrNull() ? CameraFollow::instanceOrNull()->centerpoint : Vec3{};
-  if (Physics::CheckSphere(centre + posSpawn, radius - 0.05f)) return;
+  // The free-space test looks where the soldier will stand: `posSpawn` is a
+  // place in the container's own axes, and the Player runs the road turned
+  // round, so the world-axis point beside the crowd centre is the mirror image
+  // of the placement and would let newcomers pile onto one side.
+  Transform* parent = containerArmy ? containerArmy.get() : transform();
+  if (Physics::CheckSphere(parent->TransformPoint(posSpawn), radius - 0.05f)) return;
   const SoldierData& melee = Soldiers().melee;
   auto it = melee.lvTemplates.find(1);
   if (it == melee.lvTemplates.end()) {
     Log::Error("Player.SpawnMeleeLv1_RunMode: no level-1 melee template; no soldier spawned");
     return;
   }
-  Transform* parent = containerArmy ? containerArmy.get() : transform();
   GameObject* go = Templates::Instantiate(it->second, parent);
   if (!go) return;
   go->transform()->SetLocalPosition(posSpawn);
