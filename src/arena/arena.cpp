@@ -9,6 +9,7 @@
 #include "platform/log.h"
 #include "platform/scene.h"
 #include "platform/time.h"
+#include "platform/tween.h"
 #include "presentation/object_pooler.h"
 #include "presentation/sound_manager.h"
 
@@ -230,12 +231,21 @@ int Arena::GetCurrentTotalEnemyHP() const {
 }
 
 void Arena::StartBattle() {
+  // Moves and merges still in flight land now: the board saved and sent to
+  // fight is the one the player made, and a merge released just before Fight
+  // does not leave its new soldier standing idle through the battle.
+  std::vector<Ref<SoldierBase>> moving = soldiersInArena;
+  for (const Ref<SoldierBase>& s : moving)
+    if (s) KillTweens(s->gameObject(), /*complete=*/true);
   battleStarted_ = true;
   SaveSoldierInMatrix();
   if (LevelManager* lm = LevelManager::instanceOrNull()) lm->SetAgentSystemEnabled(true);
   LevelHost::SetFightMode();
   for (auto& s : soldiersInArena)
-    if (s) s->SwitchState(s->fightState.get());
+    if (s) {
+      s->fightOnStart = true;
+      s->SwitchState(s->fightState.get());
+    }
   for (auto& e : enemyInArena)
     if (e) e->SwitchState(e->fightState.get());
   for (int x = 0; x < kArenaWidth; ++x)
