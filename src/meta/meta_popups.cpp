@@ -199,16 +199,36 @@ void LevelReward::ClaimAds() {
       [] { Block(false); });
 }
 
-float PopupLevelRise::ScrollPosition(int allLevelWin) { return 0.0529f * float(allLevelWin / 4 - 1) + 0.05f; }
+float PopupLevelRise::ScrollPosition(int allLevelWin, int rows, float rowHeight, float spacing, float viewHeight) {
+  // The list is measured rather than scrolled by a fixed step per milestone:
+  // the step only fits one row size, and with ours the reached row slid out
+  // of sight after a couple of milestones.
+  if (rows <= 0) return 1.0f;
+  const int reached = std::clamp(allLevelWin / 4 - 1, 0, rows - 1);
+  const float content = float(rows) * rowHeight + float(rows - 1) * spacing;
+  const float range = content - viewHeight;
+  if (range <= 0) return 1.0f;
+  const float rowTop = float(rows - 1 - reached) * (rowHeight + spacing);
+  const float viewTop = std::clamp(rowTop + rowHeight * 0.5f - viewHeight * 0.5f, 0.0f, range);
+  return 1.0f - viewTop / range;
+}
 
 void PopupLevelRise::Show() {
   PopupBase::Show();
   if (!isOpened) Init();
   UpdateReward();
-  Ref<ScrollRect> sr = scrollRect;
-  Timer::ScheduleRealtime(this, 0.02f, [sr] {
+  Ref<PopupLevelRise> self(this);
+  Timer::ScheduleRealtime(this, 0.02f, [self] {
     GameSave* s = MetaSave();
-    if (ScrollRect* r = sr.get(); r && s) r->SetVerticalNormalizedPosition(ScrollPosition(s->allLevelWin));
+    PopupLevelRise* p = self.get();
+    ScrollRect* r = p ? p->scrollRect.get() : nullptr;
+    if (!r || !s || p->listShowReward.empty() || !p->listShowReward[0]) return;
+    auto* row = p->listShowReward[0]->GetComponent<RectTransform>();
+    auto* view = r->GetComponent<RectTransform>();
+    auto* layout = r->content ? r->content->GetComponent<VerticalLayout>() : nullptr;
+    if (!row || !view) return;
+    r->SetVerticalNormalizedPosition(ScrollPosition(s->allLevelWin, int(p->listShowReward.size()), row->sizeDelta.y,
+                                                    layout ? layout->spacing : 0.0f, view->size().y));
   });
   ServiceSeams::ShowMRECsAds();
   ServiceSeams::HideBanner();

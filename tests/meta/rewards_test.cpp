@@ -285,13 +285,38 @@ TEST_F(LevelRiseTest, MilestoneClaimButtons) {
   EXPECT_FALSE(sc().isBlockInput);
 }
 
-TEST_F(LevelRiseTest, ScrollPositionAndMilestoneZeroAtTheBottom) {
-  EXPECT_FLOAT_EQ(PopupLevelRise::ScrollPosition(4), 0.05f);
-  EXPECT_FLOAT_EQ(PopupLevelRise::ScrollPosition(11), 0.0529f + 0.05f);
+TEST_F(LevelRiseTest, MilestoneZeroIsTheBottomRow) {
   LoadMain();
   PopupLevelRise* p = Open();
   Transform* parent = p->levelRewardParent.get();
   EXPECT_EQ(parent->GetChild(parent->childCount() - 1), p->listShowReward[0]->transform());
+}
+
+TEST_F(LevelRiseTest, TheLatestReachedMilestoneOpensInView) {
+  struct Case {
+    int wins;
+    std::size_t row;  // the milestone reached last
+  } cases[] = {{5, 0}, {9, 1}, {23, 4}, {40, 9}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.wins);
+    save().allLevelWin = c.wins;
+    LoadMain();
+    PopupLevelRise* p = Open();
+    StepSeconds(1);  // opened, scrolled and laid out
+    auto* view = p->scrollRect->GetComponent<RectTransform>();
+    auto* claim = p->listShowReward[c.row]->obj_Claim->GetComponent<RectTransform>();
+    ASSERT_TRUE(p->listShowReward[c.row]->obj_Claim->activeSelf());
+    Vec2 v[4], b[4];
+    view->GetWorldCorners(v);
+    claim->GetWorldCorners(b);
+    EXPECT_GE(b[0].y, v[0].y - 0.5f) << "the claim button's bottom is below the list";
+    EXPECT_LE(b[1].y, v[1].y + 0.5f) << "the claim button's top is above the list";
+  }
+  // The position itself: centred where it can be, clamped at both ends, whole list in view.
+  EXPECT_FLOAT_EQ(PopupLevelRise::ScrollPosition(0, 10, 200, 16, 760), 0.0f);
+  EXPECT_FLOAT_EQ(PopupLevelRise::ScrollPosition(40, 10, 200, 16, 760), 1.0f);
+  EXPECT_FLOAT_EQ(PopupLevelRise::ScrollPosition(400, 10, 200, 16, 760), 1.0f);
+  EXPECT_FLOAT_EQ(PopupLevelRise::ScrollPosition(8, 3, 200, 16, 760), 1.0f);
 }
 
 TEST(LevelRiseContent, ShippedTableAndBrokenOnes) {
