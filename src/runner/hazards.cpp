@@ -14,6 +14,8 @@
 namespace cf {
 
 void TNT::Explode() {
+  if (exploded_) return;
+  exploded_ = true;
   if (colTrap) colTrap->SetEnabled(false);
   for (float x : {-1.76f, 1.76f}) {
     if (!Templates::Has(fxExplode.name)) break;
@@ -48,6 +50,7 @@ void TNT::Explode() {
 
 void TNT::Active() {
   HideTrapBase::Active();
+  if (exploded_) return;
   if (tnt_l) tnt_l->SetActive(true);
   if (tnt_r) tnt_r->SetActive(true);
   if (colTrap) colTrap->SetEnabled(true);

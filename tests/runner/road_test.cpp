@@ -152,6 +152,35 @@ TEST_F(RoadTest, AHiddenBarrelPairWaitsForItsTrigger) {
   EXPECT_EQ(Crowd(), 0);
 }
 
+TEST_F(RoadTest, ABlownBarrelPairStaysBlownWhileTheCrowdTouchesItsSwitch) {
+  // A switch only one unit before the pair: the front blows the barrels while
+  // the rest of the crowd is still crossing the switch.
+  HazardDefinition h = Hazard("tnt", {0, 0, -6});
+  h.hidden = true;
+  h.trigger = 1;
+  Play(20, {}, {h});
+  auto* tnt = GameObject::Find("TNT")->GetComponent<TNT>();
+  bool blown = false;
+  for (int f = 0; f < 240 && player->running(); ++f) {
+    Step();
+    blown = blown || tnt->exploded();
+    if (blown) {
+      ASSERT_FALSE(tnt->colTrap->enabled()) << "re-armed at frame " << f;
+      ASSERT_FALSE(tnt->tnt_l->activeSelf());
+      ASSERT_FALSE(tnt->tnt_r->activeSelf());
+    }
+  }
+  ASSERT_TRUE(blown);
+  // Called straight, as any later contact would.
+  int crowd = Crowd();
+  tnt->Active();
+  tnt->Explode();
+  EXPECT_FALSE(tnt->colTrap->enabled());
+  EXPECT_FALSE(tnt->tnt_l->activeSelf());
+  Step();
+  EXPECT_EQ(Crowd(), crowd);
+}
+
 TEST_F(RoadTest, ACageTakingTheLastSoldierPausesTheRunAtOnce) {
   Play(1, {}, {Hazard("cage", {0, 0, -3})});
   for (int f = 0; f < 120 && Crowd() > 0; ++f) Step();
@@ -233,8 +262,9 @@ MovingTrap* TrapNamed(const char* name) {
 
 TEST_F(RoadTest, AMovingTrapsKillBoxIsWhereItsMotionSaysAndPhysicsSeesItThere) {
   // Beside the road, out of the crowd's way; six units of travel in 2 s.
-  Play(1, {}, {Moving("blade", {5, 0, -9}, {1, 1, 1}, {6, 0, 0}, 2, 0),
-               Moving("hammer", {5, 0, -12}, {1, 2, 1}, {6, 0, 0}, 2, 0.5f)});
+  Play(1, {},
+       {Moving("blade", {5, 0, -9}, {1, 1, 1}, {6, 0, 0}, 2, 0),
+        Moving("hammer", {5, 0, -12}, {1, 2, 1}, {6, 0, 0}, 2, 0.5f)});
   MovingTrap* blade = TrapNamed("Blade");
   MovingTrap* hammer = TrapNamed("Hammer");
   ASSERT_TRUE(blade && hammer);
@@ -296,7 +326,8 @@ TEST_F(RoadTest, ARaisedSectionLiftsTheCrowdCameraAndLabelAndPutsThemDown) {
   ASSERT_NE(cam, nullptr);
   auto* up = GameObject::Find("TriggerJumpHigh")->GetComponent<TriggerActiveTrap>();
   ASSERT_TRUE(up && up->ground);
-  EXPECT_NEAR(up->ground->position().y, 1.5f - SoldierBase::kJumpUpRise, 1e-5f) << "the landing rise puts the crowd on top";
+  EXPECT_NEAR(up->ground->position().y, 1.5f - SoldierBase::kJumpUpRise, 1e-5f)
+      << "the landing rise puts the crowd on top";
   auto runTo = [&](float z) {
     for (int f = 0; f < 300 && player->transform()->position().z > z; ++f) Step();
   };
