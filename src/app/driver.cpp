@@ -1,16 +1,19 @@
 #include "app/driver.h"
 
 #include <charconv>
+#include <chrono>
 #include <cmath>
 #include <istream>
 #include <map>
 #include <ostream>
 #include <sstream>
+#include <thread>
 
 #include "app/app.h"
 #include "app/driver_extensions.h"
 #include "backends/headless/headless_backend.h"
 #include "platform/device.h"
+#include "platform/http.h"
 #include "platform/log.h"
 #include "platform/ui_rect.h"
 
@@ -31,8 +34,10 @@ Registry& Reg() {
 // Commands of the contract that later layers provide, and which layer.
 const std::map<std::string, std::string>& PendingFeature() {
   static const std::map<std::string, std::string> m = {
-      {"tap", "the UI system"},          {"drag-cell", "the board input"},
-      {"steer", "the runner stage"},     {"ad", "the advertisement network"},
+      {"tap", "the UI system"},
+      {"drag-cell", "the board input"},
+      {"steer", "the runner stage"},
+      {"ad", "the advertisement network"},
       {"screenshot", "offscreen rendering"},
   };
   return m;
@@ -82,8 +87,10 @@ std::vector<std::string> SplitCommandLine(const std::string& line) {
   bool inQuote = false, have = false;
   for (char c : line) {
     if (inQuote) {
-      if (c == '"') inQuote = false;
-      else cur += c;
+      if (c == '"')
+        inQuote = false;
+      else
+        cur += c;
       continue;
     }
     if (c == '#') break;
@@ -211,9 +218,10 @@ bool Driver::Execute(const std::string& line, std::string& error) {
     return true;
   }
   if (c == "net") {
-    if (!NeedArgs(a, 1, "net on|off", error)) return false;
+    if (a.size() >= 2 && a[1] == "settle") return NetSettle(a, error);
+    if (!NeedArgs(a, 1, "net on|off|settle [TIMEOUT]", error)) return false;
     if (a[1] != "on" && a[1] != "off") {
-      error = "usage: net on|off";
+      error = "usage: net on|off|settle [TIMEOUT]";
       return false;
     }
     Device::SetNetworkAvailable(a[1] == "on");
@@ -233,6 +241,33 @@ bool Driver::Execute(const std::string& line, std::string& error) {
   }
   error = "unknown command '" + c + "'";
   return false;
+}
+
+bool Driver::NetSettle(const Args& a, std::string& error) {
+  // Headless frames outrun the network: a loopback reply takes real
+  // milliseconds while a script's frames pass seconds of game time. So the
+  // wait is in real time with the game held still, then one frame hands the
+  // answers over as the game would have received them.
+  if (a.size() > 3) {
+    error = "usage: net settle [TIMEOUT]";
+    return false;
+  }
+  double timeout = 10;
+  if (a.size() == 3 && (!ParseDouble(a[2], timeout) || timeout < 0)) {
+    error = "'" + a[2] + "' is not a timeout in seconds";
+    return false;
+  }
+  const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(timeout);
+  while (Http::AwaitingAnswers() > 0) {
+    if (std::chrono::steady_clock::now() >= until) {
+      error = std::to_string(Http::AwaitingAnswers()) + " request(s) still without an answer after " +
+              (a.size() == 3 ? a[2] : std::string("10")) + " s of real time";
+      return false;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  app_.Frame();
+  return true;
 }
 
 bool Driver::RunUntil(const Args& a, std::string& error) {
@@ -256,8 +291,8 @@ bool Driver::RunUntil(const Args& a, std::string& error) {
   std::string describe;
   if (key == "scene") {
     pred = [this, value] { return app_.world().activeSceneName() == value; };
-    describe = "scene is " + (app_.world().activeSceneName().empty() ? std::string("none")
-                                                                      : app_.world().activeSceneName());
+    describe =
+        "scene is " + (app_.world().activeSceneName().empty() ? std::string("none") : app_.world().activeSceneName());
   } else if (auto it = Reg().conditions.find(key); it != Reg().conditions.end()) {
     Condition cnd = it->second;
     std::string probeError;

@@ -56,6 +56,7 @@ class Driver {
 
  private:
   bool RunUntil(const Args& a, std::string& error);
+  bool NetSettle(const Args& a, std::string& error);
   bool RunPrint(const Args& a, std::string& error);
   App& app_;
   std::ostream& out_;

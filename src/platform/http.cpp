@@ -113,4 +113,6 @@ void Http::DeliverResults() {
   if (Client()) Client()->Deliver();
 }
 
+int Http::AwaitingAnswers() { return Client() ? Client()->awaitingAnswers() : 0; }
+
 }  // namespace cf

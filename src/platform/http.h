@@ -54,6 +54,9 @@ class HttpClient {
   virtual void PostEmptyForm(const HttpRequest& req, std::function<void(HttpResponse)> done) = 0;
   // Hands finished results to their callbacks (main thread).
   virtual void Deliver() = 0;
+  // Requests started whose answer has not arrived yet (finished ones waiting
+  // for Deliver() do not count).
+  virtual int awaitingAnswers() const { return 0; }
 };
 
 class Http {
@@ -67,6 +70,8 @@ class Http {
   static void Get(HttpRequest req, HttpCallback callback);
   // Delivers results now (HttpSystem calls it each frame; tests may too).
   static void DeliverResults();
+  // Requests of the client still waiting for their answer (the driver's `net settle`).
+  static int AwaitingAnswers();
 };
 
 class HttpSystem : public System {

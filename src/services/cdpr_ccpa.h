@@ -13,7 +13,9 @@
 // already at Init, so a returning player's events of the first seconds are
 // not held back — because until it is given, and after a "no thanks",
 // nothing may leave the device. The panels are real screens on their own
-// canvas above the game, persistent like the start-up managers.
+// canvas above the game, persistent like the start-up managers. Their age box
+// starts empty and Agree stays disabled until the player ticks it: an
+// agreement is only ever the player's own act.
 #pragma once
 
 #include "core/singleton.h"

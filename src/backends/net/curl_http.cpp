@@ -78,10 +78,12 @@ CurlHttpClient::~CurlHttpClient() {
 }
 
 void CurlHttpClient::PostEmptyForm(const HttpRequest& req, std::function<void(HttpResponse)> done) {
+  ++awaiting_;
   workers_.emplace_back([this, req, done = std::move(done)]() mutable {
     HttpResponse r = Perform(req);
     std::lock_guard<std::mutex> lock(mutex_);
     finished_.push_back({std::move(done), std::move(r)});
+    --awaiting_;
   });
 }
 
