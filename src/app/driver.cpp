@@ -25,6 +25,7 @@ struct Registry {
   std::map<std::string, Driver::Condition> conditions;
   std::map<std::string, Driver::Printer> printers;
   std::vector<std::function<std::string()>> sceneFields;
+  std::vector<std::function<std::string()>> waitNotes;
 };
 Registry& Reg() {
   static Registry r;
@@ -114,6 +115,7 @@ void Driver::RegisterCommand(const std::string& name, Command c) { Reg().command
 void Driver::RegisterCondition(const std::string& key, Condition c) { Reg().conditions[key] = std::move(c); }
 void Driver::RegisterPrinter(const std::string& what, Printer p) { Reg().printers[what] = std::move(p); }
 void Driver::RegisterSceneField(std::function<std::string()> f) { Reg().sceneFields.push_back(std::move(f)); }
+void Driver::RegisterWaitNote(std::function<std::string()> f) { Reg().waitNotes.push_back(std::move(f)); }
 
 Driver::Driver(App& app, std::ostream& out, std::ostream& err) : app_(app), out_(out), err_(err) {
   static const bool once = (RegisterDriverExtensions(), true);
@@ -156,6 +158,12 @@ int Driver::Run(std::istream& in, const std::string& scriptName) {
 }
 
 bool Driver::Execute(const std::string& line, std::string& error) {
+  struct Keep {
+    std::string& slot;
+    std::string saved;
+    ~Keep() { slot = std::move(saved); }
+  } keep{line_, line_};
+  line_ = line;
   Args a = SplitCommandLine(line);
   if (a.empty()) return true;
   const std::string& c = a[0];
@@ -320,6 +328,8 @@ bool Driver::RunUntil(const Args& a, std::string& error) {
     if (key == "scene")
       os << " (scene is "
          << (app_.world().activeSceneName().empty() ? std::string("none") : app_.world().activeSceneName()) << ")";
+    for (auto& note : Reg().waitNotes)
+      if (std::string n = note(); !n.empty()) os << "; " << n;
     error = os.str();
     return false;
   }

@@ -37,6 +37,9 @@ class Driver {
   bool Execute(const std::string& line, std::string& error);
 
   App& app() { return app_; }
+  // The command line being executed, as written (for arguments that carry
+  // their own quotes, such as a JSON value).
+  const std::string& line() const { return line_; }
   std::ostream& out() { return out_; }
   bool stopped() const { return stopped_; }
 
@@ -51,6 +54,9 @@ class Driver {
   static void RegisterPrinter(const std::string& what, Printer p);
   // Extra "key=value" fields of `print scene`.
   static void RegisterSceneField(std::function<std::string()> f);
+  // Why the game may be standing still, added to an `until` that timed out
+  // (empty when nothing to say): a full-screen advertisement waiting, say.
+  static void RegisterWaitNote(std::function<std::string()> f);
 
   static constexpr double kDefaultUntilTimeout = 30.0;
 
@@ -59,6 +65,7 @@ class Driver {
   bool NetSettle(const Args& a, std::string& error);
   bool RunPrint(const Args& a, std::string& error);
   App& app_;
+  std::string line_;
   std::ostream& out_;
   std::ostream& err_;
   bool stopped_ = false;

@@ -106,6 +106,16 @@ TEST_F(DriverTest, PrintLogShowsLinesSinceTheLastPrint) {
   EXPECT_EQ(out.str().find("first"), std::string::npos);
 }
 
+TEST_F(DriverTest, AnArenaWithScreensShowsItsLevelAndTheBattlePanelNotTheRunMenu) {
+  ASSERT_EQ(Run("consent yes\narena 4 0,2,Melee,3\nhud\nprint ui\n"), 0) << err.str();
+  const std::string ui = out.str();
+  EXPECT_NE(ui.find("text=\"Level 4\""), std::string::npos) << ui;
+  EXPECT_NE(ui.find("handler=Btn_Fight"), std::string::npos) << ui;
+  EXPECT_EQ(ui.find("handler=Btn_Start"), std::string::npos) << ui;
+  // The buy button shows one face, the one the player can use.
+  EXPECT_NE(ui.find("handler=Btn_BuyMelee text=\"MELEE\""), std::string::npos) << ui;
+}
+
 std::pair<int, std::string> RunBinary(const std::string& args) {
   std::string cmd = std::string(CF_CROWDFORGE_BIN) + " " + args + " 2>&1";
   std::string output;

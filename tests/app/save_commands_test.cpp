@@ -9,6 +9,7 @@
 #include "backends/headless/headless_backend.h"
 #include "core/game_save.h"
 #include "platform/consent.h"
+#include "platform/device.h"
 #include "platform/log.h"
 #include "services/appsflyer_event_register.h"
 #include "test_support.h"
@@ -46,8 +47,84 @@ class SaveCommandsTest : public ::testing::Test {
     EXPECT_EQ(d.Run(in, "s.txt"), 0) << err.str();
     return out.str();
   }
+  // One app run whose script is expected to fail: what it said on the error stream.
+  std::string RunFailing(const std::string& script) {
+    AppOptions o;
+    o.settingsFile = test::OfflineSettings();
+    o.headless = true;
+    o.seed = 1;
+    o.clockIso = "2026-12-23T10:00:00";
+    o.dataDir = dir;
+    App app(o, std::make_unique<HeadlessBackend>());
+    std::string error;
+    EXPECT_TRUE(app.Boot(error)) << error;
+    std::ostringstream out, err;
+    Driver d(app, out, err);
+    std::istringstream in(script);
+    EXPECT_EQ(d.Run(in, "s.txt"), 1) << script;
+    return err.str();
+  }
   std::string dir;
 };
+
+TEST_F(SaveCommandsTest, ScriptsSetFieldsOrLoadARecordBeforeOrDuringPlay) {
+  // Before the first frame: the start finds the record as a returning player's.
+  EXPECT_EQ(Run("save set level 7\nsave set allLevelWin 7\nconsent yes\nuntil scene=Main 10\nprint field level\n"
+                "save set gold 5000\nprint field gold\nsave set soldiersSaveMatrix "
+                "[{\"x\":2,\"y\":1,\"type\":1,\"level\":5}]\n"
+                "print field soldiersSaveMatrix\nquit\n"),
+            "7\n5000\n[{\"x\":2,\"y\":1,\"type\":1,\"level\":5}]\n");
+  // The live change reached the store as well.
+  std::string saved = Run("print save\n");
+  EXPECT_NE(saved.find("\"gold\":5000"), std::string::npos) << saved;
+
+  // A whole record from a file, as `print save` writes it.
+  std::string why;
+  auto rec = ReadGameSave(saved, GameSave(), why);
+  ASSERT_TRUE(rec) << why;
+  rec->level = 12;
+  std::ofstream(dir + "/start.json") << WriteGameSave(*rec);
+  EXPECT_EQ(Run("save load " + dir + "/start.json\nuntil scene=Main 10\nprint field level\nprint field gold\n"),
+            "12\n5000\n");
+}
+
+TEST_F(SaveCommandsTest, SaveCommandsRefuseWhatTheRecordWouldDrop) {
+  std::ofstream(dir + "/list.json") << "[1, 2]";
+  std::ofstream(dir + "/typed.json") << R"({"gold":"lots"})";
+  struct Case {
+    std::string script, error;
+  } cases[] = {
+      {"save set nosuch 1\n", "GameSave has no field 'nosuch'"},
+      {"save set gold {\n", "'{' is not JSON"},
+      {"save set gold \"lots\"\n", "gold"},
+      {"save load " + dir + "/none.json\n", "cannot open '" + dir + "/none.json'"},
+      {"save load " + dir + "/list.json\n", "not a GameSave record"},
+      {"save load " + dir + "/typed.json\n", "gold"},
+      {"save\n", "usage: save set FIELD JSON | save load FILE"},
+  };
+  for (const Case& c : cases) {
+    std::string err = RunFailing(c.script);
+    EXPECT_NE(err.find(c.error), std::string::npos) << c.script << " said: " << err;
+  }
+  EXPECT_FALSE(fs::exists(dir + "/store.json") && Run("print save\n").find("lots") != std::string::npos);
+}
+
+TEST_F(SaveCommandsTest, AWaitBehindALaterLaunchsAdvertisementSaysSo) {
+  // A player's build: development runs never show app-open advertisements.
+  struct Release {
+    bool was = Device::isDevelopment;
+    Release() { Device::isDevelopment = false; }
+    ~Release() { Device::isDevelopment = was; }
+  } release;
+  Run("consent yes\nuntil scene=Main 10\nquit\n");
+  // The next launch opens with an app-open advertisement that waits for its
+  // viewer, so nothing behind it moves on.
+  std::string err = RunFailing("until scene=Main 10\nwait 1\nuntil popup=PopupEndLevel 1\n");
+  EXPECT_NE(err.find("an app-open advertisement is showing: script `ad closed`"), std::string::npos) << err;
+  err = RunFailing("ad closed\nuntil scene=Main 10\nwait 3\nuntil popup=PopupEndLevel 1\n");
+  EXPECT_NE(err.find("timed out"), std::string::npos) << err;
+  EXPECT_EQ(err.find("advertisement is showing"), std::string::npos) << err;
+}
 
 TEST_F(SaveCommandsTest, PrintersShowTheStoredRecordFieldsAndEvents) {
   std::string out = Run(
