@@ -75,12 +75,10 @@ void RegisterLevelDriverCommands() {
     // The start-up sequence would replace the arena with the main scene when it
     // ends, so an arena entered during start-up waits for it first.
     if (GameManager* gm = GameManager::instanceOrNull(); gm && !gm->isLoadedFirstOpen) {
-      if (!d.AdvanceUntil(
-              [] {
-                GameManager* g = GameManager::instanceOrNull();
-                return !g || (g->isLoadedFirstOpen && World::Current().activeSceneName() == "Main");
-              },
-              20.0)) {
+      if (!d.AdvanceUntil([] {
+            GameManager* g = GameManager::instanceOrNull();
+            return !g || (g->isLoadedFirstOpen && World::Current().activeSceneName() == "Main");
+          }, 20.0)) {
         error = "the start-up sequence did not reach the main scene";
         return false;
       }

@@ -7,7 +7,6 @@
 #include <cstdio>
 #include <regex>
 #include <sstream>
-
 #include "test_support.h"
 
 namespace cf {
@@ -42,8 +41,7 @@ TEST(BotOptions, OneLinePerAttempt) {
 }
 
 int RunBotCommand(const std::string& args, std::string& out) {
-  std::string cmd =
-      std::string(CF_CROWDFORGE_BIN) + " --bot --settings " + test::OfflineSettings() + " " + args + " 2>&1";
+  std::string cmd = std::string(CF_CROWDFORGE_BIN) + " --bot --settings " + test::OfflineSettings() + " " + args + " 2>&1";
   FILE* f = popen(cmd.c_str(), "r");
   if (!f) return -1;
   std::array<char, 512> buf{};
