@@ -102,6 +102,7 @@ int main(int argc, char** argv) {
     std::cout << VersionText();
     return 0;
   }
+  if (opts->verbose) Log::SetEchoLevel(LogLevel::Info);
   if (opts->checkContent) return RunContentChecks(std::cout, std::cerr);
   if (opts->bot) {
     BotOptions bot;

@@ -20,6 +20,7 @@ std::optional<AppOptions> ParseOptions(const std::vector<std::string>& args, std
     if (a == "--headless") o.headless = true;
     else if (a == "--offscreen") o.offscreen = true;
     else if (a == "--dev") o.dev = true;
+    else if (a == "--verbose") o.verbose = true;
     else if (a == "--help" || a == "-h") o.help = true;
     else if (a == "--version") o.version = true;
     else if (a == "--check-content") o.checkContent = true;
@@ -81,6 +82,7 @@ Options:
   --settings FILE       override entries of content/settings.json
   --offscreen           render offscreen (needed for `screenshot` in scripts)
   --dev                 development run (development-only behaviour on)
+  --verbose             log information lines too (default: warnings and errors)
   --check-content       load and validate every content table, then exit
   --bot                 play the levels headless from a fresh save as a bot and
                         print one line per attempt: level N: won|lost crowd=C

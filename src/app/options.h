@@ -15,6 +15,7 @@ struct AppOptions {
   bool help = false;
   bool version = false;
   bool checkContent = false;
+  bool verbose = false;  // echo information lines too, not only warnings and errors
   bool bot = false;
   bool botNoMerge = false;
   std::string botLevels;  // "A-B"

@@ -5,9 +5,12 @@
 
 #include <array>
 #include <cstdio>
+#include <cstdlib>
+#include <fstream>
 #include <sstream>
 
 #include "app/app.h"
+#include "app/options.h"
 #include "backends/headless/headless_backend.h"
 #include "platform/device.h"
 #include "platform/input.h"
@@ -140,6 +143,24 @@ TEST(CommandLineTest, HelpVersionAndBadOptions) {
   auto [clockCode, clockOut] = RunBinary("--headless --clock nonsense --script -");
   EXPECT_EQ(clockCode, 2);
   EXPECT_NE(clockOut.find("--clock"), std::string::npos);
+}
+
+TEST(CommandLineTest, TheConsoleShowsWarningsAndErrorsUnlessVerbose) {
+  const std::string script = ::testing::TempDir() + "cf_log_echo.txt";
+  std::ofstream(script) << "wait 1\n";
+  ::setenv("CF_LOG_ECHO", "1", 1);
+  auto [quietCode, quiet] = RunBinary("--headless --script " + script);
+  auto [verboseCode, verbose] = RunBinary("--headless --verbose --script " + script);
+  ::unsetenv("CF_LOG_ECHO");
+  EXPECT_EQ(quietCode, 0) << quiet;
+  EXPECT_EQ(verboseCode, 0) << verbose;
+  EXPECT_NE(quiet.find("[warning] Awake_GameManager"), std::string::npos) << quiet;
+  EXPECT_EQ(quiet.find("[info]"), std::string::npos) << quiet;
+  EXPECT_NE(verbose.find("[info]"), std::string::npos) << verbose;
+  std::string error;
+  auto o = ParseOptions({"--verbose"}, error);
+  ASSERT_TRUE(o) << error;
+  EXPECT_TRUE(o->verbose);
 }
 
 }  // namespace
