@@ -26,6 +26,7 @@
 #include "platform/local_ad_network.h"
 #include "platform/log.h"
 #include "platform/physics.h"
+#include "platform/ui_widgets.h"
 #include "platform/time.h"
 #include "runner/hazards.h"
 #include "runner/player.h"
@@ -138,6 +139,9 @@ class BotPlayer {
       return;
     }
     if (Time::frameCount() % 15 == 0) {
+      // Agreeing is ticking the age box, then Agree (which stays disabled until then).
+      if (GameObject* box = GameObject::Find("toggleAge"))
+        if (Toggle* age = box->GetComponent<Toggle>(); age && !age->isOn()) Tap("toggleAge");
       for (const char* answer : kConsentAnswers)
         if (GameObject::Find(answer) && Tap(answer)) break;
       // A side screen opened by a stray touch (a drag that began on a HUD

@@ -74,6 +74,7 @@ TEST_F(GameManagerTest, StartUpWaitsForTheFirstOpenFlow) {
   CDPR_CCPA* consent = CDPR_CCPA::instanceOrNull();
   ASSERT_NE(consent, nullptr);
   EXPECT_TRUE(consent->GDPR->activeInHierarchy());
+  consent->toggleAge->SetIsOn(true);  // the player ticks the age box, then agrees
   consent->Btn_Agree();  // the bar has long filled; the flow ends a few frames after the answer
   Step(3);
   EXPECT_TRUE(plugins->isFirstOpen_Done);
