@@ -2,7 +2,7 @@
 
 #include "app/driver.h"
 #include "arena/army_shop.h"
-#include "core/boot_scenes.h"
+#include "boot/boot_scenes.h"
 #include "core/data_manager.h"
 #include "core/form_main.h"
 #include "core/game_save.h"
@@ -54,7 +54,7 @@ void RegisterRewardDriverCommands() {
       return false;
     }
     SceneController* sc = SceneController::instanceOrNull();
-    auto* p = sc ? dynamic_cast<PopupEndLevel*>(sc->current_popupEndLevel.get()) : nullptr;
+    auto* p = sc ? sc->popups.Find<PopupEndLevel>() : nullptr;
     if (!p || !p->isShowing || !p->indicatorTransform) {
       error = "bar: the end-of-level popup is not showing";
       return false;

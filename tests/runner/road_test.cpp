@@ -35,7 +35,6 @@ class RoadTest : public HudTest {
     data.FillLevel({def});
     SetLevelData(data);
     RegisterLevelContent();
-    RegisterTestPopup("PopupLose");
     LoadMain();
     player = Player::instanceOrNull();
     ASSERT_NE(player, nullptr);
