@@ -268,15 +268,19 @@ void FormMain::Btn_ExtraCoin() {
   DataManager* dm = DataManager::ins();
   if (!sc || !dm) return;
   sc->BlockInput(true);
-  int reward = rewardExtraCoin;
-  // The counter catches up when the icons land, so its text is not reloaded here.
-  dm->ChangeCurrency(Currency::Gold, reward, "ExtraCoin", true, false);
-  Publish(MissionProgress{1, reward / 1000});
+  const int reward = rewardExtraCoin;
   Ref<FormMain> self(this);
   Ref<SceneController> scene(sc);
+  // The whole grant is the advertisement's success, as for every rewarded
+  // placement: an ad that is unavailable, closed early or fails to show pays
+  // nothing and leaves the offer as it was.
   Game().ads().ShowRewardedAd(
       "Btn_ExtraCoin", "ExtraCoin",
-      [self, scene] {
+      [self, scene, reward] {
+        // The counter catches up when the icons land, so its text is not reloaded here.
+        if (DataManager* d = DataManager::instanceOrNull())
+          d->ChangeCurrency(Currency::Gold, reward, "ExtraCoin", true, false);
+        Publish(MissionProgress{1, reward / 1000});
         SceneController* c = scene.get();
         if (!self || !c) return;
         FlyRewardSpawner* spawner = c->rewardSpawner.get();
@@ -291,12 +295,9 @@ void FormMain::Btn_ExtraCoin() {
           if (self) self->FinishExtraCoin();
         });
       },
-      [self, scene] {
-        // No ad to show: the gold is already credited; let the player go on.
-        if (SceneController* c = scene.get()) {
-          c->BlockInput(false);
-          if (Gold* g = c->gold.get()) g->StartDecreaseGold();
-        }
+      [scene] {
+        // Nothing was paid: only the blocker held since the press goes.
+        if (SceneController* c = scene.get()) c->BlockInput(false);
       });
 }
 

@@ -2,13 +2,16 @@
 
 #include "arena/army_shop.h"
 #include "core/arena_stage.h"
+#include "core/game_context.h"
 #include "core/game_events.h"
 #include "core/hud_fixture.h"
 #include "meta/popup_end_level.h"
 #include "platform/effects.h"
+#include "platform/local_ad_network.h"
 #include "platform/log.h"
 #include "platform/tween.h"
 #include "presentation/currency_counter.h"
+#include "services/max_manager.h"
 
 namespace cf {
 namespace {
@@ -148,18 +151,44 @@ TEST_F(FormMainTest, ExtraCoinOfferFromTheThirdLevelWithTheSumOfBothPrices) {
   }
 }
 
-TEST_F(FormMainTest, ExtraCoinWithoutAnAdCreditsAndReleasesTheBlocker) {
+TEST_F(FormMainTest, ExtraCoinPaysOnlyForAWatchedAdvertisement) {
+  // The ad manager on the local network, as in the game.
+  auto n = std::make_unique<LocalAdNetwork>();
+  LocalAdNetwork* net = n.get();
+  Ads::Set(std::move(n));
+  MaxManager* mm = MaxManager::instanceOrNull();
+  ASSERT_NE(mm, nullptr);
+  mm->Init();
+  Game().SetAds(mm);
   save().allLevelWin = 3;
   save().gold = 0;
   LoadMain();
-  int reward = form().rewardExtraCoin;
+  StepSeconds(1.2);  // the rewarded ad loads
+  const int reward = form().rewardExtraCoin;
   ASSERT_GT(reward, 0);
-  form().Btn_ExtraCoin();
-  EXPECT_EQ(save().gold, reward);
-  EXPECT_TRUE(ads.Called("ShowRewardedAd Btn_ExtraCoin ExtraCoin"));
-  EXPECT_FALSE(sc().isBlockInput);
-  EXPECT_FALSE(Active(sc().obj_BlockInput));
-  EXPECT_EQ(sc().gold->GoldAmount(), reward);
+  GameObject* offer = form().extraCoinTransform->gameObject();
+  struct Case {
+    AdOutcome outcome;
+    const char* what;
+    int gold;
+  } cases[] = {
+      {AdOutcome::Unavailable, "no ad loaded", 0},
+      {AdOutcome::Closed, "closed early", 0},
+      {AdOutcome::DisplayFail, "failed to show", 0},
+      {AdOutcome::Granted, "watched to the end", reward},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(offer->activeSelf());
+    net->SetNextOutcome(c.outcome);
+    form().Btn_ExtraCoin();
+    StepSeconds(8);  // the ad's countdown, the flight of the coins, the next ad's load
+    EXPECT_EQ(save().gold, c.gold);
+    EXPECT_FALSE(sc().isBlockInput);
+    EXPECT_EQ(offer->activeSelf(), c.gold == 0) << "a failure leaves the offer as it was";
+  }
+  Game().ClearAds(mm);
+  Ads::Set(nullptr);
 }
 
 TEST_F(FormMainTest, StartPlaysRun2OnOddLevelsAndRun1OnEven) {
