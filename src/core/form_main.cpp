@@ -66,11 +66,11 @@ void FormMain::Show() {
   GameSave* s = Save();
   if (!sc || !gm || !s) return;
 
-  if (OfflineEarningDue(*s)) PopupHost::ReportMissing("PopupOfflineEarning");
-  if (s->isFirstTimeUnlockLevelChallenge && s->allLevelWin > 6) {
-    PopupHost::ReportMissing("PopupDailyChallenge");
-    s->isFirstTimeUnlockLevelChallenge = false;
-  }
+  // A flag that announces a popup is used up only by that popup opening: a
+  // popup this build cannot show leaves the flag for a start that can. (With
+  // the popups in the build: `if (… && sc->popups.Show<PopupX>()) consume;`.)
+  if (OfflineEarningOffered(*s)) PopupHost::ReportMissing("PopupOfflineEarning");
+  if (s->isFirstTimeUnlockLevelChallenge && s->allLevelWin > 6) PopupHost::ReportMissing("PopupDailyChallenge");
   SetActive(obj_btnDailyChallenge, s->allLevelWin > 1);
   isExtraCoinOpened = false;
   if (Transform* e = extraCoinTransform.get()) e->SetLocalScale({1, 1, 1});

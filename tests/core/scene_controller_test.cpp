@@ -188,14 +188,37 @@ TEST_F(SceneControllerTest, OfflineGiftGate) {
     save().totalSession = c.totalSession;
     save().offLine = c.offLine;
     save().timeLastOfflineEarningShow = HourNumber() - c.hoursSinceShown;
-    EXPECT_EQ(OfflineEarningDue(save()), c.shows);
+    EXPECT_EQ(OfflineEarningOffered(save()), c.shows);
+    EXPECT_EQ(save().offLine, c.offLine) << "asking takes nothing";
     if (c.shows) {
+      TakeOfflineEarningTurn(save());  // the popup opened
       EXPECT_FALSE(save().offLine);
       EXPECT_EQ(save().timeLastOfflineEarningShow, HourNumber());
       save().offLine = true;  // even offline again, once per hour
-      EXPECT_FALSE(OfflineEarningDue(save()));
+      EXPECT_FALSE(OfflineEarningOffered(save()));
     }
   }
+}
+
+TEST_F(SceneControllerTest, FlagsWaitForTheirPopupsToOpen) {
+  // A returning player due the offline gift and the challenge's first unlock,
+  // in a build whose popups for them are not there: nothing is used up.
+  save().totalSession = 3;
+  save().offLine = true;
+  save().timeLastOfflineEarningShow = HourNumber() - 5;
+  save().allLevelWin = 7;
+  save().isFirstTimeUnlockLevelChallenge = true;
+  const int stamp = save().timeLastOfflineEarningShow;
+  LoadMain();
+  StepSeconds(1);
+  EXPECT_TRUE(save().offLine);
+  EXPECT_EQ(save().timeLastOfflineEarningShow, stamp);
+  EXPECT_TRUE(save().isFirstTimeUnlockLevelChallenge);
+  EXPECT_TRUE(Log::Contains(LogLevel::Error, "PopupOfflineEarning"));
+  // The next start still offers both.
+  LoadMain();
+  EXPECT_TRUE(OfflineEarningOffered(save()));
+  EXPECT_TRUE(save().isFirstTimeUnlockLevelChallenge);
 }
 
 TEST_F(SceneControllerTest, ASceneChangeStopsTweensBeforeTheFade) {
