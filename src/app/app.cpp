@@ -61,12 +61,13 @@ bool App::Boot(std::string& error) {
     // The backend's own store stays (the web page's localStorage).
   } else if (!dataDir.empty()) {
     std::string why;
-    auto store = FolderStore::Open(dataDir, why);
-    if (!store) {
-      error = (options_.dataDir.empty() ? "save folder: " : "--data: ") + why;
-      return false;
+    if (auto store = FolderStore::Open(dataDir, why)) {
+      Store::Set(std::move(store));
+    } else {
+      // A save folder that cannot be used never stops play: this run keeps its progress in memory.
+      Log::Error((options_.dataDir.empty() ? "save folder: " : "--data: ") + why + "; progress is kept in memory only");
+      Store::Set(std::make_unique<UnwritableStore>());
     }
-    Store::Set(std::move(store));
   } else {
     // Without a folder every boot is a first start, whatever an earlier app in this process stored.
     Store::Set(std::make_unique<MemoryStore>());

@@ -28,9 +28,9 @@ void ContentReport::Fail(const std::string& path, const std::string& reason) {
   errors.push_back(std::move(line));
 }
 
-Json ReadContentJson(const std::string& path, ContentReport& report) {
+Json ReadContentJson(const std::string& path, ContentReport& report, std::size_t maxBytes) {
   std::string why;
-  auto text = ReadTextFile(path, &why);
+  auto text = ReadTextFile(path, &why, maxBytes);
   if (!text) {
     report.Fail("", why);
     return nullptr;
@@ -40,7 +40,7 @@ Json ReadContentJson(const std::string& path, ContentReport& report) {
     report.Fail("", "not valid JSON: " + why);
     return nullptr;
   }
-  return *j;
+  return std::move(*j);  // moved: a copy of a parsed document recurses once per level
 }
 
 std::string ContentPath(const std::string& fileName) {

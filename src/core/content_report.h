@@ -24,8 +24,8 @@ struct ContentReport {
   void Fail(const std::string& path, const std::string& reason);
 };
 
-// Reads a whole JSON file; on failure records why and returns null.
-Json ReadContentJson(const std::string& path, ContentReport& report);
+// Reads a whole JSON file (a regular file within `maxBytes`); on failure records why and returns null.
+Json ReadContentJson(const std::string& path, ContentReport& report, std::size_t maxBytes = kMaxContentFileBytes);
 // The content folder ($CROWDFORGE_CONTENT, else the one the build was configured
 // with), joined with `fileName`.
 std::string ContentPath(const std::string& fileName);

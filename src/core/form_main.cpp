@@ -4,6 +4,7 @@
 
 #include "core/data_manager.h"
 #include "core/game_manager.h"
+#include "core/saturating.h"
 #include "core/scene_controller.h"
 #include "core/service_seams.h"
 #include "core/timer.h"
@@ -304,7 +305,7 @@ void FormMain::EnterBattle() {
 void FormMain::CollectKey() {
   GameSave* s = Save();
   if (!s) return;
-  s->keyCollected += 1;
+  SatAdd(s->keyCollected, 1);
   for (int i = 0; i < 3; ++i) {
     SetActive(obj_Keys[std::size_t(i)], i < s->keyCollected);
     SetActive(obj_EmptyKeys[std::size_t(i)], i >= s->keyCollected);

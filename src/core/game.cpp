@@ -44,7 +44,7 @@ std::vector<ContentCheck> ContentChecks() {
 }  // namespace
 
 void RegisterGame() {
-  SoundBank::LoadContent();
+  SoundBank::LoadContent(ContentPath("sounds.json"));
   RegisterBootScenes();
   RegisterLevelContent();
   InstallGameSaveLevelRecord();

@@ -155,11 +155,11 @@ GameSettings ParseGameSettings(const Json& doc, ContentReport& r) {
 }
 
 GameSettings LoadGameSettings(const std::string& path, const std::string& overridePath, ContentReport& r) {
-  Json doc = ReadContentJson(path, r);
+  Json doc = ReadContentJson(path, r, kMaxSettingsFileBytes);
   if (doc.is_null()) return GameSettings{};
   if (!overridePath.empty()) {
     ContentReport o{overridePath, {}};
-    Json patch = ReadContentJson(overridePath, o);
+    Json patch = ReadContentJson(overridePath, o, kMaxSettingsFileBytes);
     if (!patch.is_null() && !patch.is_object()) o.Fail("", "expected an object of settings, found " + KindName(patch));
     for (auto& e : o.errors) r.errors.push_back(e);
     if (!o.ok()) return ParseGameSettings(doc, r);

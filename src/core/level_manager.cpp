@@ -1,4 +1,5 @@
 #include "core/level_manager.h"
+#include "core/saturating.h"
 #include "runner/road.h"
 
 #include <algorithm>
@@ -197,7 +198,7 @@ void LevelManager::InitLevel(int level) {
   if (Level* l = currentLevel.get())
     if (Arena* a = l->arena.get()) a->SetupEarlyBattle_NormalMode();
   ReportLevelStart(rec.allLevelWin(), rec.TrackRetryCurrentLevel());
-  rec.TrackRetryCurrentLevel() += 1;
+  SatAdd(rec.TrackRetryCurrentLevel(), 1);
   CountTime();
 }
 

@@ -12,6 +12,7 @@
 #include "presentation/currency_counter.h"
 #include "presentation/fly_reward.h"
 #include "presentation/palette.h"
+#include "presentation/player_notice_view.h"
 
 namespace cf {
 namespace {
@@ -169,6 +170,8 @@ SceneController* BuildSceneController(bool withCounters) {
     panel->gameObject()->SetActive(false);
     *field = panel->gameObject();
   }
+  // Notices owed to the player (a restored save, a save folder that cannot be written).
+  BuildPlayerNoticeView(block->transform());
   GameObject* fade = ui::AddCanvas("canvasFade", SceneController::kFadeLayer, ui->transform(), true);
   Image* black = ui::AddImage(fade->transform(), "img_Black", UiLayout::Fill(), "", Color::Black());
   sc->img_Black = black;

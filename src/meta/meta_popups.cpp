@@ -8,6 +8,7 @@
 #include "core/form_main.h"
 #include "core/game_save.h"
 #include "core/level_host.h"
+#include "core/saturating.h"
 #include "core/scene_controller.h"
 #include "core/service_seams.h"
 #include "core/timer.h"
@@ -346,7 +347,7 @@ void PopupLuckyBox::Btn_GetMore() {
   ServiceSeams::ShowRewardedAd("PopupLuckyBox", "BuyKey",
                                [self] {
                                  if (!self) return;
-                                 if (GameSave* s = MetaSave()) s->keyCollected += 3;
+                                 if (GameSave* s = MetaSave()) SatAdd(s->keyCollected, 3);
                                  self->countKey += 3;
                                  SetActive(self->obj_BtnGetMoreEnable, false);
                                  SetActive(self->obj_BtnGetMoreDisable, true);

@@ -9,6 +9,7 @@
 #include "core/game_save.h"
 #include "core/level_host.h"
 #include "core/level_manager.h"
+#include "core/saturating.h"
 #include "core/scene_controller.h"
 #include "core/service_seams.h"
 #include "core/timer.h"
@@ -28,8 +29,8 @@ GameSave* MetaSave() {
 }
 
 void SkipLevelCounters(GameSave& s) {
-  s.level += 1;
-  s.allLevelWin += 1;
+  SatAdd(s.level, 1);
+  SatAdd(s.allLevelWin, 1);
   s.TrackRetryCurrentLevel = 0;
   s.amountLoseCurrentLevel = 0;
   if (DataManager* dm = DataManager::instanceOrNull()) dm->SaveData();
@@ -112,7 +113,7 @@ void PopupEndLevel::Show() {
   SetActive(loseTitleObj, !isVictory);
   if (Image* bg = earnGoldBG.get()) bg->gameObject()->SetActive(isVictory);
 
-  goldEarned = Constant::REWARD_BASE + (s->allLevelWin - 1) * Constant::REWARD_STEP;
+  goldEarned = Saturate32(int64_t(Constant::REWARD_BASE) + (int64_t(s->allLevelWin) - 1) * Constant::REWARD_STEP);
 
   const float w = barWidth();
   if (Transform* ind = indicatorTransform.get()) {
@@ -129,8 +130,8 @@ void PopupEndLevel::Show() {
   if (isVictory) {
     SetText(goldEarnedTMP, goldEarned);
     LevelHost::OnEventMission(2, 1);
-    s->level += 1;
-    s->allLevelWin += 1;
+    SatAdd(s->level, 1);
+    SatAdd(s->allLevelWin, 1);
     s->TrackRetryCurrentLevel = 0;
     s->amountLoseCurrentLevel = 0;
     if (DataManager* dm = DataManager::instanceOrNull()) dm->SaveData();
@@ -151,7 +152,7 @@ void PopupEndLevel::Show() {
         // A battle without an enemy army to measure pays nothing rather than a guess.
         Log::Error("Lỗi PopupEndLevel: no arena with enemy health to measure the damage");
       }
-      goldEarned = int(damagePercent * float(goldEarned));
+      goldEarned = CoinsFrom(double(damagePercent) * double(goldEarned));
       SetActive(victory_btn, false);
       SetActive(lose_btn, true);
     } else {
@@ -159,7 +160,7 @@ void PopupEndLevel::Show() {
       SetActive(lose_btn, false);
     }
     SetText(goldEarnedTMP, goldEarned);
-    s->amountLoseCurrentLevel += 1;
+    SatAdd(s->amountLoseCurrentLevel, 1);
   }
   ReadBar();
 
@@ -177,7 +178,7 @@ void PopupEndLevel::ReadBar() {
   int light = 0;
   bonus = BonusAt(ind->localPosition().x, barWidth(), &light);
   TurnOnLight(light);
-  int amount = int(bonus * float(goldEarned));
+  int amount = CoinsFrom(double(bonus) * double(goldEarned));
   SetText(goldInClaimButton, amount);
   SetText(goldInLoseLevel, amount);
 }
@@ -204,7 +205,7 @@ void PopupEndLevel::ClaimButton() {
       POPUP_ENDLEVEL, MULTI_GOLD,
       [self] {
         if (!self) return;
-        int amount = int(self->bonus * float(self->goldEarned));
+        int amount = CoinsFrom(double(self->bonus) * double(self->goldEarned));
         PayGold(amount, MULTIREWARD_ENDGAME);
         LevelHost::OnEventMission(1, amount / 1000);
         self->FlyRewardAndChangeScene();
@@ -273,7 +274,7 @@ void PopupLose::Show() {
   ServiceSeams::HideBanner();
   GameSave* s = MetaSave();
   if (!s) return;
-  s->amountLoseCurrentLevel += 1;
+  SatAdd(s->amountLoseCurrentLevel, 1);
   if (s->allLevelWin >= 3 && s->amountLoseCurrentLevel % 2 == 0) {
     if (SceneController* sc = SceneController::instanceOrNull()) sc->BlockInput(0.5f);
     ServiceSeams::ShowInterstitial(PopupEndLevel::REVIVE);

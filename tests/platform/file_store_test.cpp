@@ -125,7 +125,7 @@ TEST_F(FolderStoreTest, AFailedSaveSaysSoAndKeepsTheValues) {
   s->SetInt("v", 7);
   fs::remove_all(dir);
   EXPECT_FALSE(s->Save());
-  EXPECT_TRUE(Log::Contains(LogLevel::Error, "store: cannot write"));
+  EXPECT_TRUE(Log::Contains(LogLevel::Error, "store: cannot"));
   EXPECT_EQ(s->GetInt("v"), 7);
   fs::create_directories(dir);
   EXPECT_TRUE(s->Save());
