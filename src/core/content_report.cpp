@@ -49,6 +49,12 @@ std::string ContentPath(const std::string& fileName) {
   return std::string(dir && *dir ? dir : CF_CONTENT_DIR) + "/" + fileName;
 }
 
+bool WithinLimit(std::size_t count, std::size_t max, const std::string& path, ContentReport& r) {
+  if (count <= max) return true;
+  r.Fail(path, std::to_string(count) + " entries, over the limit of " + std::to_string(max));
+  return false;
+}
+
 bool ReadInt(const Json& obj, const char* key, const std::string& path, ContentReport& r, int& out) {
   const Json* v = Member(obj, key, path, r);
   if (!v) return false;
