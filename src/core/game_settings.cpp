@@ -1,5 +1,7 @@
 #include "core/game_settings.h"
 
+#include "platform/remote_config.h"
+
 #include <cctype>
 #include <optional>
 #include <set>
@@ -98,6 +100,17 @@ std::string RemoteConfigSourcePath(const std::string& source) {
   if (source.rfind("file:", 0) != 0) return source;
   std::string path = source.substr(5);
   return !path.empty() && path[0] == '/' ? path : ContentPath(path);
+}
+
+void CheckRemoteConfigFile(const std::string& path, ContentReport& r) {
+  Json doc = ReadContentJson(path, r, RemoteConfigSettings{}.maxBytes);
+  if (doc.is_null()) return;
+  if (!doc.is_object()) {
+    r.Fail("", "expected an object of switch name -> text, found " + KindName(doc));
+    return;
+  }
+  for (const auto& [key, value] : doc.items())
+    if (!value.is_string()) r.Fail(key, "expected a text (the client skips anything else), found " + KindName(value));
 }
 
 GameSettings ParseGameSettings(const Json& doc, ContentReport& r) {
