@@ -1,5 +1,6 @@
 #include "app/driver.h"
 
+#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <istream>
@@ -48,12 +49,8 @@ const std::map<std::string, std::string>& PendingPrinter() {
   return m;
 }
 
-bool ParseDouble(const std::string& s, double& v) {
-  if (s.empty()) return false;
-  char* end = nullptr;
-  v = std::strtod(s.c_str(), &end);
-  return end == s.c_str() + s.size() && std::isfinite(v);
-}
+
+constexpr double kMaxCanvasUnits = 100000;
 
 bool NeedArgs(const Driver::Args& a, std::size_t n, const char* usage, std::string& error) {
   if (a.size() != n + 1) {
@@ -66,8 +63,10 @@ bool NeedArgs(const Driver::Args& a, std::size_t n, const char* usage, std::stri
 bool PointerArgs(const Driver::Args& a, const char* usage, Vec2& out, std::string& error) {
   if (!NeedArgs(a, 2, usage, error)) return false;
   double x, y;
-  if (!ParseDouble(a[1], x) || !ParseDouble(a[2], y)) {
-    error = std::string("usage: ") + usage + " (numbers in reference-canvas units)";
+  std::string why = Driver::ParseNumber(a[1], -kMaxCanvasUnits, kMaxCanvasUnits, x);
+  if (why.empty()) why = Driver::ParseNumber(a[2], -kMaxCanvasUnits, kMaxCanvasUnits, y);
+  if (!why.empty()) {
+    error = std::string("usage: ") + usage + " (numbers in reference-canvas units): " + why;
     return false;
   }
   out = Driver::ReferenceToScreen({float(x), float(y)});
@@ -75,6 +74,34 @@ bool PointerArgs(const Driver::Args& a, const char* usage, Vec2& out, std::strin
 }
 
 }  // namespace
+
+std::string Driver::ParseNumber(const std::string& text, double lo, double hi, double& out) {
+  double v = 0;
+  const char* b = text.data();
+  const char* e = b + text.size();
+  // from_chars takes no sign '+', no blanks, no hexadecimal, no "nan" or "inf" spelled as words.
+  auto [p, ec] = std::from_chars(b, e, v, std::chars_format::general);
+  if (text.empty() || ec != std::errc() || p != e || !std::isfinite(v))
+    return "'" + text + "' is not a number";
+  if (v < lo || v > hi) {
+    std::ostringstream os;
+    os << "'" << text << "' is outside " << lo << " .. " << hi;
+    return os.str();
+  }
+  out = v;
+  return "";
+}
+
+std::string Driver::ParseWhole(const std::string& text, int64_t lo, int64_t hi, int64_t& out) {
+  int64_t v = 0;
+  const char* b = text.data();
+  const char* e = b + text.size();
+  auto [p, ec] = std::from_chars(b, e, v);
+  if (text.empty() || ec != std::errc() || p != e) return "'" + text + "' is not a whole number";
+  if (v < lo || v > hi) return "'" + text + "' is outside " + std::to_string(lo) + " .. " + std::to_string(hi);
+  out = v;
+  return "";
+}
 
 std::vector<std::string> SplitCommandLine(const std::string& line) {
   std::vector<std::string> words;
@@ -157,8 +184,8 @@ bool Driver::Execute(const std::string& line, std::string& error) {
   if (c == "wait") {
     double s;
     if (!NeedArgs(a, 1, "wait SECONDS", error)) return false;
-    if (!ParseDouble(a[1], s) || s < 0) {
-      error = "'" + a[1] + "' is not a number of seconds";
+    if (std::string why = ParseNumber(a[1], 0, kMaxSeconds, s); !why.empty()) {
+      error = "wait: " + why + " (seconds)";
       return false;
     }
     AdvanceSeconds(s);
@@ -195,8 +222,12 @@ bool Driver::Execute(const std::string& line, std::string& error) {
     const std::string& v = a[1];
     if (!v.empty() && (v[0] == '+' || v[0] == '-')) {
       double s;
-      if (!ParseDouble(v, s)) {
-        error = "'" + v + "' is not a number of seconds";
+      // Whole seconds move a clock of whole seconds; the clock stays within the years 1970..9999.
+      const double now = Clock::LocalEpochSeconds();
+      std::string why = ParseNumber(v[0] == '+' ? v.substr(1) : v, Clock::kMinLocalEpochSeconds - now,
+                                    Clock::kMaxLocalEpochSeconds - now, s);
+      if (!why.empty()) {
+        error = "clock: " + why + " (seconds that keep the clock within 1970-01-01 .. 9999-12-31)";
         return false;
       }
       Clock::Move(s);
@@ -241,9 +272,11 @@ bool Driver::RunUntil(const Args& a, std::string& error) {
     return false;
   }
   double timeout = kDefaultUntilTimeout;
-  if (a.size() == 3 && (!ParseDouble(a[2], timeout) || timeout < 0)) {
-    error = "'" + a[2] + "' is not a timeout in seconds";
-    return false;
+  if (a.size() == 3) {
+    if (std::string why = ParseNumber(a[2], 0, kMaxSeconds, timeout); !why.empty()) {
+      error = "until: " + why + " (a timeout in seconds)";
+      return false;
+    }
   }
   const std::string& cond = a[1];
   auto eq = cond.find('=');

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <fstream>
 #include <iostream>
+#include <sstream>
 
 #include "app/app.h"
 #include "app/bot.h"
@@ -15,6 +16,7 @@
 #include "backends/offscreen/offscreen_renderer.h"
 #include "core/game.h"
 #include "platform/http.h"
+#include "platform/json.h"
 #include "platform/log.h"
 
 using namespace cf;
@@ -41,6 +43,16 @@ int RunHeadless(const AppOptions& opts) {
     }
     offscreen->AttachTo(*backend);
   }
+  // The script is read whole before anything boots: a folder, a FIFO or a huge file is a bad command line.
+  std::string scriptText;
+  if (opts.scriptFile != "-") {
+    auto text = ReadTextFile(opts.scriptFile, &error, kMaxScriptFileBytes);
+    if (!text) {
+      std::cerr << "crowdforge: --script '" << opts.scriptFile << "': " << error << "\n";
+      return 2;
+    }
+    scriptText = std::move(*text);
+  }
   App app(opts, std::move(backend));
   if (!app.Boot(error)) {
     std::cerr << "crowdforge: " << error << "\n";
@@ -48,11 +60,7 @@ int RunHeadless(const AppOptions& opts) {
   }
   Driver driver(app, std::cout, std::cerr);
   if (opts.scriptFile == "-") return driver.Run(std::cin, "<stdin>");
-  std::ifstream in(opts.scriptFile);
-  if (!in) {
-    std::cerr << "crowdforge: cannot open script '" << opts.scriptFile << "'\n";
-    return 1;
-  }
+  std::istringstream in(scriptText);
   return driver.Run(in, opts.scriptFile);
 }
 

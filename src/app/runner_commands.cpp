@@ -19,13 +19,12 @@ void RegisterRunnerDriverCommands() {
       error = "steer needs DX (reference units)";
       return false;
     }
-    float dx = 0;
-    try {
-      dx = std::stof(a[1]);
-    } catch (...) {
-      error = "steer: '" + a[1] + "' is not a number";
+    double dxIn = 0;
+    if (std::string why = Driver::ParseNumber(a[1], -100000, 100000, dxIn); !why.empty()) {
+      error = "steer: " + why;
       return false;
     }
+    const float dx = float(dxIn);
     if (!Player::instanceOrNull()) {
       error = "steer: no Player in this scene";
       return false;

@@ -1,5 +1,6 @@
 #include "platform/device.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <ctime>
@@ -86,7 +87,7 @@ std::optional<LocalDateTime> LocalDateTime::ParseIso(std::string_view text) {
   }
   if (std::size_t(n) != s.size()) return std::nullopt;
   static const int mdays[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  if (t.month < 1 || t.month > 12 || t.day < 1 || t.day > mdays[t.month - 1] || t.hour < 0 || t.hour > 23 ||
+  if (t.year < 1970 || t.year > 9999 || t.month < 1 || t.month > 12 || t.day < 1 || t.day > mdays[t.month - 1] || t.hour < 0 || t.hour > 23 ||
       t.minute < 0 || t.minute > 59 || t.second < 0 || t.second > 59)
     return std::nullopt;
   bool leap = (t.year % 4 == 0 && t.year % 100 != 0) || t.year % 400 == 0;
@@ -115,11 +116,11 @@ LocalDateTime Clock::Now() { return LocalDateTime::FromLocalEpochSeconds(int64_t
 void Clock::Inject(const LocalDateTime& t) { InjectSeconds(double(t.ToLocalEpochSeconds())); }
 void Clock::InjectSeconds(double s) {
   ClockS().injected = true;
-  ClockS().seconds = s;
+  ClockS().seconds = std::isnan(s) ? kMinLocalEpochSeconds : std::clamp(s, kMinLocalEpochSeconds, kMaxLocalEpochSeconds);
 }
 void Clock::Move(double seconds) {
   if (!ClockS().injected) InjectSeconds(LocalEpochSeconds());
-  ClockS().seconds += seconds;
+  InjectSeconds(ClockS().seconds + seconds);
 }
 void Clock::UseSystemClock() { ClockS().injected = false; }
 bool Clock::injected() { return ClockS().injected; }
