@@ -1,5 +1,6 @@
 #include "app/driver.h"
 
+#include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <cmath>
@@ -10,9 +11,11 @@
 
 #include "app/app.h"
 #include "app/driver_extensions.h"
+#include "app/replay.h"
 #include "backends/headless/headless_backend.h"
 #include "platform/device.h"
 #include "platform/log.h"
+#include "platform/replay_log.h"
 #include "platform/ui_rect.h"
 
 namespace cf {
@@ -76,13 +79,22 @@ bool PointerArgs(const Driver::Args& a, const char* usage, Vec2& out, std::strin
 }  // namespace
 
 std::string Driver::ParseNumber(const std::string& text, double lo, double hi, double& out) {
+  // Decimal digits, one sign in front, a point and an exponent: no blanks, no
+  // hexadecimal, no "nan" or "inf" (strtod would take all of those).
+  bool ok = !text.empty();
+  for (std::size_t i = 0; ok && i < text.size(); ++i) {
+    char c = text[i];
+    bool afterE = i > 0 && (text[i - 1] == 'e' || text[i - 1] == 'E');
+    ok = std::isdigit(static_cast<unsigned char>(c)) || c == '.' || c == 'e' || c == 'E' ||
+         (c == '-' && (i == 0 || afterE)) || (c == '+' && afterE);
+  }
   double v = 0;
-  const char* b = text.data();
-  const char* e = b + text.size();
-  // from_chars takes no sign '+', no blanks, no hexadecimal, no "nan" or "inf" spelled as words.
-  auto [p, ec] = std::from_chars(b, e, v, std::chars_format::general);
-  if (text.empty() || ec != std::errc() || p != e || !std::isfinite(v))
-    return "'" + text + "' is not a number";
+  if (ok) {
+    char* end = nullptr;
+    v = std::strtod(text.c_str(), &end);
+    ok = end == text.c_str() + text.size() && std::isfinite(v);
+  }
+  if (!ok) return "'" + text + "' is not a number";
   if (v < lo || v > hi) {
     std::ostringstream os;
     os << "'" << text << "' is outside " << lo << " .. " << hi;
@@ -257,6 +269,12 @@ bool Driver::Execute(const std::string& line, std::string& error) {
     return true;
   }
   auto& reg = Reg();
+  // These change the game directly, not through a channel a replay can carry.
+  static const char* const kUnrecordable[] = {"arena", "hud", "fight", "bar"};
+  if (ReplayLog::recording() && std::find(std::begin(kUnrecordable), std::end(kUnrecordable), c) != std::end(kUnrecordable)) {
+    error = "'" + c + "' changes the game directly and cannot be part of a recorded play";
+    return false;
+  }
   if (auto it = reg.commands.find(c); it != reg.commands.end()) return it->second(*this, a, error);
   if (auto it = PendingFeature().find(c); it != PendingFeature().end()) {
     error = "'" + c + "' is not available in this build yet (" + it->second + " has not landed)";
@@ -333,6 +351,11 @@ bool Driver::RunPrint(const Args& a, std::string& error) {
   if (what == "log") {
     if (!NeedArgs(a, 1, "print log", error)) return false;
     for (const LogLine& l : Log::TakeSinceMark()) out_ << Log::LevelName(l.level) << ": " << l.text << "\n";
+    return true;
+  }
+  if (what == "hash") {
+    if (!NeedArgs(a, 1, "print hash", error)) return false;
+    out_ << "state hash " << HashText(GameStateHash(app_.world())) << "\n";
     return true;
   }
   if (what == "scene") {

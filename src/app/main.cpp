@@ -9,6 +9,7 @@
 #include "app/bot.h"
 #include "app/driver.h"
 #include "app/options.h"
+#include "app/replay.h"
 #include "backends/desktop/desktop_backend.h"
 #include "backends/desktop/desktop_paths.h"
 #include "backends/headless/headless_backend.h"
@@ -18,6 +19,7 @@
 #include "platform/http.h"
 #include "platform/json.h"
 #include "platform/log.h"
+#include "platform/replay_log.h"
 
 using namespace cf;
 
@@ -59,9 +61,20 @@ int RunHeadless(const AppOptions& opts) {
     return 1;
   }
   Driver driver(app, std::cout, std::cerr);
-  if (opts.scriptFile == "-") return driver.Run(std::cin, "<stdin>");
-  std::istringstream in(scriptText);
-  return driver.Run(in, opts.scriptFile);
+  int rc = 0;
+  if (opts.scriptFile == "-") {
+    rc = driver.Run(std::cin, "<stdin>");
+  } else {
+    std::istringstream in(scriptText);
+    rc = driver.Run(in, opts.scriptFile);
+  }
+  if (ReplayLog::recording()) {
+    // The line a replay of this recording prints, to compare with.
+    std::cout << "replay: " << ReplayLog::frame() << " frames, state hash " << HashText(GameStateHash(app.world()))
+              << "\n";
+    ReplayLog::Stop();
+  }
+  return rc;
 }
 
 int RunDesktop(AppOptions opts) {
@@ -88,6 +101,8 @@ int RunDesktop(AppOptions opts) {
   auto ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - g_processStart).count();
   Log::Info("first frame after " + std::to_string(int(ms)) + " ms");
   while (app.running()) app.Frame();
+  ReplayLog::Stop();
+  if (!opts.recordFile.empty()) Log::Info("replay written to " + opts.recordFile);
   return 0;
 }
 
@@ -111,6 +126,10 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (opts->checkContent) return RunContentChecks(std::cout, std::cerr);
+  if (!opts->replayFile.empty()) {
+    Log::SetEcho(std::getenv("CF_LOG_ECHO") != nullptr);
+    return RunReplay(opts->replayFile, std::cout, std::cerr);
+  }
   if (opts->bot) {
     BotOptions bot;
     if (!opts->botLevels.empty()) {

@@ -41,6 +41,14 @@ std::optional<AppOptions> ParseOptions(const std::vector<std::string>& args, std
       auto v = value("a file or -");
       if (!v) return std::nullopt;
       o.scriptFile = *v;
+    } else if (a == "--record") {
+      auto v = value("a file to write the replay to");
+      if (!v) return std::nullopt;
+      o.recordFile = *v;
+    } else if (a == "--replay") {
+      auto v = value("a replay file");
+      if (!v) return std::nullopt;
+      o.replayFile = *v;
     } else if (a == "--clock") {
       auto v = value("a local date-time such as 2026-12-23T10:00:00");
       if (!v) return std::nullopt;
@@ -81,6 +89,9 @@ Options:
   --settings FILE       override entries of content/settings.json
   --offscreen           render offscreen (needed for `screenshot` in scripts)
   --dev                 development run (development-only behaviour on)
+  --record FILE         record this play (input, frame times, start state) for a replay
+  --replay FILE         play a recorded play headless to its end and print a hash of
+                        the final game state (save record, scene, units)
   --check-content       load and validate every content table, then exit
   --bot                 play the levels headless from a fresh save as a bot and
                         print one line per attempt: level N: won|lost crowd=C

@@ -2,7 +2,10 @@
 
 #include <string>
 
+#include "app/app.h"
 #include "app/driver.h"
+#include "backends/headless/headless_backend.h"
+#include "platform/replay_log.h"
 #include "platform/time.h"
 #include "runner/player.h"
 
@@ -11,6 +14,7 @@ namespace cf {
 namespace {
 constexpr double kSteerSeconds = 0.5;
 constexpr float kReferenceWidth = 1080.0f;
+constexpr float kSteerRefY = 700.0f;  // on the road, below the HUD
 }  // namespace
 
 void RegisterRunnerDriverCommands() {
@@ -30,6 +34,24 @@ void RegisterRunnerDriverCommands() {
       return false;
     }
     int frames = int(kSteerSeconds * 60.0);
+    if (ReplayLog::recording()) {
+      // A recorded play carries input only: the same drag as a finger on the road, through the pointer.
+      HeadlessBackend* hb = d.app().headless();
+      if (!hb) {
+        error = "steer: a recorded steer needs the headless backend";
+        return false;
+      }
+      const Vec2 from{kReferenceWidth / 2, kSteerRefY};
+      hb->QueuePointerDown(Driver::ReferenceToScreen(from));
+      d.app().Frame();
+      for (int f = 1; f <= frames; ++f) {
+        hb->QueuePointerMove(Driver::ReferenceToScreen({from.x + dx * float(f) / float(frames), from.y}));
+        d.app().Frame();
+      }
+      hb->QueuePointerUp();
+      d.app().Frame();
+      return true;
+    }
     float perFrame = dx / kReferenceWidth / float(frames);
     for (int f = 0; f < frames; ++f) {
       if (Player* p = Player::instanceOrNull()) p->Steer(perFrame, Time::smoothDeltaTime());

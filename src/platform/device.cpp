@@ -6,6 +6,7 @@
 #include <ctime>
 
 #include "platform/log.h"
+#include "platform/replay_log.h"
 
 namespace cf {
 
@@ -117,6 +118,7 @@ void Clock::Inject(const LocalDateTime& t) { InjectSeconds(double(t.ToLocalEpoch
 void Clock::InjectSeconds(double s) {
   ClockS().injected = true;
   ClockS().seconds = std::isnan(s) ? kMinLocalEpochSeconds : std::clamp(s, kMinLocalEpochSeconds, kMaxLocalEpochSeconds);
+  if (ReplayLog::recording()) ReplayLog::Note({"clock", ClockS().seconds});
 }
 void Clock::Move(double seconds) {
   if (!ClockS().injected) InjectSeconds(LocalEpochSeconds());
@@ -138,7 +140,10 @@ bool Device::isDevelopment = true;
 #endif
 
 bool Device::IsNetworkAvailable() { return DevS().network; }
-void Device::SetNetworkAvailable(bool on) { DevS().network = on; }
+void Device::SetNetworkAvailable(bool on) {
+  if (ReplayLog::recording() && on != DevS().network) ReplayLog::Note({"net", on});
+  DevS().network = on;
+}
 RuntimePlatform Device::platform() { return DevS().platform; }
 void Device::SetPlatform(RuntimePlatform p) { DevS().platform = p; }
 std::string Device::platformName() {
@@ -164,6 +169,8 @@ int Screen::width() { return DevS().w; }
 int Screen::height() { return DevS().h; }
 float Screen::dpi() { return DevS().dpi; }
 void Screen::SetSize(int w, int h, float dpi) {
+  if (ReplayLog::recording() && (w != DevS().w || h != DevS().h || dpi != DevS().dpi))
+    ReplayLog::Note({"screen", w, h, dpi});
   DevS().w = w > 0 ? w : 1;
   DevS().h = h > 0 ? h : 1;
   DevS().dpi = dpi;

@@ -172,6 +172,7 @@ std::optional<std::string> NormalisedHttpUrl(std::string_view url, std::string& 
 
 void Http::SetClient(std::unique_ptr<HttpClient> c) { Client() = std::move(c); }
 HttpClient* Http::client() { return Client().get(); }
+std::unique_ptr<HttpClient> Http::TakeClient() { return std::move(Client()); }
 
 void Http::PostEmptyForm(const HttpRequest& req, HttpCallback callback) {
   if (World* w = World::CurrentOrNull()) w->GetSystem<HttpSystem>();

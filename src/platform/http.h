@@ -67,6 +67,7 @@ class HttpClient {
 class Http {
  public:
   static void SetClient(std::unique_ptr<HttpClient> c);
+  static std::unique_ptr<HttpClient> TakeClient();
   static HttpClient* client();
   // The game's entry: validates, then asks the client. The callback runs on
   // the main thread in a later frame, exactly once.
