@@ -142,7 +142,7 @@ bool App::StartRecording(std::string& error) {
   }
   h["store"] = std::move(store);
   if (!ReplayLog::Start(std::move(h), options_.recordFile, error)) return false;
-  if (Http::client()) Http::SetClient(std::make_unique<RecordingHttpClient>(Http::TakeClient()));
+  Http::SetClient(std::make_unique<RecordingHttpClient>(Http::TakeClient()));
   return true;
 }
 

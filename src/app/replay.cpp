@@ -215,6 +215,11 @@ int RunReplay(const std::string& file, std::ostream& out, std::ostream& err) {
 
     auto httpClient = std::make_unique<ReplayHttpClient>(std::move(http));
     ReplayHttpClient* httpRaw = httpClient.get();
+    // The process's own client comes back when the replay ends (tests replay in-process).
+    struct RestoreClient {
+      std::unique_ptr<HttpClient> saved = Http::TakeClient();
+      ~RestoreClient() { Http::SetClient(std::move(saved)); }
+    } restore;
     Http::SetClient(std::move(httpClient));
     auto backend = std::make_unique<ReplayBackend>(std::move(frames), httpRaw);
     ReplayBackend* rb = backend.get();

@@ -10,10 +10,22 @@ void RecordingHttpClient::PostEmptyForm(const HttpRequest& req, std::function<vo
     ReplayLog::Note({"http", id, r.ok, r.status, r.body, r.error});
     done(std::move(r));
   };
-  inner_->PostEmptyForm(req, std::move(deliver));
+  if (inner_) {
+    inner_->PostEmptyForm(req, std::move(deliver));
+    return;
+  }
+  // No client in this build: the same failure Http gives without one, recorded like any result.
+  HttpResponse r;
+  r.error = "no HTTP client in this build";
+  failed_.emplace_back(std::move(deliver), std::move(r));
 }
 
-void RecordingHttpClient::Deliver() { inner_->Deliver(); }
+void RecordingHttpClient::Deliver() {
+  auto failed = std::move(failed_);
+  failed_.clear();
+  for (auto& [done, r] : failed) done(std::move(r));
+  if (inner_) inner_->Deliver();
+}
 
 void ReplayHttpClient::PostEmptyForm(const HttpRequest&, std::function<void(HttpResponse)> done) {
   waiting_[next_++] = std::move(done);

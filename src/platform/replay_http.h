@@ -17,13 +17,14 @@ namespace cf {
 
 class RecordingHttpClient : public HttpClient {
  public:
-  // `inner` is the real client (never null).
+  // `inner` is the real client (null when the build has none).
   explicit RecordingHttpClient(std::unique_ptr<HttpClient> inner) : inner_(std::move(inner)) {}
   void PostEmptyForm(const HttpRequest& req, std::function<void(HttpResponse)> done) override;
   void Deliver() override;
 
  private:
   std::unique_ptr<HttpClient> inner_;
+  std::vector<std::pair<std::function<void(HttpResponse)>, HttpResponse>> failed_;
   int next_ = 0;
 };
 
