@@ -35,8 +35,10 @@ Registry& Reg() {
 // Commands of the contract that later layers provide, and which layer.
 const std::map<std::string, std::string>& PendingFeature() {
   static const std::map<std::string, std::string> m = {
-      {"tap", "the UI system"},          {"drag-cell", "the board input"},
-      {"steer", "the runner stage"},     {"ad", "the advertisement network"},
+      {"tap", "the UI system"},
+      {"drag-cell", "the board input"},
+      {"steer", "the runner stage"},
+      {"ad", "the advertisement network"},
       {"screenshot", "offscreen rendering"},
   };
   return m;
@@ -51,7 +53,6 @@ const std::map<std::string, std::string>& PendingPrinter() {
       {"save", "the save record"}, {"field", "the save record"}, {"ui", "the UI system"}, {"events", "analytics"}};
   return m;
 }
-
 
 constexpr double kMaxCanvasUnits = 100000;
 
@@ -77,70 +78,6 @@ bool PointerArgs(const Driver::Args& a, const char* usage, Vec2& out, std::strin
 }
 
 }  // namespace
-
-std::string Driver::ParseNumber(const std::string& text, double lo, double hi, double& out) {
-  // Decimal digits, one sign in front, a point and an exponent: no blanks, no
-  // hexadecimal, no "nan" or "inf" (strtod would take all of those).
-  bool ok = !text.empty();
-  for (std::size_t i = 0; ok && i < text.size(); ++i) {
-    char c = text[i];
-    bool afterE = i > 0 && (text[i - 1] == 'e' || text[i - 1] == 'E');
-    ok = std::isdigit(static_cast<unsigned char>(c)) || c == '.' || c == 'e' || c == 'E' ||
-         (c == '-' && (i == 0 || afterE)) || (c == '+' && afterE);
-  }
-  double v = 0;
-  if (ok) {
-    char* end = nullptr;
-    v = std::strtod(text.c_str(), &end);
-    ok = end == text.c_str() + text.size() && std::isfinite(v);
-  }
-  if (!ok) return "'" + text + "' is not a number";
-  if (v < lo || v > hi) {
-    std::ostringstream os;
-    os << "'" << text << "' is outside " << lo << " .. " << hi;
-    return os.str();
-  }
-  out = v;
-  return "";
-}
-
-std::string Driver::ParseWhole(const std::string& text, int64_t lo, int64_t hi, int64_t& out) {
-  int64_t v = 0;
-  const char* b = text.data();
-  const char* e = b + text.size();
-  auto [p, ec] = std::from_chars(b, e, v);
-  if (text.empty() || ec != std::errc() || p != e) return "'" + text + "' is not a whole number";
-  if (v < lo || v > hi) return "'" + text + "' is outside " + std::to_string(lo) + " .. " + std::to_string(hi);
-  out = v;
-  return "";
-}
-
-std::vector<std::string> SplitCommandLine(const std::string& line) {
-  std::vector<std::string> words;
-  std::string cur;
-  bool inQuote = false, have = false;
-  for (char c : line) {
-    if (inQuote) {
-      if (c == '"') inQuote = false;
-      else cur += c;
-      continue;
-    }
-    if (c == '#') break;
-    if (c == '"') {
-      inQuote = true;
-      have = true;
-    } else if (c == ' ' || c == '\t' || c == '\r' || c == '\n') {
-      if (have) words.push_back(cur);
-      cur.clear();
-      have = false;
-    } else {
-      cur += c;
-      have = true;
-    }
-  }
-  if (have) words.push_back(cur);
-  return words;
-}
 
 void Driver::RegisterCommand(const std::string& name, Command c) { Reg().commands[name] = std::move(c); }
 void Driver::RegisterCondition(const std::string& key, Condition c) { Reg().conditions[key] = std::move(c); }
@@ -271,7 +208,8 @@ bool Driver::Execute(const std::string& line, std::string& error) {
   auto& reg = Reg();
   // These change the game directly, not through a channel a replay can carry.
   static const char* const kUnrecordable[] = {"arena", "hud", "fight", "bar"};
-  if (ReplayLog::recording() && std::find(std::begin(kUnrecordable), std::end(kUnrecordable), c) != std::end(kUnrecordable)) {
+  if (ReplayLog::recording() &&
+      std::find(std::begin(kUnrecordable), std::end(kUnrecordable), c) != std::end(kUnrecordable)) {
     error = "'" + c + "' changes the game directly and cannot be part of a recorded play";
     return false;
   }
@@ -307,8 +245,8 @@ bool Driver::RunUntil(const Args& a, std::string& error) {
   std::string describe;
   if (key == "scene") {
     pred = [this, value] { return app_.world().activeSceneName() == value; };
-    describe = "scene is " + (app_.world().activeSceneName().empty() ? std::string("none")
-                                                                      : app_.world().activeSceneName());
+    describe =
+        "scene is " + (app_.world().activeSceneName().empty() ? std::string("none") : app_.world().activeSceneName());
   } else if (auto it = Reg().conditions.find(key); it != Reg().conditions.end()) {
     Condition cnd = it->second;
     std::string probeError;

@@ -17,14 +17,22 @@ std::optional<AppOptions> ParseOptions(const std::vector<std::string>& args, std
       }
       return args[++i];
     };
-    if (a == "--headless") o.headless = true;
-    else if (a == "--offscreen") o.offscreen = true;
-    else if (a == "--dev") o.dev = true;
-    else if (a == "--help" || a == "-h") o.help = true;
-    else if (a == "--version") o.version = true;
-    else if (a == "--check-content") o.checkContent = true;
-    else if (a == "--bot") o.bot = true;
-    else if (a == "--no-merge") o.botNoMerge = true;
+    if (a == "--headless")
+      o.headless = true;
+    else if (a == "--offscreen")
+      o.offscreen = true;
+    else if (a == "--dev")
+      o.dev = true;
+    else if (a == "--help" || a == "-h")
+      o.help = true;
+    else if (a == "--version")
+      o.version = true;
+    else if (a == "--check-content")
+      o.checkContent = true;
+    else if (a == "--bot")
+      o.bot = true;
+    else if (a == "--no-merge")
+      o.botNoMerge = true;
     else if (a == "--levels") {
       auto v = value("a range such as 1-60");
       if (!v) return std::nullopt;

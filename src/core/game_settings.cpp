@@ -1,12 +1,11 @@
 #include "core/game_settings.h"
 
-#include "platform/remote_config.h"
-
 #include <cctype>
 #include <optional>
 #include <set>
 
 #include "platform/http.h"
+#include "platform/remote_config.h"
 
 namespace cf {
 namespace {

@@ -128,9 +128,9 @@ bool ParseHazardShape(const nlohmann::json& h, const std::string& hp, ContentRep
   }
   if (def.kind == "split") {
     if (!sized) return r.Fail(hp + ".size", "needs [w, 0, len]"), false;
-    if (def.size.x <= 0 || def.size.z <= 0)
-      return r.Fail(hp + ".size", "needs a width and length more than 0"), false;
-    if (def.trigger <= 0) return r.Fail(hp + ".trigger", "must be more than 0 (the switch lies before the road)"), false;
+    if (def.size.x <= 0 || def.size.z <= 0) return r.Fail(hp + ".size", "needs a width and length more than 0"), false;
+    if (def.trigger <= 0)
+      return r.Fail(hp + ".trigger", "must be more than 0 (the switch lies before the road)"), false;
   }
   return true;
 }
@@ -189,8 +189,8 @@ bool ParseLevel(const nlohmann::json& l, const std::string& path, ContentReport&
   if (auto hz = l.find("hazards"); hz != l.end()) {
     if (!hz->is_array()) return r.Fail(path + ".hazards", "needs a list of road objects"), false;
     if (!WithinLimit(hz->size(), kMaxHazards, path + ".hazards", r)) return false;
-    static const char* kKinds[] = {"trap", "blade", "hammer", "roller", "fall", "pad",
-                                   "tnt",  "raised", "split", "cage", "free", "key"};
+    static const char* kKinds[] = {"trap", "blade",  "hammer", "roller", "fall", "pad",
+                                   "tnt",  "raised", "split",  "cage",   "free", "key"};
     for (std::size_t i = 0; i < hz->size(); ++i) {
       const auto& h = (*hz)[i];
       std::string hp = path + ".hazards[" + std::to_string(i) + "]";
@@ -199,7 +199,9 @@ bool ParseLevel(const nlohmann::json& l, const std::string& path, ContentReport&
       auto k = h.find("kind");
       if (k == h.end() || !k->is_string() ||
           std::none_of(std::begin(kKinds), std::end(kKinds), [&](const char* n) { return k->get<std::string>() == n; }))
-        return r.Fail(hp + ".kind", "needs one of trap, blade, hammer, roller, fall, pad, tnt, raised, split, cage, free, key"), false;
+        return r.Fail(hp + ".kind",
+                      "needs one of trap, blade, hammer, roller, fall, pad, tnt, raised, split, cage, free, key"),
+               false;
       def.kind = k->get<std::string>();
       float p[3];
       auto pos = h.find("position");

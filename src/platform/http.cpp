@@ -52,9 +52,9 @@ std::optional<uint64_t> Ipv4Part(std::string_view p) {
   }
   uint64_t v = 0;
   for (char c : p) {
-    int d = std::isdigit(static_cast<unsigned char>(c)) ? c - '0'
+    int d = std::isdigit(static_cast<unsigned char>(c))    ? c - '0'
             : std::isxdigit(static_cast<unsigned char>(c)) ? std::tolower(c) - 'a' + 10
-                                                            : 99;
+                                                           : 99;
     if (d >= base) return std::nullopt;
     v = v * uint64_t(base) + uint64_t(d);
     if (v > 0xffffffffull) return std::nullopt;

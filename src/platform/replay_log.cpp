@@ -9,7 +9,7 @@ namespace {
 
 struct State {
   bool on = false;
-  std::string text;     // every line so far
+  std::string text;         // every line so far
   std::size_t flushed = 0;  // bytes of `text` already in the file
   std::FILE* file = nullptr;
   OrderedJson pending = OrderedJson::array();

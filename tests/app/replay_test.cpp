@@ -84,7 +84,8 @@ TEST_F(ReplayTest, ARecordedPlayReplaysToTheSameState) {
     // Commands a replay cannot carry are refused while recording.
     EXPECT_FALSE(d.Execute("arena 2", error));
     EXPECT_NE(error.find("cannot be part of a recorded play"), std::string::npos) << error;
-    std::istringstream script("consent yes\nuntil scene=Main 10\nclock +3600\nnet off\nwait 1\ntap Btn_Start\nwait 2\n");
+    std::istringstream script(
+        "consent yes\nuntil scene=Main 10\nclock +3600\nnet off\nwait 1\ntap Btn_Start\nwait 2\n");
     ASSERT_EQ(d.Run(script, "play.txt"), 0) << err.str();
     recordedHash = HashText(GameStateHash(app.world()));
     ReplayLog::Stop();

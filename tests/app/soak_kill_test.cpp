@@ -4,8 +4,8 @@
 // renamed into place, holds a sound record, nothing had to be put aside —
 // and the record must not be older than the last completed save (the
 // session count, saved at every start, never goes back).
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>

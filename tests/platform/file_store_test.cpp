@@ -1,7 +1,6 @@
 #include "platform/file_store.h"
 
 #include <gtest/gtest.h>
-
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -158,9 +157,9 @@ TEST_F(FolderStoreTest, DamagedStoresTable) {
   struct Case {
     const char* label;
     std::function<void(const std::string& dir)> damage;
-    int expectV;        // what "v" reads after opening (0: nothing readable)
-    bool keptAside;     // the damaged main file was put aside
-    bool savesWork;     // a later save reaches the disk and reads back
+    int expectV;     // what "v" reads after opening (0: nothing readable)
+    bool keptAside;  // the damaged main file was put aside
+    bool savesWork;  // a later save reaches the disk and reads back
   };
   const Case cases[] = {
       {"a folder in place of store.json",
@@ -196,7 +195,8 @@ TEST_F(FolderStoreTest, DamagedStoresTable) {
          fs::create_directory(d + "/store.json.bak.tmp");
        },
        2, false, true},
-      {"both copies unreadable", [](const std::string& d) {
+      {"both copies unreadable",
+       [](const std::string& d) {
          Write(d + "/store.json", "bad main");
          Write(d + "/store.json.bak", "{\"v\":");
        },
@@ -224,8 +224,8 @@ TEST_F(FolderStoreTest, DamagedStoresTable) {
 
 TEST_F(FolderStoreTest, AReadOnlyFolderIsReadAndEverySaveSaysItFailed) {
   TwoSaves();
-  fs::permissions(dir, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::others_read |
-                           fs::perms::others_exec | fs::perms::group_read | fs::perms::group_exec);
+  fs::permissions(dir, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::others_read | fs::perms::others_exec |
+                           fs::perms::group_read | fs::perms::group_exec);
   int rc = InChild(
       [this] {
         std::string error;
