@@ -1,4 +1,4 @@
-#include "presentation/player_notice_view.h"
+#include "core/player_notice_view.h"
 
 #include "platform/player_notice.h"
 #include "platform/time.h"

@@ -1,18 +1,22 @@
-#include "core/game.h"
+#include "boot/game.h"
 
 #include <functional>
 #include <ostream>
 #include <vector>
 
+#include "boot/boot_scenes.h"
+#include "challenge/register_challenge.h"
+#include "collection/register_collection.h"
 #include "combat/soldier_data.h"
 #include "core/arena_stage.h"
-#include "core/boot_scenes.h"
 #include "core/content_report.h"
+#include "core/game_registry.h"
 #include "core/game_settings.h"
 #include "core/level_data.h"
 #include "core/level_record.h"
 #include "core/mission_data.h"
 #include "meta/meta_popups.h"
+#include "meta/register_meta.h"
 #include "platform/animation.h"
 #include "platform/log.h"
 #include "platform/sound_bank.h"
@@ -57,7 +61,11 @@ std::vector<ContentCheck> ContentChecks() {
 
 void RegisterGame() {
   SoundBank::LoadContent(ContentPath("sounds.json"));
-  RegisterBootScenes();
+  GameRegistry registry;
+  RegisterBootScenes(registry);
+  RegisterMetaPopups(registry);
+  RegisterChallenge(registry);
+  RegisterCollection(registry);
   RegisterLevelContent();
   InstallGameSaveLevelRecord();
 }
