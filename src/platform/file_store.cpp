@@ -179,8 +179,10 @@ void FolderStore::KeepCurrentAside(const std::string& reason) {
   Log::Error("store: '" + path + "' holds a damaged value (" + reason + "); kept aside as '" + aside + "'");
   // Never rotated over the backup: the next save writes store.json alone.
   durableText_.clear();
+  // Values read from the backup came from the copy just put aside; the backup file itself,
+  // when it was the older copy, is still there to restore from.
+  if (readFromBackup_) backupValues_.reset();
   readFromBackup_ = false;
-  backupValues_.reset();
 }
 
 bool FolderStore::WriteAtomically(const std::string& path, const std::string& text, std::string& why) {

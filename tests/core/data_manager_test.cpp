@@ -1,16 +1,22 @@
 #include "core/data_manager.h"
 
+#include <filesystem>
+#include <fstream>
+#include <functional>
 #include <limits>
 #include <set>
 
 #include "core/day_time.h"
 #include "core/save_fixture.h"
+#include "platform/file_store.h"
+#include "platform/json.h"
 #include "platform/player_notice.h"
 
 namespace cf {
 namespace {
 
 using test::SaveTest;
+namespace fs = std::filesystem;
 
 class DataManagerTest : public SaveTest {};
 
@@ -369,6 +375,90 @@ TEST_F(DataManagerTest, DamagedRecordsRestoreTheLastGoodOne) {
     Start();
     EXPECT_EQ(save().gold, 502) << d.label;
   }
+}
+
+// Record-level damage inside store files that parse: the folder store's two
+// copies, as the game meets them after a crash, a disk fault or an edit.
+TEST_F(DataManagerTest, DamagedRecordsInTheStoreFilesTable) {
+  char tmpl[] = "/tmp/cf_dm_store_XXXXXX";
+  ASSERT_NE(::mkdtemp(tmpl), nullptr);
+  const std::string dir = tmpl;
+  auto openStore = [&] {
+    std::string error;
+    auto s = FolderStore::Open(dir, error);
+    EXPECT_TRUE(s) << error;
+    FolderStore* raw = s.get();
+    Store::Set(std::move(s));
+    return raw;
+  };
+  auto fileText = [](const std::string& path) { return ReadTextFile(path).value_or(""); };
+  // Rewrites the GameSave of one store file with `edit` applied (the file itself stays valid JSON).
+  auto damage = [&](const std::string& path, const std::function<std::string(std::string)>& edit) {
+    auto j = *ParseJson(fileText(path));
+    j["GameSave"] = edit(j["GameSave"].get<std::string>());
+    j.erase(std::string(DataManager::kBackupKey));  // no in-store copy to fall back on: only the other file
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << DumpCompact(j);
+  };
+  auto mangle = [](std::string t) { return t.replace(t.find("\"gold\""), 6, "\"golb\""); };
+  auto retype = [](std::string t) { return t.replace(t.find("\"level\":"), 8, "\"level\":\"1\",\"x\":"); };
+  auto drop = [](std::string) { return std::string(); };
+  struct Case {
+    const char* label;
+    std::function<void()> harm;
+    int gold;   // the record the game goes on with
+    bool told;  // the player is told
+  };
+  const std::string main = dir + "/store.json", bak = dir + "/store.json.bak";
+  const Case cases[] = {
+      {"a mangled key in store.json, the backup good", [&] { damage(main, mangle); }, 500, true},
+      {"a wrong type in store.json, the backup good", [&] { damage(main, retype); }, 500, true},
+      {"an empty record in store.json, the backup good", [&] { damage(main, drop); }, 500, true},
+      {"the record missing from store.json, the backup good",
+       [&] {
+         auto j = *ParseJson(fileText(main));
+         j.erase("GameSave");
+         j.erase(std::string(DataManager::kBackupKey));
+         std::ofstream(main, std::ios::trunc) << DumpCompact(j);
+       },
+       500, true},
+      {"both copies damaged", [&] { damage(main, mangle), damage(bak, retype); }, 200, true},
+      {"store.json unreadable, the backup's record damaged",
+       [&] {
+         std::ofstream(main, std::ios::trunc) << "{oops";
+         damage(bak, mangle);
+       },
+       200, true},
+  };
+  for (const Case& c : cases) {
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    openStore();
+    Restart();
+    Start();                                        // gold 200
+    dm().ChangeCurrency(Currency::Gold, 300, "A");  // gold 500; the backup file holds 200
+    dm().ChangeCurrency(Currency::Gold, 100, "B");  // gold 600; the backup file holds 500
+    c.harm();
+    PlayerNotice::Clear();
+    Restart();
+    openStore();
+    Start();
+    EXPECT_EQ(save().gold, c.gold) << c.label;
+    EXPECT_EQ(!PlayerNotice::History().empty(), c.told) << c.label;
+    // No rotation ever puts a fresh or damaged record over the good copy: two saves later and
+    // after another start, the restored record is still there.
+    dm().ChangeCurrency(Currency::Gold, 1, "C");
+    dm().ChangeCurrency(Currency::Gold, 1, "D");
+    Restart();
+    openStore();
+    Start();
+    EXPECT_EQ(save().gold, c.gold + 2) << c.label;
+    bool keptAside = false;
+    for (const auto& e : fs::directory_iterator(dir))
+      keptAside = keptAside || e.path().filename().string().find("unreadable") != std::string::npos;
+    EXPECT_TRUE(keptAside) << c.label << ": the damaged copy is kept for rescue";
+  }
+  Store::Set(std::make_unique<MemoryStore>());
+  fs::remove_all(dir);
 }
 
 }  // namespace

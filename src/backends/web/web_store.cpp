@@ -125,8 +125,8 @@ void WebStore::KeepCurrentAside(const std::string& reason) {
   }
   Log::Error("WebStore: the saved text holds a damaged value (" + reason + "); kept aside as " + key_ + ".bad");
   durableText_.clear();  // never rotated over the backup
+  if (readFromBackup_) backup_.reset();
   readFromBackup_ = false;
-  backup_.reset();
 }
 
 bool WebStore::Write(const std::string& key, const std::string& text) { return set_ && set_(key, text); }
