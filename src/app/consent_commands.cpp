@@ -94,10 +94,8 @@ void RegisterConsentDriverCommands() {
     }
     double timeout = 15;
     if (a.size() == 3) {
-      try {
-        timeout = std::stod(a[2]);
-      } catch (const std::exception&) {
-        error = "'" + a[2] + "' is not a number of seconds";
+      if (std::string why = Driver::ParseNumber(a[2], 0, Driver::kMaxSeconds, timeout); !why.empty()) {
+        error = "consent: " + why + " (a timeout in seconds)";
         return false;
       }
     }

@@ -1,5 +1,7 @@
 #include "app/driver.h"
 
+#include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <chrono>
 #include <cmath>
@@ -11,10 +13,12 @@
 
 #include "app/app.h"
 #include "app/driver_extensions.h"
+#include "app/replay.h"
 #include "backends/headless/headless_backend.h"
 #include "platform/device.h"
 #include "platform/http.h"
 #include "platform/log.h"
+#include "platform/replay_log.h"
 #include "platform/ui_rect.h"
 
 namespace cf {
@@ -54,12 +58,7 @@ const std::map<std::string, std::string>& PendingPrinter() {
   return m;
 }
 
-bool ParseDouble(const std::string& s, double& v) {
-  if (s.empty()) return false;
-  char* end = nullptr;
-  v = std::strtod(s.c_str(), &end);
-  return end == s.c_str() + s.size() && std::isfinite(v);
-}
+constexpr double kMaxCanvasUnits = 100000;
 
 bool NeedArgs(const Driver::Args& a, std::size_t n, const char* usage, std::string& error) {
   if (a.size() != n + 1) {
@@ -72,8 +71,10 @@ bool NeedArgs(const Driver::Args& a, std::size_t n, const char* usage, std::stri
 bool PointerArgs(const Driver::Args& a, const char* usage, Vec2& out, std::string& error) {
   if (!NeedArgs(a, 2, usage, error)) return false;
   double x, y;
-  if (!ParseDouble(a[1], x) || !ParseDouble(a[2], y)) {
-    error = std::string("usage: ") + usage + " (numbers in reference-canvas units)";
+  std::string why = Driver::ParseNumber(a[1], -kMaxCanvasUnits, kMaxCanvasUnits, x);
+  if (why.empty()) why = Driver::ParseNumber(a[2], -kMaxCanvasUnits, kMaxCanvasUnits, y);
+  if (!why.empty()) {
+    error = std::string("usage: ") + usage + " (numbers in reference-canvas units): " + why;
     return false;
   }
   out = Driver::ReferenceToScreen({float(x), float(y)});
@@ -81,35 +82,6 @@ bool PointerArgs(const Driver::Args& a, const char* usage, Vec2& out, std::strin
 }
 
 }  // namespace
-
-std::vector<std::string> SplitCommandLine(const std::string& line) {
-  std::vector<std::string> words;
-  std::string cur;
-  bool inQuote = false, have = false;
-  for (char c : line) {
-    if (inQuote) {
-      if (c == '"')
-        inQuote = false;
-      else
-        cur += c;
-      continue;
-    }
-    if (c == '#') break;
-    if (c == '"') {
-      inQuote = true;
-      have = true;
-    } else if (c == ' ' || c == '\t' || c == '\r' || c == '\n') {
-      if (have) words.push_back(cur);
-      cur.clear();
-      have = false;
-    } else {
-      cur += c;
-      have = true;
-    }
-  }
-  if (have) words.push_back(cur);
-  return words;
-}
 
 void Driver::RegisterCommand(const std::string& name, Command c) { Reg().commands[name] = std::move(c); }
 void Driver::RegisterCondition(const std::string& key, Condition c) { Reg().conditions[key] = std::move(c); }
@@ -172,8 +144,8 @@ bool Driver::Execute(const std::string& line, std::string& error) {
   if (c == "wait") {
     double s;
     if (!NeedArgs(a, 1, "wait SECONDS", error)) return false;
-    if (!ParseDouble(a[1], s) || s < 0) {
-      error = "'" + a[1] + "' is not a number of seconds";
+    if (std::string why = ParseNumber(a[1], 0, kMaxSeconds, s); !why.empty()) {
+      error = "wait: " + why + " (seconds)";
       return false;
     }
     AdvanceSeconds(s);
@@ -210,8 +182,12 @@ bool Driver::Execute(const std::string& line, std::string& error) {
     const std::string& v = a[1];
     if (!v.empty() && (v[0] == '+' || v[0] == '-')) {
       double s;
-      if (!ParseDouble(v, s)) {
-        error = "'" + v + "' is not a number of seconds";
+      // Whole seconds move a clock of whole seconds; the clock stays within the years 1970..9999.
+      const double now = Clock::LocalEpochSeconds();
+      std::string why = ParseNumber(v[0] == '+' ? v.substr(1) : v, Clock::kMinLocalEpochSeconds - now,
+                                    Clock::kMaxLocalEpochSeconds - now, s);
+      if (!why.empty()) {
+        error = "clock: " + why + " (seconds that keep the clock within 1970-01-01 .. 9999-12-31)";
         return false;
       }
       Clock::Move(s);
@@ -242,6 +218,13 @@ bool Driver::Execute(const std::string& line, std::string& error) {
     return true;
   }
   auto& reg = Reg();
+  // These change the game directly, not through a channel a replay can carry.
+  static const char* const kUnrecordable[] = {"arena", "hud", "fight", "bar"};
+  if (ReplayLog::recording() &&
+      std::find(std::begin(kUnrecordable), std::end(kUnrecordable), c) != std::end(kUnrecordable)) {
+    error = "'" + c + "' changes the game directly and cannot be part of a recorded play";
+    return false;
+  }
   if (auto it = reg.commands.find(c); it != reg.commands.end()) return it->second(*this, a, error);
   if (auto it = PendingFeature().find(c); it != PendingFeature().end()) {
     error = "'" + c + "' is not available in this build yet (" + it->second + " has not landed)";
@@ -284,9 +267,11 @@ bool Driver::RunUntil(const Args& a, std::string& error) {
     return false;
   }
   double timeout = kDefaultUntilTimeout;
-  if (a.size() == 3 && (!ParseDouble(a[2], timeout) || timeout < 0)) {
-    error = "'" + a[2] + "' is not a timeout in seconds";
-    return false;
+  if (a.size() == 3) {
+    if (std::string why = ParseNumber(a[2], 0, kMaxSeconds, timeout); !why.empty()) {
+      error = "until: " + why + " (a timeout in seconds)";
+      return false;
+    }
   }
   const std::string& cond = a[1];
   auto eq = cond.find('=');
@@ -345,6 +330,11 @@ bool Driver::RunPrint(const Args& a, std::string& error) {
   if (what == "log") {
     if (!NeedArgs(a, 1, "print log", error)) return false;
     for (const LogLine& l : Log::TakeSinceMark()) out_ << Log::LevelName(l.level) << ": " << l.text << "\n";
+    return true;
+  }
+  if (what == "hash") {
+    if (!NeedArgs(a, 1, "print hash", error)) return false;
+    out_ << "state hash " << HashText(GameStateHash(app_.world())) << "\n";
     return true;
   }
   if (what == "scene") {

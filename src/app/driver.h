@@ -10,6 +10,7 @@
 // RegisterPrinter; until then they fail with a message that says so.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <iosfwd>
 #include <optional>
@@ -59,6 +60,14 @@ class Driver {
   static void RegisterWaitNote(std::function<std::string()> f);
 
   static constexpr double kDefaultUntilTimeout = 30.0;
+  // The longest stretch one command may play (wait, an until's timeout): an hour of frames.
+  static constexpr double kMaxSeconds = 3600.0;
+
+  // Strict number arguments: the whole text is one decimal number ("5", "-0.25",
+  // "1e3"; not "5abc", "nan", "inf", "0x10", " 5") within lo..hi. Empty on
+  // success, else the reason naming the text and the bounds.
+  static std::string ParseNumber(const std::string& text, double lo, double hi, double& out);
+  static std::string ParseWhole(const std::string& text, int64_t lo, int64_t hi, int64_t& out);
 
  private:
   bool RunUntil(const Args& a, std::string& error);

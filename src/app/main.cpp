@@ -3,11 +3,13 @@
 #include <chrono>
 #include <fstream>
 #include <iostream>
+#include <sstream>
 
 #include "app/app.h"
 #include "app/bot.h"
 #include "app/driver.h"
 #include "app/options.h"
+#include "app/replay.h"
 #include "backends/desktop/desktop_backend.h"
 #include "backends/desktop/desktop_paths.h"
 #include "backends/headless/headless_backend.h"
@@ -15,7 +17,9 @@
 #include "backends/offscreen/offscreen_renderer.h"
 #include "boot/game.h"
 #include "platform/http.h"
+#include "platform/json.h"
 #include "platform/log.h"
+#include "platform/replay_log.h"
 
 using namespace cf;
 
@@ -41,19 +45,36 @@ int RunHeadless(const AppOptions& opts) {
     }
     offscreen->AttachTo(*backend);
   }
+  // The script is read whole before anything boots: a folder, a FIFO or a huge file is a bad command line.
+  std::string scriptText;
+  if (opts.scriptFile != "-") {
+    auto text = ReadTextFile(opts.scriptFile, &error, kMaxScriptFileBytes);
+    if (!text) {
+      std::cerr << "crowdforge: --script '" << opts.scriptFile << "': " << error << "\n";
+      return 2;
+    }
+    scriptText = std::move(*text);
+  }
   App app(opts, std::move(backend));
   if (!app.Boot(error)) {
     std::cerr << "crowdforge: " << error << "\n";
     return 1;
   }
   Driver driver(app, std::cout, std::cerr);
-  if (opts.scriptFile == "-") return driver.Run(std::cin, "<stdin>");
-  std::ifstream in(opts.scriptFile);
-  if (!in) {
-    std::cerr << "crowdforge: cannot open script '" << opts.scriptFile << "'\n";
-    return 1;
+  int rc = 0;
+  if (opts.scriptFile == "-") {
+    rc = driver.Run(std::cin, "<stdin>");
+  } else {
+    std::istringstream in(scriptText);
+    rc = driver.Run(in, opts.scriptFile);
   }
-  return driver.Run(in, opts.scriptFile);
+  if (ReplayLog::recording()) {
+    // The line a replay of this recording prints, to compare with.
+    std::cout << "replay: " << ReplayLog::frame() << " frames, state hash " << HashText(GameStateHash(app.world()))
+              << "\n";
+    ReplayLog::Stop();
+  }
+  return rc;
 }
 
 int RunDesktop(AppOptions opts) {
@@ -80,6 +101,8 @@ int RunDesktop(AppOptions opts) {
   auto ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - g_processStart).count();
   Log::Info("first frame after " + std::to_string(int(ms)) + " ms");
   while (app.running()) app.Frame();
+  ReplayLog::Stop();
+  if (!opts.recordFile.empty()) Log::Info("replay written to " + opts.recordFile);
   return 0;
 }
 
@@ -104,6 +127,10 @@ int main(int argc, char** argv) {
   }
   if (opts->verbose) Log::SetEchoLevel(LogLevel::Info);
   if (opts->checkContent) return RunContentChecks(std::cout, std::cerr);
+  if (!opts->replayFile.empty()) {
+    Log::SetEcho(std::getenv("CF_LOG_ECHO") != nullptr);
+    return RunReplay(opts->replayFile, std::cout, std::cerr);
+  }
   if (opts->bot) {
     BotOptions bot;
     if (!opts->botLevels.empty()) {

@@ -17,15 +17,24 @@ std::optional<AppOptions> ParseOptions(const std::vector<std::string>& args, std
       }
       return args[++i];
     };
-    if (a == "--headless") o.headless = true;
-    else if (a == "--offscreen") o.offscreen = true;
-    else if (a == "--dev") o.dev = true;
-    else if (a == "--verbose") o.verbose = true;
-    else if (a == "--help" || a == "-h") o.help = true;
-    else if (a == "--version") o.version = true;
-    else if (a == "--check-content") o.checkContent = true;
-    else if (a == "--bot") o.bot = true;
-    else if (a == "--no-merge") o.botNoMerge = true;
+    if (a == "--headless")
+      o.headless = true;
+    else if (a == "--offscreen")
+      o.offscreen = true;
+    else if (a == "--dev")
+      o.dev = true;
+    else if (a == "--verbose")
+      o.verbose = true;
+    else if (a == "--help" || a == "-h")
+      o.help = true;
+    else if (a == "--version")
+      o.version = true;
+    else if (a == "--check-content")
+      o.checkContent = true;
+    else if (a == "--bot")
+      o.bot = true;
+    else if (a == "--no-merge")
+      o.botNoMerge = true;
     else if (a == "--levels") {
       auto v = value("a range such as 1-60");
       if (!v) return std::nullopt;
@@ -42,6 +51,14 @@ std::optional<AppOptions> ParseOptions(const std::vector<std::string>& args, std
       auto v = value("a file or -");
       if (!v) return std::nullopt;
       o.scriptFile = *v;
+    } else if (a == "--record") {
+      auto v = value("a file to write the replay to");
+      if (!v) return std::nullopt;
+      o.recordFile = *v;
+    } else if (a == "--replay") {
+      auto v = value("a replay file");
+      if (!v) return std::nullopt;
+      o.replayFile = *v;
     } else if (a == "--clock") {
       auto v = value("a local date-time such as 2026-12-23T10:00:00");
       if (!v) return std::nullopt;
@@ -83,6 +100,9 @@ Options:
   --offscreen           render offscreen (needed for `screenshot` in scripts)
   --dev                 development run (development-only behaviour on)
   --verbose             log information lines too (default: warnings and errors)
+  --record FILE         record this play (input, frame times, start state) for a replay
+  --replay FILE         play a recorded play headless to its end and print a hash of
+                        the final game state (save record, scene, units)
   --check-content       load and validate every content table, then exit
   --bot                 play the levels headless from a fresh save as a bot and
                         print one line per attempt: level N: won|lost crowd=C

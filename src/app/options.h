@@ -23,6 +23,9 @@ struct AppOptions {
   std::string settingsFile;
   std::string scriptFile;  // "-" for standard input
   std::string clockIso;
+  std::string recordFile;        // --record: the play's replay log goes here
+  bool recordInMemory = false;   // the web page: recorded for its debug panel's "save replay"
+  std::string replayFile;  // --replay: play this log headless and print the state hash
   std::optional<uint64_t> seed;
 };
 

@@ -43,14 +43,10 @@ void RegisterRewardDriverCommands() {
     return true;
   });
   Driver::RegisterCommand("bar", [](Driver&, const Driver::Args& a, std::string& error) {
-    float share = 0;
-    try {
-      share = a.size() == 2 ? std::stof(a[1]) : 99.0f;
-    } catch (const std::exception&) {
-      share = 99.0f;
-    }
-    if (share < -0.5f || share > 0.5f) {
-      error = "usage: bar X, X from -0.5 to 0.5 of the bar's width";
+    double share = 0;
+    std::string why = a.size() == 2 ? Driver::ParseNumber(a[1], -0.5, 0.5, share) : "needs one number";
+    if (!why.empty()) {
+      error = "usage: bar X, X from -0.5 to 0.5 of the bar's width (" + why + ")";
       return false;
     }
     SceneController* sc = SceneController::instanceOrNull();
@@ -61,7 +57,7 @@ void RegisterRewardDriverCommands() {
     }
     p->indicatorTween.Pause();
     Vec3 l = p->indicatorTransform->localPosition();
-    p->indicatorTransform->SetLocalPosition({share * p->barWidth(), l.y, l.z});
+    p->indicatorTransform->SetLocalPosition({float(share) * p->barWidth(), l.y, l.z});
     p->ReadBar();
     return true;
   });
@@ -71,12 +67,12 @@ void RegisterRewardDriverCommands() {
       error = "no DataManager holds a record";
       return std::nullopt;
     }
-    try {
-      return dm->gameSave->gold == std::stoi(v);
-    } catch (const std::exception&) {
-      error = "gold= needs a number";
+    int64_t want = 0;
+    if (std::string why = Driver::ParseWhole(v, INT32_MIN, INT32_MAX, want); !why.empty()) {
+      error = "gold= needs a whole number: " + why;
       return std::nullopt;
     }
+    return dm->gameSave->gold == want;
   });
 }
 

@@ -1,5 +1,6 @@
 #include "arena/army_shop.h"
 
+#include "core/saturating.h"
 #include "presentation/util.h"
 
 #include <string>
@@ -135,7 +136,7 @@ void ArmyShop::Buy(SoldierType type) {
       host.startDecreaseGold();
     else
       Log::Info("Gold.StartDecreaseGold");
-    (melee ? s->countBuyMeleeGold : s->countBuyRangerGold) += 1;
+    SatAdd(melee ? s->countBuyMeleeGold : s->countBuyRangerGold, 1);
     spawn();
     if (s->gold < price) BlockInput(kBlockSeconds);
     if (host.checkForExtraCoin)

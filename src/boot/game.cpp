@@ -15,7 +15,9 @@
 #include "core/level_data.h"
 #include "core/level_record.h"
 #include "core/mission_data.h"
+#include "meta/meta_popups.h"
 #include "meta/register_meta.h"
+#include "platform/animation.h"
 #include "platform/log.h"
 #include "platform/sound_bank.h"
 #include "presentation/object_pooler.h"
@@ -29,7 +31,9 @@ struct ContentCheck {
   std::function<void(ContentReport&)> load;
 };
 
-// Every content table, one loader each; later tables add a line here.
+// Every table the game reads, from the folder the game reads it from
+// (ContentPath honours $CROWDFORGE_CONTENT), one loader each. A new table adds
+// one line here; the check prints how many lines it ran.
 std::vector<ContentCheck> ContentChecks() {
   return {
       {"settings.json", [](ContentReport& r) { LoadGameSettings(ContentPath("settings.json"), "", r); }},
@@ -42,13 +46,21 @@ std::vector<ContentCheck> ContentChecks() {
          for (auto& e : SoundBank::LoadFile(ContentPath("sounds.json"), "content/sounds.json")) r.errors.push_back(e);
          LoadSoundTable(ContentPath("sounds.json"), r);
        }},
+      {"level_rise.json", [](ContentReport& r) { LoadLevelRise(ContentPath("level_rise.json"), r); }},
+      {"lucky_box.json", [](ContentReport& r) { LoadLuckyBox(ContentPath("lucky_box.json"), r); }},
+      {"animations.json",
+       [](ContentReport& r) {
+         for (auto& e : LoadAnimatorControllersFile(ContentPath("animations.json"), "content/animations.json").errors)
+           r.errors.push_back(e);
+       }},
+      {"remote_config.json", [](ContentReport& r) { CheckRemoteConfigFile(ContentPath("remote_config.json"), r); }},
   };
 }
 
 }  // namespace
 
 void RegisterGame() {
-  SoundBank::LoadContent();
+  SoundBank::LoadContent(ContentPath("sounds.json"));
   GameRegistry registry;
   RegisterBootScenes(registry);
   RegisterMetaPopups(registry);

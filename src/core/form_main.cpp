@@ -9,6 +9,7 @@
 #include "core/game_context.h"
 #include "core/game_events.h"
 #include "core/game_manager.h"
+#include "core/saturating.h"
 #include "core/scene_controller.h"
 #include "core/timer.h"
 #include "meta/meta_popups.h"
@@ -317,7 +318,7 @@ void FormMain::EnterBattle() {
 void FormMain::CollectKey() {
   GameSave* s = Save();
   if (!s) return;
-  s->keyCollected += 1;
+  SatAdd(s->keyCollected, 1);
   for (int i = 0; i < 3; ++i) {
     SetActive(obj_Keys[std::size_t(i)], i < s->keyCollected);
     SetActive(obj_EmptyKeys[std::size_t(i)], i >= s->keyCollected);

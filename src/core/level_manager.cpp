@@ -1,4 +1,5 @@
 #include "core/level_manager.h"
+#include "core/saturating.h"
 
 #include <algorithm>
 
@@ -155,7 +156,7 @@ void LevelManager::InitLevel(int level) {
   if (Level* l = currentLevel.get())
     if (Arena* a = l->arena.get()) a->SetupEarlyBattle_NormalMode();
   Publish(LevelStarted{rec.allLevelWin(), rec.TrackRetryCurrentLevel()});
-  rec.TrackRetryCurrentLevel() += 1;
+  SatAdd(rec.TrackRetryCurrentLevel(), 1);
   CountTime();
 }
 

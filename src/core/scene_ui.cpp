@@ -3,6 +3,7 @@
 #include "arena/army_shop.h"
 #include "core/form_base.h"
 #include "core/form_main.h"
+#include "core/player_notice_view.h"
 #include "core/scene_controller.h"
 #include "platform/effects.h"
 #include "platform/font.h"
@@ -169,6 +170,8 @@ SceneController* BuildSceneController(bool withCounters) {
     panel->gameObject()->SetActive(false);
     *field = panel->gameObject();
   }
+  // Notices owed to the player (a restored save, a save folder that cannot be written).
+  BuildPlayerNoticeView(block->transform());
   GameObject* fade = ui::AddCanvas("canvasFade", SceneController::kFadeLayer, ui->transform(), true);
   Image* black = ui::AddImage(fade->transform(), "img_Black", UiLayout::Fill(), "", Color::Black());
   sc->img_Black = black;

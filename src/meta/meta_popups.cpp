@@ -9,6 +9,7 @@
 #include "core/game_context.h"
 #include "core/game_events.h"
 #include "core/game_save.h"
+#include "core/saturating.h"
 #include "core/scene_controller.h"
 #include "core/timer.h"
 #include "meta/popup_end_level.h"
@@ -49,6 +50,8 @@ std::vector<LevelRiseReward> LoadLevelRise(const std::string& path, ContentRepor
       r.Fail("milestones", "must be an array of {level, coin}");
     } else {
       const Json& a = j["milestones"];
+      // The record keeps ten collected flags per kind: one per milestone.
+      if (!WithinLimit(a.size(), 10, "milestones", r)) return DefaultLevelRise();
       for (std::size_t i = 0; i < a.size(); ++i) {
         std::string p = "milestones[" + std::to_string(i) + "]";
         LevelRiseReward m;
@@ -80,10 +83,10 @@ std::vector<float> LoadLuckyBox(const std::string& path, ContentReport& r) {
   if (!j.is_null()) {
     if (!j.is_object() || !j.contains("rewardPercent") || !j["rewardPercent"].is_array()) {
       r.Fail("rewardPercent", "must be an array of at least nine factors");
-    } else {
+    } else if (WithinLimit(j["rewardPercent"].size(), 64, "rewardPercent", r)) {
       for (const Json& v : j["rewardPercent"]) {
-        if (!v.is_number() || v.get<double>() < 0) {
-          r.Fail("rewardPercent", "every factor must be a number of 0 or more");
+        if (!v.is_number() || v.get<double>() < 0 || v.get<double>() > 100) {
+          r.Fail("rewardPercent", "every factor must be a number from 0 to 100");
           break;
         }
         out.push_back(float(v.get<double>()));
@@ -373,7 +376,7 @@ void PopupLuckyBox::Btn_GetMore() {
   Game().ads().ShowRewardedAd("PopupLuckyBox", "BuyKey",
                               [self] {
                                 if (!self) return;
-                                if (GameSave* s = MetaSave()) s->keyCollected += 3;
+                                if (GameSave* s = MetaSave()) SatAdd(s->keyCollected, 3);
                                 self->countKey += 3;
                                 SetActive(self->obj_BtnGetMoreEnable, false);
                                 SetActive(self->obj_BtnGetMoreDisable, true);

@@ -1,10 +1,12 @@
 #include "platform/device.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <ctime>
 
 #include "platform/log.h"
+#include "platform/replay_log.h"
 
 namespace cf {
 
@@ -75,8 +77,8 @@ std::optional<LocalDateTime> LocalDateTime::ParseIso(std::string_view text) {
   int n = 0;
   std::string s(text);
   if (s.size() > 10 && s[10] == ' ') s[10] = 'T';
-  int got = std::sscanf(s.c_str(), "%4d-%2d-%2dT%2d:%2d:%2d%n", &t.year, &t.month, &t.day, &t.hour, &t.minute,
-                        &t.second, &n);
+  int got =
+      std::sscanf(s.c_str(), "%4d-%2d-%2dT%2d:%2d:%2d%n", &t.year, &t.month, &t.day, &t.hour, &t.minute, &t.second, &n);
   if (got == 5) {
     t.second = 0;
     got = std::sscanf(s.c_str(), "%4d-%2d-%2dT%2d:%2d%n", &t.year, &t.month, &t.day, &t.hour, &t.minute, &n);
@@ -86,8 +88,8 @@ std::optional<LocalDateTime> LocalDateTime::ParseIso(std::string_view text) {
   }
   if (std::size_t(n) != s.size()) return std::nullopt;
   static const int mdays[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  if (t.month < 1 || t.month > 12 || t.day < 1 || t.day > mdays[t.month - 1] || t.hour < 0 || t.hour > 23 ||
-      t.minute < 0 || t.minute > 59 || t.second < 0 || t.second > 59)
+  if (t.year < 1970 || t.year > 9999 || t.month < 1 || t.month > 12 || t.day < 1 || t.day > mdays[t.month - 1] ||
+      t.hour < 0 || t.hour > 23 || t.minute < 0 || t.minute > 59 || t.second < 0 || t.second > 59)
     return std::nullopt;
   bool leap = (t.year % 4 == 0 && t.year % 100 != 0) || t.year % 400 == 0;
   if (t.month == 2 && t.day == 29 && !leap) return std::nullopt;
@@ -115,11 +117,13 @@ LocalDateTime Clock::Now() { return LocalDateTime::FromLocalEpochSeconds(int64_t
 void Clock::Inject(const LocalDateTime& t) { InjectSeconds(double(t.ToLocalEpochSeconds())); }
 void Clock::InjectSeconds(double s) {
   ClockS().injected = true;
-  ClockS().seconds = s;
+  ClockS().seconds =
+      std::isnan(s) ? kMinLocalEpochSeconds : std::clamp(s, kMinLocalEpochSeconds, kMaxLocalEpochSeconds);
+  if (ReplayLog::recording()) ReplayLog::Note({"clock", ClockS().seconds});
 }
 void Clock::Move(double seconds) {
   if (!ClockS().injected) InjectSeconds(LocalEpochSeconds());
-  ClockS().seconds += seconds;
+  InjectSeconds(ClockS().seconds + seconds);
 }
 void Clock::UseSystemClock() { ClockS().injected = false; }
 bool Clock::injected() { return ClockS().injected; }
@@ -137,14 +141,20 @@ bool Device::isDevelopment = true;
 #endif
 
 bool Device::IsNetworkAvailable() { return DevS().network; }
-void Device::SetNetworkAvailable(bool on) { DevS().network = on; }
+void Device::SetNetworkAvailable(bool on) {
+  if (ReplayLog::recording() && on != DevS().network) ReplayLog::Note({"net", on});
+  DevS().network = on;
+}
 RuntimePlatform Device::platform() { return DevS().platform; }
 void Device::SetPlatform(RuntimePlatform p) { DevS().platform = p; }
 std::string Device::platformName() {
   switch (DevS().platform) {
-    case RuntimePlatform::LinuxPlayer: return "LinuxPlayer";
-    case RuntimePlatform::WebGLPlayer: return "WebGLPlayer";
-    case RuntimePlatform::Headless: return "Headless";
+    case RuntimePlatform::LinuxPlayer:
+      return "LinuxPlayer";
+    case RuntimePlatform::WebGLPlayer:
+      return "WebGLPlayer";
+    case RuntimePlatform::Headless:
+      return "Headless";
   }
   return "?";
 }
@@ -163,6 +173,8 @@ int Screen::width() { return DevS().w; }
 int Screen::height() { return DevS().h; }
 float Screen::dpi() { return DevS().dpi; }
 void Screen::SetSize(int w, int h, float dpi) {
+  if (ReplayLog::recording() && (w != DevS().w || h != DevS().h || dpi != DevS().dpi))
+    ReplayLog::Note({"screen", w, h, dpi});
   DevS().w = w > 0 ? w : 1;
   DevS().h = h > 0 ? h : 1;
   DevS().dpi = dpi;

@@ -29,6 +29,10 @@ struct LocalDateTime {
 
 class Clock {
  public:
+  // The clock's range, 1970-01-01T00:00:00 .. 9999-12-31T23:59:59 (local):
+  // setting or moving it beyond is clamped, so the day arithmetic stays exact.
+  static constexpr double kMinLocalEpochSeconds = 0;
+  static constexpr double kMaxLocalEpochSeconds = 253402300799.0;
   // Local epoch seconds now (fractional while injected and advancing).
   static double LocalEpochSeconds();
   static LocalDateTime Now();

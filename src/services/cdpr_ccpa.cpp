@@ -140,17 +140,22 @@ void CDPR_CCPA::OnCountryAnswer(const HttpResponse& r) {
     isCalifornia = false;
   } else {
     std::string why;
-    auto doc = ParseJson(r.body, &why);
-    const Json* region = doc && doc->is_object() && doc->contains("regionName") ? &(*doc)["regionName"] : nullptr;
-    if (!region || !region->is_string()) {
+    if (auto california = ReadRegionReply(r.body, why)) {
+      isCalifornia = *california;
+    } else {
       Log::Error("CDPR_CCPA: the country lookup answered without a regionName text" +
                  (why.empty() ? std::string() : ": " + why));
       isCalifornia = false;
-    } else {
-      isCalifornia = region->get_ref<const std::string&>().find("California") != std::string::npos;
     }
   }
   isDetectCountryDone = true;
+}
+
+std::optional<bool> ReadRegionReply(std::string_view body, std::string& why) {
+  auto doc = ParseJson(body, &why);
+  const Json* region = doc && doc->is_object() && doc->contains("regionName") ? &(*doc)["regionName"] : nullptr;
+  if (!region || !region->is_string()) return std::nullopt;
+  return region->get_ref<const std::string&>().find("California") != std::string::npos;
 }
 
 void CDPR_CCPA::ShowPopup() { StartCoroutine(IEShowPopup()); }

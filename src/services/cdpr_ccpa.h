@@ -18,6 +18,9 @@
 // agreement is only ever the player's own act.
 #pragma once
 
+#include <optional>
+#include <string_view>
+
 #include "core/singleton.h"
 #include "platform/coroutine.h"
 #include "platform/ui.h"
@@ -65,5 +68,9 @@ class CDPR_CCPA : public Singleton<CDPR_CCPA> {
   void Answer(bool agree);
   Coroutine IEShowPopup();
 };
+
+// The region lookup's answer read: whether its regionName names California;
+// nullopt (with `why` when the text is not JSON) when it has no regionName text.
+std::optional<bool> ReadRegionReply(std::string_view body, std::string& why);
 
 }  // namespace cf

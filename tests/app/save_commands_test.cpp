@@ -11,6 +11,7 @@
 #include "platform/consent.h"
 #include "platform/device.h"
 #include "platform/log.h"
+#include "platform/store.h"
 #include "services/appsflyer_event_register.h"
 #include "test_support.h"
 
@@ -164,28 +165,40 @@ TEST_F(SaveCommandsTest, PrintEventsShowsTheLinesSinceTheLastPrint) {
             "{\"service\":\"attribution\",\"event\":\"inter_ad_displayed_2\",\"values\":{}}\n");
 }
 
-TEST_F(SaveCommandsTest, BootRefusesAnUnusableDataFolderOrBadSettings) {
-  std::ofstream(dir + "/file") << "x";
+TEST_F(SaveCommandsTest, BootRefusesBadSettings) {
   std::ofstream(dir + "/bad.json") << R"({"flags":{"isCheat":"on"}})";
   struct Case {
-    std::string data, settings, error;
+    std::string settings, error;
   };
   const Case cases[] = {
-      {dir + "/file", "", "--data: data folder '" + dir + "/file' cannot be used"},
-      {"", dir + "/bad.json",
+      {dir + "/bad.json",
        "settings: content/settings.json (with " + dir + "/bad.json): flags.isCheat: expected true or false"},
-      {"", dir + "/none.json", "settings: " + dir + "/none.json: (top): cannot open"},
+      {dir + "/none.json", "settings: " + dir + "/none.json: (top): cannot open"},
+      {dir, "settings: " + dir + ": (top): is a folder, not a file"},
   };
   for (const Case& c : cases) {
     AppOptions o;
     o.headless = true;
-    o.dataDir = c.data;
     o.settingsFile = c.settings;
     App app(o, std::make_unique<HeadlessBackend>());
     std::string error;
     EXPECT_FALSE(app.Boot(error));
     EXPECT_NE(error.find(c.error), std::string::npos) << error;
   }
+}
+
+// A data folder that cannot be used never stops play: the run keeps its progress in memory and says so.
+TEST_F(SaveCommandsTest, AnUnusableDataFolderStillBoots) {
+  std::ofstream(dir + "/file") << "x";
+  AppOptions o;
+  o.headless = true;
+  o.dataDir = dir + "/file";
+  App app(o, std::make_unique<HeadlessBackend>());
+  std::string error;
+  ASSERT_TRUE(app.Boot(error)) << error;
+  EXPECT_TRUE(Log::Contains(LogLevel::Error, "--data: data folder '" + dir + "/file' cannot be used"));
+  EXPECT_FALSE(Store::Get().writable());
+  EXPECT_FALSE(Store::Get().Save());
 }
 
 }  // namespace
