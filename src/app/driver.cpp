@@ -31,8 +31,10 @@ Registry& Reg() {
 // Commands of the contract that later layers provide, and which layer.
 const std::map<std::string, std::string>& PendingFeature() {
   static const std::map<std::string, std::string> m = {
-      {"tap", "the UI system"},          {"drag-cell", "the board input"},
-      {"steer", "the runner stage"},     {"ad", "the advertisement network"},
+      {"tap", "the UI system"},
+      {"drag-cell", "the board input"},
+      {"steer", "the runner stage"},
+      {"ad", "the advertisement network"},
       {"screenshot", "offscreen rendering"},
   };
   return m;
@@ -82,8 +84,10 @@ std::vector<std::string> SplitCommandLine(const std::string& line) {
   bool inQuote = false, have = false;
   for (char c : line) {
     if (inQuote) {
-      if (c == '"') inQuote = false;
-      else cur += c;
+      if (c == '"')
+        inQuote = false;
+      else
+        cur += c;
       continue;
     }
     if (c == '#') break;
@@ -247,17 +251,19 @@ bool Driver::RunUntil(const Args& a, std::string& error) {
   }
   const std::string& cond = a[1];
   auto eq = cond.find('=');
-  if (eq == std::string::npos || eq == 0) {
+  // A registered condition may also stand alone, without a value (`until built`).
+  const bool bare = eq == std::string::npos && Reg().conditions.count(cond) > 0;
+  if (!bare && (eq == std::string::npos || eq == 0)) {
     error = "a condition is KEY=VALUE (scene=Main, state=ArenaMode, popup=NAME, active=NAME)";
     return false;
   }
-  std::string key = cond.substr(0, eq), value = cond.substr(eq + 1);
+  std::string key = bare ? cond : cond.substr(0, eq), value = bare ? std::string() : cond.substr(eq + 1);
   std::function<bool()> pred;
   std::string describe;
   if (key == "scene") {
     pred = [this, value] { return app_.world().activeSceneName() == value; };
-    describe = "scene is " + (app_.world().activeSceneName().empty() ? std::string("none")
-                                                                      : app_.world().activeSceneName());
+    describe =
+        "scene is " + (app_.world().activeSceneName().empty() ? std::string("none") : app_.world().activeSceneName());
   } else if (auto it = Reg().conditions.find(key); it != Reg().conditions.end()) {
     Condition cnd = it->second;
     std::string probeError;

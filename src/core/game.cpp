@@ -4,18 +4,20 @@
 #include <ostream>
 #include <vector>
 
-#include "core/boot_scenes.h"
+#include "collection/collection_scene.h"
+#include "collection/statue_table.h"
 #include "combat/soldier_data.h"
 #include "core/arena_stage.h"
-#include "core/level_data.h"
-#include "core/level_record.h"
-#include "presentation/object_pooler.h"
-#include "presentation/sound_manager.h"
+#include "core/boot_scenes.h"
 #include "core/content_report.h"
 #include "core/game_settings.h"
+#include "core/level_data.h"
+#include "core/level_record.h"
 #include "core/mission_data.h"
 #include "platform/log.h"
 #include "platform/sound_bank.h"
+#include "presentation/object_pooler.h"
+#include "presentation/sound_manager.h"
 
 namespace cf {
 namespace {
@@ -33,6 +35,7 @@ std::vector<ContentCheck> ContentChecks() {
       {"soldiers.json", [](ContentReport& r) { LoadSoldierTable(ContentPath("soldiers.json"), r); }},
       {"levels.json", [](ContentReport& r) { LoadLevelData(ContentPath("levels.json"), r); }},
       {"pools.json", [](ContentReport& r) { LoadPoolTable(ContentPath("pools.json"), r); }},
+      {"statues.json", [](ContentReport& r) { LoadStatueTable(ContentPath("statues.json"), r); }},
       {"sounds.json",
        [](ContentReport& r) {
          for (auto& e : SoundBank::LoadFile(ContentPath("sounds.json"), "content/sounds.json")) r.errors.push_back(e);
@@ -47,6 +50,7 @@ void RegisterGame() {
   SoundBank::LoadContent();
   RegisterBootScenes();
   RegisterLevelContent();
+  RegisterCollection();
   InstallGameSaveLevelRecord();
 }
 
