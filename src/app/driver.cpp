@@ -31,10 +31,8 @@ Registry& Reg() {
 // Commands of the contract that later layers provide, and which layer.
 const std::map<std::string, std::string>& PendingFeature() {
   static const std::map<std::string, std::string> m = {
-      {"tap", "the UI system"},
-      {"drag-cell", "the board input"},
-      {"steer", "the runner stage"},
-      {"ad", "the advertisement network"},
+      {"tap", "the UI system"},          {"drag-cell", "the board input"},
+      {"steer", "the runner stage"},     {"ad", "the advertisement network"},
       {"screenshot", "offscreen rendering"},
   };
   return m;
@@ -84,10 +82,8 @@ std::vector<std::string> SplitCommandLine(const std::string& line) {
   bool inQuote = false, have = false;
   for (char c : line) {
     if (inQuote) {
-      if (c == '"')
-        inQuote = false;
-      else
-        cur += c;
+      if (c == '"') inQuote = false;
+      else cur += c;
       continue;
     }
     if (c == '#') break;
@@ -262,8 +258,8 @@ bool Driver::RunUntil(const Args& a, std::string& error) {
   std::string describe;
   if (key == "scene") {
     pred = [this, value] { return app_.world().activeSceneName() == value; };
-    describe =
-        "scene is " + (app_.world().activeSceneName().empty() ? std::string("none") : app_.world().activeSceneName());
+    describe = "scene is " + (app_.world().activeSceneName().empty() ? std::string("none")
+                                                                      : app_.world().activeSceneName());
   } else if (auto it = Reg().conditions.find(key); it != Reg().conditions.end()) {
     Condition cnd = it->second;
     std::string probeError;

@@ -4,20 +4,20 @@
 #include <ostream>
 #include <vector>
 
+#include "core/boot_scenes.h"
 #include "collection/collection_scene.h"
 #include "collection/statue_table.h"
 #include "combat/soldier_data.h"
 #include "core/arena_stage.h"
-#include "core/boot_scenes.h"
-#include "core/content_report.h"
-#include "core/game_settings.h"
 #include "core/level_data.h"
 #include "core/level_record.h"
+#include "presentation/object_pooler.h"
+#include "presentation/sound_manager.h"
+#include "core/content_report.h"
+#include "core/game_settings.h"
 #include "core/mission_data.h"
 #include "platform/log.h"
 #include "platform/sound_bank.h"
-#include "presentation/object_pooler.h"
-#include "presentation/sound_manager.h"
 
 namespace cf {
 namespace {
