@@ -310,12 +310,13 @@ GameObject* BuildPopupRewardCollection(Transform* parent) {
   return rt->gameObject();
 }
 
-void BuildCollectionScene() {
+}  // namespace
+
+void BuildCollectionScene(const StatueTable& table) {
   GameObject* light = GameObject::Create("Directional Light");
   light->transform()->SetEulerAngles(kLightEuler);
   light->AddComponent<Light>();
 
-  const StatueTable& table = GameStatueTable();
   if (table.statues.empty()) Log::Error("Collection: no statue to show (content/statues.json)");
   const float rowLength = kSpacing * float(table.statues.empty() ? 0 : table.statues.size() - 1);
   BuildGround(rowLength);
@@ -345,12 +346,10 @@ void BuildCollectionScene() {
   c->formCollection = form;
 }
 
-}  // namespace
-
 void RegisterCollection() {
   Templates::Register("StatueLandFx", BuildLandingPuff);
   Templates::Register("PopupRewardCollection", BuildPopupRewardCollection);
-  SceneManager::Register("Collection", BuildCollectionScene);
+  SceneManager::Register("Collection", [] { BuildCollectionScene(GameStatueTable()); });
 }
 
 }  // namespace cf

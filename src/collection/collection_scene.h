@@ -7,10 +7,14 @@
 namespace cf {
 
 struct StatueDef;
+struct StatueTable;
 struct Statue;
 class Transform;
 
 void RegisterCollection();
+
+// The scene of a given row (the registered scene uses the game's table).
+void BuildCollectionScene(const StatueTable& table);
 
 // One statue of the row, standing at `x` (tests build single statues).
 Statue* BuildStatue(const StatueDef& def, float x, Transform* parent = nullptr);

@@ -218,7 +218,10 @@ std::optional<std::vector<StatueBodyPart>> Generate(const Json& parts, const std
         ok = false;
         continue;
       }
+      bool overflow = false;
       auto apply = [&](int x, int y, int z) {
+        // Past any statue's size: stop growing, and say so below.
+        if (overflow || (grid.size() > kStatueBlockLimit * 8 && (overflow = true))) return;
         Key key{x, y, z};
         auto it = grid.find(key);
         switch (s->mode) {
@@ -238,7 +241,7 @@ std::optional<std::vector<StatueBodyPart>> Generate(const Json& parts, const std
       };
       ForEachCell(*s, apply);
       if (s->mirror) ForEachCell(*s, [&](int x, int y, int z) { apply(-x, y, z); });
-      if (grid.size() > kStatueBlockLimit * 8) {
+      if (overflow) {
         r.Fail(pat + ".shapes[" + std::to_string(k) + "]", "the figure grows past any statue's size");
         return std::nullopt;
       }
