@@ -119,6 +119,21 @@ void Collection::Start() {
   CheckNotDoneStatueAndMoveCam();
 }
 
+void Collection::LateUpdate() {
+  CameraCollection* cc = cameraCollection.get();
+  if (viewReach <= 0 || !cc) return;
+  const float rigX = cc->transform()->position().x;
+  for (const Ref<Statue>& r : statues) {
+    Statue* s = r.get();
+    Transform* model = s ? s->obj_Statue.get() : nullptr;
+    if (!model) continue;
+    const bool near = std::fabs(s->transform()->position().x - rigX) < viewReach;
+    // A statue being built always stays in view: hiding it would stop its falling blocks.
+    if (near != model->gameObject()->activeSelf() && (near || s != currentstatue.get()))
+      model->gameObject()->SetActive(near);
+  }
+}
+
 void Collection::CheckNotDoneStatueAndMoveCam() {
   Statue* next = nullptr;
   for (const Ref<Statue>& s : statues)

@@ -10,6 +10,10 @@
 // The camera travels along the row at `spdMove` units per second, zooming
 // and rising to the target statue's framing on the way, and only to a
 // statue whose predecessor is finished: the statues are built in order.
+//
+// Only the statues near the camera keep their models switched on: a row of
+// six is a few thousand blocks, and the renderer need only walk the one or
+// two in view.
 #pragma once
 
 #include <functional>
@@ -53,9 +57,14 @@ class Collection : public Singleton<Collection> {
   Ref<CameraCollection> cameraCollection;
   Ref<GameObject> confetti;
   Ref<FormCollection> formCollection;
+  // Statues farther than this from the camera rig are off screen: their
+  // models are switched off so the renderer does not walk their blocks.
+  // 0 shows every statue.
+  float viewReach = 0;
 
   void Awake() override;
   void Start() override;
+  void LateUpdate() override;
 
   void CheckNotDoneStatueAndMoveCam();
   void Build();

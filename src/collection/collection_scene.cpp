@@ -34,7 +34,8 @@ using namespace palette;
 constexpr float kSpacing = 6.0f;
 constexpr float kPlinthHeight = 0.5f;
 constexpr float kPlinthRadius = 1.35f;
-constexpr float kBlockFill = 0.92f;  // of the block's cell: the gap shows the bricks
+constexpr float kViewReach = kSpacing - 1.0f;  // a neighbour this far off is out of the frame
+constexpr float kBlockFill = 0.92f;            // of the block's cell: the gap shows the bricks
 constexpr Color kPlinth{0.78f, 0.75f, 0.70f, 1};
 constexpr Color kPlinthRim{0.62f, 0.59f, 0.55f, 1};
 constexpr Color kPlaza{0.86f, 0.82f, 0.72f, 1};
@@ -344,6 +345,7 @@ void BuildCollectionScene(const StatueTable& table) {
   c->cameraCollection = cc;
   c->confetti = BuildConfetti();
   c->formCollection = form;
+  c->viewReach = kViewReach;
 }
 
 void RegisterCollection() {

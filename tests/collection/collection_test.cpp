@@ -250,6 +250,13 @@ TEST_F(CollectionTest, TheCameraTravelsOnlyPastFinishedStatues) {
   StepSeconds(1);
   EXPECT_NEAR(cam().transform()->position().x, statue(0).transform()->position().x, 1e-4);
   EXPECT_FLOAT_EQ(cam().cam->fieldOfView, statue(0).zoomCam);
+  // Out of the frame, out of the renderer's lists; back in view on the way there.
+  EXPECT_TRUE(statue(0).obj_Statue->gameObject()->activeSelf());
+  EXPECT_FALSE(statue(2).obj_Statue->gameObject()->activeSelf());
+  ASSERT_TRUE(cam().MoveToStatue(1));
+  StepSeconds(1);
+  EXPECT_TRUE(statue(1).obj_Statue->gameObject()->activeSelf());
+  EXPECT_FALSE(statue(0).obj_Statue->gameObject()->activeSelf());
 }
 
 TEST_F(CollectionTest, ArrowsStopAtTheEndsAndBeforeAnUnfinishedStatue) {
