@@ -56,7 +56,7 @@ constexpr float kCameraDistance = 9.0f;
 constexpr float kCameraPitch = 6.0f;
 constexpr float kRigSpeed = 12.0f;
 constexpr Vec3 kLightEuler{48, -35, 0};
-constexpr Vec3 kConfettiPosition{0, 4.2f, -0.8f};
+constexpr Vec3 kConfettiPosition{0, 2.6f, -1.6f};
 
 // The screen.
 constexpr UiLayout kBack = UiLayout::At({0, 1}, {30, -170}, {200, 120});
