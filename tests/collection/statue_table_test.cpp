@@ -7,6 +7,9 @@
 #include <set>
 #include <tuple>
 
+#include "core/game_manager.h"
+#include "test_support.h"
+
 namespace cf {
 namespace {
 
@@ -43,6 +46,16 @@ TEST(StatueTable, ShippedStatuesAreSixFiguresOfAFewHundredBlocks) {
   EXPECT_EQ(names.size(), 6u);
   // Later statues take more bricks.
   for (std::size_t i = 1; i < t.statues.size(); ++i) EXPECT_GT(t.statues[i].maxProgress, t.statues[i - 1].maxProgress);
+}
+
+class StatueCounts : public test::WorldTest {};
+
+TEST_F(StatueCounts, TheHudsBrickCountsAreTheStatuesPieces) {
+  // The HUD's collection badge reads the GameManager's copy of the counts.
+  std::vector<int> pieces;
+  for (const StatueDef& s : GameStatueTable().statues) pieces.push_back(s.maxProgress);
+  GameManager* gm = GameObject::Create("GameManager")->AddComponent<GameManager>();
+  EXPECT_EQ(gm->maxBlocks, pieces);
 }
 
 TEST(StatueTable, TheGeneratorKeepsTheSkinAndAppliesMirrorPaintAndCarve) {
