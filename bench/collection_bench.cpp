@@ -10,12 +10,14 @@
 #include <chrono>
 
 #include "backends/offscreen/offscreen_renderer.h"
+#include "boot/boot_scenes.h"
 #include "collection/collection.h"
 #include "collection/collection_scene.h"
+#include "collection/register_collection.h"
 #include "collection/statue.h"
 #include "collection/statue_table.h"
-#include "core/boot_scenes.h"
 #include "core/data_manager.h"
+#include "core/game_registry.h"
 #include "core/game_save.h"
 #include "core/persistent_managers.h"
 #include "platform/log.h"
@@ -45,8 +47,9 @@ void Setup(World& w, int done, int shown) {
     dm->gameSave->SaveStatues.push_back(e);
   }
   dm->gameSave->idStatueUnlock = done + 1;
-  RegisterBootScenes();
-  RegisterCollection();
+  GameRegistry registry;
+  RegisterBootScenes(registry);
+  RegisterCollection(registry);
   {
     BuildScope scope(w);
     BuildCollectionScene(table);

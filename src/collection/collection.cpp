@@ -6,7 +6,9 @@
 #include "collection/form_collection.h"
 #include "collection/statue.h"
 #include "core/data_manager.h"
+#include "core/game_context.h"
 #include "core/game_save.h"
+#include "core/popup_host.h"
 #include "core/scene_controller.h"
 #include "core/timer.h"
 #include "platform/camera.h"
@@ -178,7 +180,7 @@ void Collection::OnBuildEnd(Statue* s) {
     Ref<Statue> sr(s);
     Timer::Schedule(this, kRewardDelay, [sr] {
       if (!sr) return;
-      if (SceneController* sc = SceneController::instanceOrNull()) sc->ShowPopupRewardCollection(sr.get());
+      if (PopupHost* h = Game().popups()) h->Show<PopupRewardCollection>(sr.get());
     });
     if (GameObject* fx = confetti.get()) {
       Vec3 p = fx->transform()->position();

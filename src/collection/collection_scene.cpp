@@ -173,8 +173,6 @@ Statue* BuildStatue(const StatueDef& def, float x, Transform* parent) {
   return s;
 }
 
-namespace {
-
 GameObject* BuildLandingPuff(Transform* parent) {
   GameObject* go = GameObject::Create("StatueLandFx", parent);
   auto* fx = go->AddComponent<FxPlay>();
@@ -192,6 +190,8 @@ GameObject* BuildLandingPuff(Transform* parent) {
   fx->timeReturn = 0.5f;
   return go;
 }
+
+namespace {
 
 GameObject* BuildConfetti() {
   GameObject* go = GameObject::Create("confetti");
@@ -274,6 +274,8 @@ FormCollection* BuildFormCollection(SceneController& sc) {
   return f;
 }
 
+}  // namespace
+
 GameObject* BuildPopupRewardCollection(Transform* parent) {
   RectTransform* rt = ui::AddNode(parent, "PopupRewardCollection", UiLayout::Fill());
   ui::AddImage(rt->transform(), "img_Shade", UiLayout::Fill(), "", kShade);
@@ -311,8 +313,6 @@ GameObject* BuildPopupRewardCollection(Transform* parent) {
   return rt->gameObject();
 }
 
-}  // namespace
-
 void BuildCollectionScene(const StatueTable& table) {
   GameObject* light = GameObject::Create("Directional Light");
   light->transform()->SetEulerAngles(kLightEuler);
@@ -323,7 +323,6 @@ void BuildCollectionScene(const StatueTable& table) {
   BuildGround(rowLength);
 
   SceneController* sc = BuildSceneController(true);
-  sc->isCollection = true;
   if (sc->brick) sc->brick->gameObject()->SetActive(true);
   FormCollection* form = BuildFormCollection(*sc);
   sc->formCollection = form;
@@ -346,12 +345,6 @@ void BuildCollectionScene(const StatueTable& table) {
   c->confetti = BuildConfetti();
   c->formCollection = form;
   c->viewReach = kViewReach;
-}
-
-void RegisterCollection() {
-  Templates::Register("StatueLandFx", BuildLandingPuff);
-  Templates::Register("PopupRewardCollection", BuildPopupRewardCollection);
-  SceneManager::Register("Collection", [] { BuildCollectionScene(GameStatueTable()); });
 }
 
 }  // namespace cf

@@ -1,7 +1,7 @@
-// The collection feature's registration: the "Collection" scene (a plaza
-// with the row of statues on plinths, the camera rig, the confetti, the
-// landing-puff pool and the collection screen), the reward popup's template
-// and the landing puff's template. One call wires the whole feature in.
+// The collection's builders: the "Collection" scene (a plaza with the row of
+// statues on plinths, the camera rig, the confetti, the landing-puff pool and
+// the collection screen), the reward popup and the landing puff. They are
+// registered by RegisterCollection (register_collection.h).
 #pragma once
 
 namespace cf {
@@ -9,12 +9,14 @@ namespace cf {
 struct StatueDef;
 struct StatueTable;
 struct Statue;
+class GameObject;
 class Transform;
-
-void RegisterCollection();
 
 // The scene of a given row (the registered scene uses the game's table).
 void BuildCollectionScene(const StatueTable& table);
+
+GameObject* BuildPopupRewardCollection(Transform* parent);
+GameObject* BuildLandingPuff(Transform* parent);
 
 // One statue of the row, standing at `x` (tests build single statues).
 Statue* BuildStatue(const StatueDef& def, float x, Transform* parent = nullptr);

@@ -7,14 +7,16 @@
 
 #include "collection/collection.h"
 #include "collection/statue.h"
+#include "core/ad_service.h"
 #include "core/constant.h"
 #include "core/data_manager.h"
-#include "core/game_manager.h"
+#include "core/game_context.h"
+#include "core/game_events.h"
 #include "core/game_save.h"
 #include "core/scene_controller.h"
-#include "core/service_seams.h"
 #include "platform/log.h"
 #include "platform/ui.h"
+#include "platform/world.h"
 #include "presentation/currency_counter.h"
 #include "presentation/fly_reward.h"
 #include "presentation/util.h"
@@ -124,47 +126,44 @@ void FormCollection::ShowInfoUICurrentStatue(const Statue* s) {
 }
 
 void FormCollection::Btn_Left() {
-  ServiceSeams::PlaySound("ClickButton");
+  Publish(SoundCue{SoundEffect::ClickButton});
   Collection* c = Collection::instanceOrNull();
   if (CameraCollection* cc = c ? c->cameraCollection.get() : nullptr) cc->MoveToStatue(cc->currentIndexStatue - 1);
 }
 
 void FormCollection::Btn_Right() {
-  ServiceSeams::PlaySound("ClickButton");
+  Publish(SoundCue{SoundEffect::ClickButton});
   Collection* c = Collection::instanceOrNull();
   if (CameraCollection* cc = c ? c->cameraCollection.get() : nullptr) cc->MoveToStatue(cc->currentIndexStatue + 1);
 }
 
 void FormCollection::Btn_Build() {
-  ServiceSeams::PlaySound("ClickButton");
+  Publish(SoundCue{SoundEffect::ClickButton});
   if (Collection* c = Collection::instanceOrNull()) c->Build();
   SetActive(obj_btnBuild, false);
   SetActive(obj_btnGetMoreBricks, false);
 }
 
 void FormCollection::Btn_GetMoreBricks() {
-  ServiceSeams::PlaySound("ClickButton");
+  Publish(SoundCue{SoundEffect::ClickButton});
   Ref<FormCollection> self(this);
-  ServiceSeams::ShowRewardedAd("Collection", "get_more_bricks",
-                               [self] {
-                                 Block(true);
-                                 if (DataManager* dm = DataManager::instanceOrNull())
-                                   dm->ChangeCurrency(Currency::Brick, kBricksPerAd, "GetMoreBrick", true, false);
-                                 SceneController* sc = SceneController::instanceOrNull();
-                                 const int icons = std::clamp(kBricksPerAd, 1, kFlyIcons);
-                                 if (self) self->RefreshUICurrentStatue();
-                                 FlyToCounter(sc ? sc->brickSpawner.get() : nullptr, sc ? sc->brick.get() : nullptr,
-                                              sc ? sc->bricksTransform.get() : nullptr, icons, [] { AfterPayout(); });
-                               },
-                               {});
+  Game().ads().ShowRewardedAd("Collection", "get_more_bricks",
+                              [self] {
+                                Block(true);
+                                if (DataManager* dm = DataManager::instanceOrNull())
+                                  dm->ChangeCurrency(Currency::Brick, kBricksPerAd, "GetMoreBrick", true, false);
+                                SceneController* sc = SceneController::instanceOrNull();
+                                const int icons = std::clamp(kBricksPerAd, 1, kFlyIcons);
+                                if (self) self->RefreshUICurrentStatue();
+                                FlyToCounter(sc ? sc->brickSpawner.get() : nullptr, sc ? sc->brick.get() : nullptr,
+                                             sc ? sc->bricksTransform.get() : nullptr, icons, [] { AfterPayout(); });
+                              },
+                              {});
 }
 
 void FormCollection::Btn_Back() {
-  ServiceSeams::PlaySound("ClickButton");
-  if (GameManager* gm = GameManager::instanceOrNull())
-    gm->ChangeScene(Scene::Main);
-  else
-    Log::Error("Lỗi null  'GameManager' : cannot leave the collection");
+  Publish(SoundCue{SoundEffect::ClickButton});
+  Game().ChangeScene(Scene::Main);
 }
 
 // --- the reward popup ---------------------------------------------------
@@ -185,8 +184,13 @@ int PopupRewardCollection::BaseReward(int boughtWithGold) {
 }
 
 void PopupRewardCollection::Show() {
-  ServiceSeams::ShowMRECsAds();
+  Game().ads().ShowMRECsAds();
   PopupBase::Show();
+}
+
+void PopupRewardCollection::Open(const Statue* currentStatue) {
+  Show();
+  ShowReward(currentStatue);
 }
 
 void PopupRewardCollection::ShowReward(const Statue* s) {
@@ -218,24 +222,24 @@ void PopupRewardCollection::Pay(int amount, int icons) {
 }
 
 void PopupRewardCollection::Btn_ClaimX3() {
-  ServiceSeams::PlaySound("ClickButton");
+  Publish(SoundCue{SoundEffect::ClickButton});
   if (paying_) return;
   Ref<PopupRewardCollection> self(this);
-  ServiceSeams::ShowRewardedAd("collection", "claim_x3_gold",
-                               [self] {
-                                 if (self) self->Pay(3 * self->realReward, kFlyCoinsAd);
-                               },
-                               {});
+  Game().ads().ShowRewardedAd("collection", "claim_x3_gold",
+                              [self] {
+                                if (self) self->Pay(3 * self->realReward, kFlyCoinsAd);
+                              },
+                              {});
 }
 
 void PopupRewardCollection::Btn_NoThanks() {
-  ServiceSeams::PlaySound("ClickButton");
+  Publish(SoundCue{SoundEffect::ClickButton});
   Pay(realReward, kFlyCoins);
 }
 
 void PopupRewardCollection::Close() {
-  ServiceSeams::ShowBanner();
-  ServiceSeams::HideMRECsAds();
+  Game().ads().ShowBanner();
+  Game().ads().HideMRECsAds();
   PopupBase::Close();
 }
 

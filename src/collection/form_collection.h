@@ -52,8 +52,10 @@ class PopupRewardCollection : public PopupBase {
   int reward = 0;
   int realReward = 0;
 
+  // The popup host's entry: opens the popup, then shows this statue's reward.
+  void Open(const Statue* currentStatue);
   void Show() override;
-  void ShowReward(const Statue* currentStatue) override;
+  void ShowReward(const Statue* currentStatue);
   void Btn_ClaimX3();
   void Btn_NoThanks();
   void Close() override;

@@ -8,19 +8,22 @@
 #include <utility>
 #include <vector>
 
+#include "boot/boot_scenes.h"
 #include "collection/collection.h"
 #include "collection/collection_scene.h"
 #include "collection/form_collection.h"
+#include "collection/register_collection.h"
 #include "collection/statue.h"
 #include "collection/statue_table.h"
-#include "core/boot_scenes.h"
 #include "core/dont_destroy_object.h"
+#include "core/game_context.h"
 #include "core/game_manager.h"
+#include "core/game_registry.h"
 #include "core/save_fixture.h"
 #include "core/scene_controller.h"
-#include "core/service_seams.h"
 #include "platform/scene.h"
 #include "platform/world.h"
+#include "recording_ads.h"
 #include "services/max_manager.h"
 
 namespace cf::test {
@@ -49,20 +52,17 @@ class CollectionTest : public SaveTest {
  protected:
   void SetUp() override {
     SaveTest::SetUp();
-    ServiceSeams::Reset();
-    // Ads are decided by the seam (rewardedAdAvailable), not the local network.
+    // Ads are the recorder's (grant decides), not the local network's.
     if (MaxManager* m = MaxManager::instanceOrNull()) Destroy(m->gameObject());
-    RegisterBootScenes();
-    RegisterCollection();
+    GameRegistry registry;
+    RegisterBootScenes(registry);
+    RegisterCollection(registry);
     Start();
     GameObject* go = GameObject::Create("GameManager");
     go->AddComponent<DontDestroyObject>();
     gm = go->AddComponent<GameManager>();
-    gm->currentScene = Scene::Collection;
-  }
-  void TearDown() override {
-    ServiceSeams::rewardedAdAvailable = false;
-    SaveTest::TearDown();
+    Game().currentScene = Scene::Collection;
+    ads.Install();
   }
   // Builds the scene; a scene already open is unloaded first, as a scene change would.
   void Open(const std::vector<std::pair<int, int>>& row) {
@@ -85,7 +85,7 @@ class CollectionTest : public SaveTest {
   SceneController& sc() { return *SceneController::instanceOrNull(); }
   static bool Active(const Ref<GameObject>& go) { return go && go->activeSelf(); }
   bool blocked() { return Active(sc().obj_BlockInput); }
-  PopupBase* rewardPopup() { return sc().current_popupRewardCollection.get(); }
+  PopupRewardCollection* rewardPopup() { return sc().popups.Find<PopupRewardCollection>(); }
   void SetEntries(const std::vector<SaveStatue>& entries) { save().SaveStatues = entries; }
   // Steps until the build sequence ends; false past `seconds`.
   bool StepUntilBuilt(double seconds = 60) {
@@ -95,6 +95,7 @@ class CollectionTest : public SaveTest {
 
   GameManager* gm = nullptr;
   StatueTable table;
+  RecordingAds ads;
 };
 
 }  // namespace cf::test

@@ -300,10 +300,10 @@ TEST_F(CollectionTest, GetMoreBricksUntilTheyFinishTheStatueThenBuildSpendsExact
   EXPECT_TRUE(Active(form().obj_btnGetMoreBricks));
   EXPECT_FALSE(blocked());
 
-  ServiceSeams::rewardedAdAvailable = true;
+  ads.grant = true;
   form().Btn_GetMoreBricks();
   EXPECT_EQ(save().bricks, 21);
-  EXPECT_TRUE(ServiceSeams::Called("MaxManager.ShowRewardedAd Collection get_more_bricks"));
+  EXPECT_TRUE(ads.Called("ShowRewardedAd Collection get_more_bricks"));
   EXPECT_TRUE(Active(form().obj_btnBuild));
   EXPECT_FALSE(Active(form().obj_btnGetMoreBricks));
   EXPECT_TRUE(blocked());  // until the bricks have flown to the counter
@@ -358,7 +358,7 @@ TEST_F(CollectionTest, RewardPaysOnceTripledForAnAdAndNothingForAFailedOne) {
   save().countBuyRangerGold = 2;
   save().gold = 100;
   Open({{3, 9}, {3, 9}, {3, 9}, {3, 9}});
-  auto* p = dynamic_cast<PopupRewardCollection*>(sc().ShowPopupRewardCollection(&statue(3)));
+  auto* p = Game().popups()->Show<PopupRewardCollection>(&statue(3));
   ASSERT_NE(p, nullptr);
   EXPECT_EQ(p->realReward, 5175);
   EXPECT_EQ(p->txt_GoldEarned->text, "5175");
@@ -369,9 +369,9 @@ TEST_F(CollectionTest, RewardPaysOnceTripledForAnAdAndNothingForAFailedOne) {
   EXPECT_TRUE(p->isShowing);
   EXPECT_FALSE(blocked());
 
-  ServiceSeams::rewardedAdAvailable = true;
+  ads.grant = true;
   p->Btn_ClaimX3();
-  EXPECT_TRUE(ServiceSeams::Called("MaxManager.ShowRewardedAd collection claim_x3_gold"));
+  EXPECT_TRUE(ads.Called("ShowRewardedAd collection claim_x3_gold"));
   EXPECT_EQ(save().gold, 100 + 15525);
   p->Btn_NoThanks();  // a second tap while the coins fly pays nothing more
   EXPECT_EQ(save().gold, 100 + 15525);
@@ -388,7 +388,7 @@ TEST_F(CollectionTest, NoThanksPaysThePlainRewardAndTheCameraMovesOn) {
   col().Build();
   ASSERT_TRUE(StepUntilBuilt());
   StepSeconds(1.6);
-  auto* p = dynamic_cast<PopupRewardCollection*>(rewardPopup());
+  auto* p = rewardPopup();
   ASSERT_TRUE(p && p->isShowing);
   p->Btn_NoThanks();
   EXPECT_EQ(save().gold, 200);
