@@ -212,6 +212,11 @@ std::optional<std::vector<StatueBodyPart>> Generate(const Json& parts, const std
       ok = false;
       continue;
     }
+    if (shapes->size() > kShapeLimit) {
+      r.Fail(pat + ".shapes",
+             std::to_string(shapes->size()) + " shapes; a body part has at most " + std::to_string(kShapeLimit));
+      return std::nullopt;
+    }
     for (std::size_t k = 0; k < shapes->size(); ++k) {
       auto s = ReadShape((*shapes)[k], pat + ".shapes[" + std::to_string(k) + "]", palette, r);
       if (!s) {
@@ -323,6 +328,11 @@ std::optional<StatueDef> ReadStatue(const Json& j, const std::string& at, const 
     r.Fail(at + ".bodyParts", "needs a list of at least one body part");
     return std::nullopt;
   }
+  if (parts->size() > kBodyPartLimit) {
+    r.Fail(at + ".bodyParts",
+           std::to_string(parts->size()) + " body parts; a statue has at most " + std::to_string(kBodyPartLimit));
+    return std::nullopt;
+  }
   auto generated = Generate(*parts, at, palette, d.blockSize, r);
   if (!generated) return std::nullopt;
   d.bodyParts = std::move(*generated);
@@ -366,11 +376,14 @@ StatueTable ReadStatueTable(const Json& doc, ContentReport& report) {
     report.Fail("statues", "expected a list of at least one statue");
     return table;
   }
+  if (rows.size() > kStatueRowLimit)
+    report.Fail("statues", std::to_string(rows.size()) + " statues; the row holds at most " +
+                               std::to_string(kStatueRowLimit) + ", the rest are left out");
   static const Json kNoPalette = Json::object();
   const Json& palette = doc.contains("colors") && doc["colors"].is_object() ? doc["colors"] : kNoPalette;
   if (doc.contains("colors") && !doc["colors"].is_object())
     report.Fail("colors", "expected an object of name: #rrggbb");
-  for (std::size_t i = 0; i < rows.size(); ++i) {
+  for (std::size_t i = 0; i < std::min(rows.size(), kStatueRowLimit); ++i) {
     const std::string at = "statues[" + std::to_string(i) + "]";
     auto s = ReadStatue(rows[i], at, palette, report);
     if (s && s->idStatue != int(i) + 1) {

@@ -58,6 +58,9 @@ struct StatueTable {
 // that would otherwise allocate without bound.
 inline constexpr int kStatueGridLimit = 64;
 inline constexpr std::size_t kStatueBlockLimit = 2000;
+inline constexpr std::size_t kStatueRowLimit = 64;
+inline constexpr std::size_t kBodyPartLimit = 64;
+inline constexpr std::size_t kShapeLimit = 256;
 
 StatueTable LoadStatueTable(const std::string& path, ContentReport& report);
 // The same from a parsed document (tests build small ones in place).

@@ -122,6 +122,8 @@ TEST(StatueTable, BrokenTablesNameThePathAndTheReason) {
       {{{"statues", {zeroRadius}}}, "statues[0].bodyParts[0].shapes[0].capsule[6]: the radius must be above 0"},
       {{{"statues", {Statue(1, {Part("p", {Box(0, 0, 0, 0, 3, 0)})}, 0)}}},
        "statues[0].maxProgress: a statue takes at least 1 brick"},
+      {{{"statues", {Statue(1, {Part("p", Json(std::vector<Json>(300, Box(0, 0, 0, 0, 3, 0))))})}}},
+       "statues[0].bodyParts[0].shapes: 300 shapes; a body part has at most 256"},
   };
   for (const Case& c : cases) {
     ContentReport r{"content/statues.json", {}};
