@@ -275,11 +275,13 @@ bool Driver::RunUntil(const Args& a, std::string& error) {
   }
   const std::string& cond = a[1];
   auto eq = cond.find('=');
-  if (eq == std::string::npos || eq == 0) {
+  // A registered condition may also stand alone, without a value (`until built`).
+  const bool bare = eq == std::string::npos && Reg().conditions.count(cond) > 0;
+  if (!bare && (eq == std::string::npos || eq == 0)) {
     error = "a condition is KEY=VALUE (scene=Main, state=ArenaMode, popup=NAME, active=NAME)";
     return false;
   }
-  std::string key = cond.substr(0, eq), value = cond.substr(eq + 1);
+  std::string key = bare ? cond : cond.substr(0, eq), value = bare ? std::string() : cond.substr(eq + 1);
   std::function<bool()> pred;
   std::string describe;
   if (key == "scene") {

@@ -7,6 +7,7 @@
 #include "boot/boot_scenes.h"
 #include "challenge/register_challenge.h"
 #include "collection/register_collection.h"
+#include "collection/statue_table.h"
 #include "combat/soldier_data.h"
 #include "core/arena_stage.h"
 #include "core/content_report.h"
@@ -41,6 +42,7 @@ std::vector<ContentCheck> ContentChecks() {
       {"soldiers.json", [](ContentReport& r) { LoadSoldierTable(ContentPath("soldiers.json"), r); }},
       {"levels.json", [](ContentReport& r) { LoadLevelData(ContentPath("levels.json"), r); }},
       {"pools.json", [](ContentReport& r) { LoadPoolTable(ContentPath("pools.json"), r); }},
+      {"statues.json", [](ContentReport& r) { LoadStatueTable(ContentPath("statues.json"), r); }},
       {"sounds.json",
        [](ContentReport& r) {
          for (auto& e : SoundBank::LoadFile(ContentPath("sounds.json"), "content/sounds.json")) r.errors.push_back(e);
