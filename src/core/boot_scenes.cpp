@@ -2,15 +2,16 @@
 
 #include "core/arena_stage.h"
 #include "core/data_manager.h"
-#include "core/mission_data.h"
 #include "core/dont_destroy_object.h"
 #include "core/form_main.h"
 #include "core/game_manager.h"
 #include "core/level_host.h"
+#include "core/mission_data.h"
 #include "core/persistent_managers.h"
 #include "core/plugin_manager.h"
 #include "core/scene_controller.h"
 #include "core/scene_ui.h"
+#include "meta/mission_events.h"
 #include "meta/popup_end_level.h"
 #include "platform/camera.h"
 #include "platform/render_scene.h"
@@ -66,6 +67,7 @@ void ConnectLevelToScreens() {
   host.showPopupNewCharacter = [](SoldierType type, int level) {
     if (SceneController* sc = SceneController::ins()) sc->ShowPopupNewCharacter(type, level);
   };
+  host.onEventMission = [](int id, int progress) { MissionEvents::OnEventMission(id, float(progress)); };
   if (GameManager* gm = GameManager::instanceOrNull()) host.gameManagerLevel = gm->level;
 }
 

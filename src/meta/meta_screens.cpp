@@ -3,6 +3,7 @@
 // buttons at the bottom. Layout numbers stand at the top of each builder.
 #include "meta/meta_popups.h"
 #include "meta/popup_end_level.h"
+#include "meta/settings_popups.h"
 #include "platform/log.h"
 #include "platform/scene.h"
 #include "platform/ui.h"
@@ -216,6 +217,7 @@ void RegisterMetaPopupTemplates() {
   Templates::Register("PopupLose", BuildLose);
   Templates::Register("PopupLevelRise", BuildLevelRise);
   Templates::Register("PopupLuckyBox", BuildLuckyBox);
+  RegisterSidePopupTemplates();
 }
 
 }  // namespace cf
