@@ -19,7 +19,8 @@ void GameManager::Awake() {
   if (!SingletonAwake()) return;
   Log::Warning("Awake_GameManager");
   isIOS = Settings().isIOS;
-  isCheat = isCheat || Settings().isCheat;
+  // The debug panel belongs to development runs only (a debug build or --dev).
+  isCheat = (isCheat || Settings().isCheat) && Device::isDevelopment;
   isRemoveAllAds = isRemoveAllAds || Settings().IS_REMOVE_ADS;
   Device::vSyncCount = 0;
   Device::targetFrameRate = 60;

@@ -106,8 +106,8 @@ void PopupDailyMission::Btn_Claim() {
   if (!s || paying_ || s->isClaimMissionCompleteReward || !MissionEvents::AllClaimed(*s)) return;
   paying_ = true;
   meta::BlockInput(true);
-  meta::Credit(Currency::Brick, MissionEvents::kCompleteBricks, "Claim_Bricks_Mission");
   s->isClaimMissionCompleteReward = true;
+  meta::Credit(Currency::Brick, MissionEvents::kCompleteBricks, "Claim_Bricks_Mission");
   Ref<PopupDailyMission> self(this);
   meta::FlyBricks(brickSpawner.get(), 8, 8, 8, [self] {
     meta::BlockInput(false);
@@ -139,8 +139,9 @@ bool PopupClaimBrick::Claim(int bricks, int icons, int waitIcons, int riseIcons)
   }
   paying_ = true;
   meta::BlockInput(true);
-  meta::Credit(Currency::Brick, bricks, "Claim_Bricks_Mission");
+  // Claimed before the bricks arrive: the HUD's marks react to the brick change.
   m->isGotReward = true;
+  meta::Credit(Currency::Brick, bricks, "Claim_Bricks_Mission");
   Ref<PopupClaimBrick> self(this);
   meta::FlyBricks(brickSpawner.get(), icons, waitIcons, riseIcons, [self] {
     meta::BlockInput(false);

@@ -11,6 +11,7 @@
 #include "core/scene_controller.h"
 #include "core/service_seams.h"
 #include "core/timer.h"
+#include "meta/mission_events.h"
 #include "meta/popup_end_level.h"
 #include "platform/log.h"
 #include "platform/ui.h"
@@ -161,7 +162,7 @@ void LevelReward::Init(PopupLevelRise* p, int index, int lvl, int c, bool isColl
 
 void LevelReward::Pay(int amount, bool ads) {
   PayGold(amount, "LevelRiseReward");
-  LevelHost::OnEventMission(1, amount / 1000);
+  MissionEvents::OnGoldEarned(amount);
   PopupLevelRise* p = popup.get();
   FlyRewardSpawner* sp = p ? p->rewardSpawner.get() : nullptr;
   if (sp) sp->transform()->SetPosition(transform()->position());
@@ -281,7 +282,7 @@ void Box::Btn_OpenBox() {
   SetActive(goldObj, true);
   if (GameSave* s = MetaSave()) s->keyCollected = std::max(0, s->keyCollected - 1);
   PayGold(goldAmount, "OpenChest");
-  LevelHost::OnEventMission(1, goldAmount / 1000);
+  MissionEvents::OnGoldEarned(goldAmount);
   LevelHost::OnEventMission(6, 1);
   if (action) action();
 }

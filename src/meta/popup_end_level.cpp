@@ -12,6 +12,7 @@
 #include "core/scene_controller.h"
 #include "core/service_seams.h"
 #include "core/timer.h"
+#include "meta/mission_events.h"
 #include "platform/device.h"
 #include "platform/log.h"
 #include "platform/time.h"
@@ -206,7 +207,7 @@ void PopupEndLevel::ClaimButton() {
         if (!self) return;
         int amount = int(self->bonus * float(self->goldEarned));
         PayGold(amount, MULTIREWARD_ENDGAME);
-        LevelHost::OnEventMission(1, amount / 1000);
+        MissionEvents::OnGoldEarned(amount);
         self->FlyRewardAndChangeScene();
       },
       [self] {
@@ -221,7 +222,7 @@ void PopupEndLevel::NoThanksButton() {
   Log::Info("Claim: " + std::to_string(goldEarned));
   indicatorTween.Pause();
   PayGold(goldEarned, CLAIM_ENDGAME);
-  LevelHost::OnEventMission(1, goldEarned / 1000);
+  MissionEvents::OnGoldEarned(goldEarned);
   FlyRewardAndChangeScene();
 }
 
