@@ -5,6 +5,7 @@
 #include "app/driver_board.h"
 #include "app/driver_ui.h"
 #include "app/level_commands.h"
+#include "app/meta_commands.h"
 #include "app/popup_commands.h"
 #include "app/reward_commands.h"
 #include "app/runner_commands.h"
@@ -26,6 +27,7 @@ void RegisterDriverExtensions() {
   RegisterRunnerDriverCommands();
   RegisterRewardDriverCommands();
   RegisterConsentDriverCommands();
+  RegisterMetaDriverCommands();
 }
 
 }  // namespace cf

@@ -21,6 +21,7 @@ void MissionTask::Btn_Claim() {
 
 void MissionTask::HideBtnClaim() {
   claimable_ = false;
+  if (Text* t = txt_btn.get()) t->color = Color{0.45f, 0.47f, 0.52f, 1};
   if (Image* img = img_BtnCollect.get()) {
     img->color = Color{0, 0, 0, 1};
     if (Button* b = img->gameObject()->GetComponent<Button>()) b->interactable = false;
@@ -29,6 +30,7 @@ void MissionTask::HideBtnClaim() {
 
 void MissionTask::EnableBtnClaim() {
   claimable_ = true;
+  if (Text* t = txt_btn.get()) t->color = Color{0.06f, 0.08f, 0.16f, 1};
   if (Image* img = img_BtnCollect.get()) {
     img->color = Color::White();
     if (Button* b = img->gameObject()->GetComponent<Button>()) b->interactable = true;

@@ -24,7 +24,8 @@ using namespace palette;
 using meta::Call;
 using meta::MakeShell;
 
-constexpr UiLayout kTitle = UiLayout::At({0.5f, 1}, {0, -40}, {760, 130});
+// Narrow enough to keep clear of the close button in the corner.
+constexpr UiLayout kTitle = UiLayout::At({0.5f, 1}, {0, -40}, {660, 130});
 constexpr UiLayout kCloseButton = UiLayout::At({1, 1}, {-20, -20}, {120, 120});
 constexpr UiLayout kBottomButton = UiLayout::At({0.5f, 0}, {0, 50}, {620, 170});
 constexpr UiLayout kAdIcon = UiLayout::At({0, 0.5f}, {30, 0}, {90, 90});
@@ -32,7 +33,7 @@ constexpr UiLayout kSpawnerAt = UiLayout::Centre({0, 0}, {10, 10});
 constexpr Color kRow{0.06f, 0.08f, 0.16f, 0.9f};
 
 Text* Title(Transform* t, const std::string& text, Color c = kGold) {
-  return ui::AddText(t, "txt_Title", kTitle, text, 84, c);
+  return ui::AddText(t, "txt_Title", kTitle, text, 72, c);
 }
 
 void CloseButton(Transform* t, std::function<void()> onClick, const std::string& handler = "Close") {
@@ -146,12 +147,12 @@ GameObject* BuildLuckySpin(Transform* parent) {
 
 // --- daily missions ---------------------------------------------------------
 
-constexpr float kMissionRowHeight = 190;
+constexpr float kMissionRowHeight = 160;
 constexpr UiLayout kMissionText = UiLayout{{0, 0}, {1, 1}, {0, 0.5f}, {30, 0}, {-330, 0}};
-constexpr UiLayout kMissionClaim = UiLayout::At({1, 0.5f}, {-20, 0}, {250, 130});
+constexpr UiLayout kMissionClaim = UiLayout::At({1, 0.5f}, {-20, 0}, {250, 120});
 
 MissionTask* BuildMissionRow(Transform* parent, int i) {
-  UiLayout l = UiLayout::At({0.5f, 1}, {0, -190 - (kMissionRowHeight + 20) * float(i)}, {860, kMissionRowHeight});
+  UiLayout l = UiLayout::At({0.5f, 1}, {0, -180 - (kMissionRowHeight + 15) * float(i)}, {860, kMissionRowHeight});
   Image* back = ui::AddImage(parent, "MissionTask_" + std::to_string(i), l, "RoundedRect", kRow);
   MissionTask* row = back->gameObject()->AddComponent<MissionTask>();
   row->txt_MissionDes =
@@ -161,7 +162,7 @@ MissionTask* BuildMissionRow(Transform* parent, int i) {
     if (ref) ref->Btn_Claim();
   });
   row->img_BtnCollect = claim->gameObject()->GetComponent<Image>();
-  row->txt_btn = ui::AddText(claim->transform(), "txt_btn", UiLayout::Fill(6), "CLAIM", 46, kGreen);
+  row->txt_btn = ui::AddText(claim->transform(), "txt_btn", UiLayout::Fill(6), "CLAIM", 46, kDark);
   RectTransform* done = ui::AddNode(back->transform(), "obj_Complete", UiLayout::Fill());
   ui::AddImage(done->transform(), "img_Done", UiLayout::At({1, 0.5f}, {-80, 0}, {110, 110}), "Star", kGold);
   row->txt_Complete = ui::AddText(done->transform(), "txt_Complete", UiLayout::At({1, 0.5f}, {-200, -62}, {560, 50}),
@@ -181,6 +182,8 @@ GameObject* BuildDailyMission(Transform* parent) {
       ui::AddSlider(t, "sliderProgress", UiLayout::At({0.5f, 0}, {-120, 280}, {560, 50}), 0, 3, 0, false, kGold);
   p->txt_ProgressTarget =
       ui::AddText(t, "txt_ProgressTarget", UiLayout::At({0.5f, 0}, {250, 260}, {160, 90}), "0/3", 56, kGold);
+  ui::AddText(t, "txt_AllHint", UiLayout::At({0.5f, 0}, {0, 110}, {800, 60}), "Claim all three for 10 more bricks", 38,
+              kGrey);
   Button* all = BigButton(t, "obj_BtnClaimTarget", kBottomButton, kOrange, "ALL DONE: 10 BRICKS", false,
                           Call(p, &PopupDailyMission::Btn_Claim));
   all->handlerName = "Btn_Claim";
@@ -197,7 +200,7 @@ GameObject* BuildClaimBrick(Transform* parent) {
   PopupClaimBrick* p = nullptr;
   auto sh = MakeShell(parent, "PopupClaimBrick", p, kSmallPanel);
   Transform* t = sh.table;
-  Title(t, "MISSION COMPLETE");
+  Title(t, "MISSION DONE!");
   ui::AddImage(t, "img_Brick", UiLayout::At({0.5f, 1}, {0, -200}, {200, 200}), "Brick");
   BigButton(t, "Btn_ClaimX2", UiLayout::At({0.5f, 0}, {0, 200}, {620, 170}), kOrange, "10 BRICKS", true,
             Call(p, &PopupClaimBrick::Btn_ClaimX2));
@@ -330,10 +333,11 @@ GameObject* BuildRateGame(Transform* parent) {
   PopupRateGame* p = nullptr;
   auto sh = MakeShell(parent, "PopupRateGame", p, kSmallPanel);
   Transform* t = sh.table;
-  Title(t, "ENJOYING THE GAME?");
+  Title(t, "RATE US");
+  ui::AddText(t, "txt_Ask", UiLayout::At({0.5f, 1}, {0, -150}, {800, 70}), "Enjoying the game?", 44);
   for (int i = 0; i < 5; ++i)
     ui::AddImage(t, "img_Star_" + std::to_string(i),
-                 UiLayout::At({0.5f, 1}, {-320 + 160.0f * float(i), -230}, {130, 130}), "Star");
+                 UiLayout::At({0.5f, 1}, {-320 + 160.0f * float(i), -250}, {130, 130}), "Star");
   BigButton(t, "Btn_5Stars", UiLayout::At({0.5f, 0}, {0, 200}, {620, 170}), kGreen, "RATE 5 STARS", false,
             Call(p, &PopupRateGame::Btn_5Stars));
   ui::AddButton(t, "Btn_Below5Stars", UiLayout::At({0.5f, 0}, {0, 50}, {460, 120}),
@@ -355,7 +359,8 @@ GameObject* BuildNoInternet(Transform* parent) {
 
 // --- debug panel ------------------------------------------------------------
 
-constexpr UiLayout kCheatPanel = UiLayout::At({0.5f, 1}, {0, -60}, {1000, 1800});
+// Clear of the bottom banner.
+constexpr UiLayout kCheatPanel = UiLayout::At({0.5f, 1}, {0, -60}, {1000, 1680});
 
 GameObject* BuildCheat(Transform* parent) {
   if (!PopupCheat::Allowed()) {
@@ -374,7 +379,7 @@ GameObject* BuildCheat(Transform* parent) {
     field = ui::AddNumberInput(t, name, UiLayout::At({0.5f, 1}, {-230, y}, {440, 110}), hint);
     ui::AddButton(t, std::string("btn_") + handler, UiLayout::At({0.5f, 1}, {240, y}, {440, 110}),
                   {"RoundedRect", kBlue, button, 38}, Call(p, fn), handler);
-    y -= 135;
+    y -= 125;
   };
   input("inputLevel", "level data #", "Play level data", "GoToLevel", &PopupCheat::GoToLevel, p->inputLevel);
   input("inputLevelText", "label", "Set level label", "Edit", &PopupCheat::Edit, p->inputLevelText);
@@ -390,7 +395,7 @@ GameObject* BuildCheat(Transform* parent) {
     out = ui::AddToggle(t, name, UiLayout::At({0.5f, 1}, {-380, y}, {90, 90}), false);
     ui::AddText(t, std::string("txt_") + name, UiLayout::At({0.5f, 1}, {80, y}, {720, 90}), label, 40, Color::White(),
                 TextAlignment::MiddleLeft);
-    y -= 115;
+    y -= 100;
   };
   toggle("toggle_HideUIGameplay", "Hide the interface", p->toggle_HideUIGameplay);
   toggle("toggle_CheatGold", "Gold 999,999,999", p->toggle_CheatGold);
