@@ -43,6 +43,8 @@ ClockState& ClockS() {
 
 struct DeviceState {
   bool network = true;
+  std::function<bool()> connectivity;
+  double requestFailedAt = -1;  // local seconds of the last transport failure, -1 none
   RuntimePlatform platform = RuntimePlatform::Headless;
   std::function<void(const std::string&)> opener;
   std::string lastUrl;
@@ -75,8 +77,8 @@ std::optional<LocalDateTime> LocalDateTime::ParseIso(std::string_view text) {
   int n = 0;
   std::string s(text);
   if (s.size() > 10 && s[10] == ' ') s[10] = 'T';
-  int got = std::sscanf(s.c_str(), "%4d-%2d-%2dT%2d:%2d:%2d%n", &t.year, &t.month, &t.day, &t.hour, &t.minute,
-                        &t.second, &n);
+  int got =
+      std::sscanf(s.c_str(), "%4d-%2d-%2dT%2d:%2d:%2d%n", &t.year, &t.month, &t.day, &t.hour, &t.minute, &t.second, &n);
   if (got == 5) {
     t.second = 0;
     got = std::sscanf(s.c_str(), "%4d-%2d-%2dT%2d:%2d%n", &t.year, &t.month, &t.day, &t.hour, &t.minute, &n);
@@ -136,15 +138,37 @@ bool Device::isDevelopment = false;
 bool Device::isDevelopment = true;
 #endif
 
-bool Device::IsNetworkAvailable() { return DevS().network; }
+bool Device::IsNetworkAvailable() {
+  DeviceState& d = DevS();
+  if (!d.connectivity) return d.network;
+  if (d.requestFailedAt >= 0) {
+    const double since = Clock::LocalEpochSeconds() - d.requestFailedAt;
+    // A clock turned back must not hold the failure for ever.
+    if (since >= 0 && since < kOfflineHoldSeconds) return false;
+    d.requestFailedAt = -1;
+  }
+  return d.connectivity();
+}
 void Device::SetNetworkAvailable(bool on) { DevS().network = on; }
+void Device::SetConnectivitySource(std::function<bool()> source) {
+  DevS().connectivity = std::move(source);
+  DevS().requestFailedAt = -1;
+}
+void Device::NoteRequestOutcome(bool reachedServer) {
+  DeviceState& d = DevS();
+  if (!d.connectivity) return;
+  d.requestFailedAt = reachedServer ? -1 : Clock::LocalEpochSeconds();
+}
 RuntimePlatform Device::platform() { return DevS().platform; }
 void Device::SetPlatform(RuntimePlatform p) { DevS().platform = p; }
 std::string Device::platformName() {
   switch (DevS().platform) {
-    case RuntimePlatform::LinuxPlayer: return "LinuxPlayer";
-    case RuntimePlatform::WebGLPlayer: return "WebGLPlayer";
-    case RuntimePlatform::Headless: return "Headless";
+    case RuntimePlatform::LinuxPlayer:
+      return "LinuxPlayer";
+    case RuntimePlatform::WebGLPlayer:
+      return "WebGLPlayer";
+    case RuntimePlatform::Headless:
+      return "Headless";
   }
   return "?";
 }

@@ -3,6 +3,7 @@
 #include <cctype>
 #include <deque>
 
+#include "platform/device.h"
 #include "platform/log.h"
 
 namespace cf {
@@ -94,7 +95,10 @@ void Http::PostEmptyForm(const HttpRequest& req, HttpCallback callback) {
     return;
   }
   auto cb = std::make_shared<HttpCallback>(std::move(callback));
-  Client()->PostEmptyForm(req, [cb](HttpResponse r) {
+  // Plain http only ever goes to this machine, which says nothing of the network.
+  const bool remote = req.url.rfind("https://", 0) == 0;
+  Client()->PostEmptyForm(req, [cb, remote](HttpResponse r) {
+    if (remote) Device::NoteRequestOutcome(r.status != 0);
     if (*cb) (*cb)(r);
   });
 }
