@@ -77,8 +77,8 @@ std::optional<LocalDateTime> LocalDateTime::ParseIso(std::string_view text) {
   int n = 0;
   std::string s(text);
   if (s.size() > 10 && s[10] == ' ') s[10] = 'T';
-  int got =
-      std::sscanf(s.c_str(), "%4d-%2d-%2dT%2d:%2d:%2d%n", &t.year, &t.month, &t.day, &t.hour, &t.minute, &t.second, &n);
+  int got = std::sscanf(s.c_str(), "%4d-%2d-%2dT%2d:%2d:%2d%n", &t.year, &t.month, &t.day, &t.hour, &t.minute,
+                        &t.second, &n);
   if (got == 5) {
     t.second = 0;
     got = std::sscanf(s.c_str(), "%4d-%2d-%2dT%2d:%2d%n", &t.year, &t.month, &t.day, &t.hour, &t.minute, &n);
@@ -163,12 +163,9 @@ RuntimePlatform Device::platform() { return DevS().platform; }
 void Device::SetPlatform(RuntimePlatform p) { DevS().platform = p; }
 std::string Device::platformName() {
   switch (DevS().platform) {
-    case RuntimePlatform::LinuxPlayer:
-      return "LinuxPlayer";
-    case RuntimePlatform::WebGLPlayer:
-      return "WebGLPlayer";
-    case RuntimePlatform::Headless:
-      return "Headless";
+    case RuntimePlatform::LinuxPlayer: return "LinuxPlayer";
+    case RuntimePlatform::WebGLPlayer: return "WebGLPlayer";
+    case RuntimePlatform::Headless: return "Headless";
   }
   return "?";
 }
