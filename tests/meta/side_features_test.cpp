@@ -422,8 +422,11 @@ TEST_F(SideFeaturesTest, TheRosterLocksLevelsAboveTheNewestAndTheCardShowsTheLev
   EXPECT_TRUE(p->obj_RangeEnable->activeSelf());
   EXPECT_FALSE(p->obj_MeleeEnable->activeSelf());
 
-  auto* card = As<PopupNewCharacter>(sc().ShowPopupNewCharacter(SoldierType::Melee, 5));
+  // The arena hands a newly reached level to the screens through the level host.
+  LevelHost::ShowPopupNewCharacter(SoldierType::Melee, 5);
+  auto* card = As<PopupNewCharacter>(sc().TopmostShowingPopup());
   ASSERT_NE(card, nullptr);
+  EXPECT_EQ(card->level, 5);
   EXPECT_EQ(card->damage->text,
             Util::LargeNumberConvert(Soldiers().Of(SoldierType::Melee).Stats(5)->damage, TextColor::white));
 }
