@@ -65,6 +65,9 @@ void PopupSetting::OnEnable() {
 
 void PopupSetting::Close() {
   meta::AdsForClose();
+  // Written now rather than at the next pause: a player who switched the music
+  // off and the app is killed must not hear it again on the next start.
+  if (DataManager* dm = DataManager::instanceOrNull()) dm->SaveData();
   PopupBase::Close();
 }
 

@@ -462,8 +462,8 @@ TEST_F(SideFeaturesTest, SwitchesPersistAndTheMixerFollowsAtOnce) {
   EXPECT_EQ(save().volumeSound, 0);
   SoundManager::PlayEffect(SoundEffect(0));
   EXPECT_FALSE(sm->soundEffects[0]->playing());
-  DataManager::instanceOrNull()->SaveData();
-  EXPECT_NE(stored().find("\"volumeSound\":0"), std::string::npos);
+  p->Close();
+  EXPECT_NE(stored().find("\"volumeSound\":0"), std::string::npos) << "closing the popup saves";
   EXPECT_NE(stored().find("\"volumeMusic\":80"), std::string::npos);
 }
 
