@@ -5,6 +5,8 @@
 #include "app/app.h"
 #include "app/driver.h"
 #include "core/data_manager.h"
+#include "core/game_context.h"
+#include "core/popup_host.h"
 #include "core/mission_data.h"
 #include "core/scene_controller.h"
 #include "meta/lucky_spin.h"
@@ -16,8 +18,8 @@ namespace cf {
 namespace {
 
 PopupLuckySpin* SpinPopup() {
-  SceneController* sc = SceneController::instanceOrNull();
-  return sc ? dynamic_cast<PopupLuckySpin*>(sc->current_popupLuckySpin.get()) : nullptr;
+  PopupHost* h = Game().popups();
+  return h ? h->Find<PopupLuckySpin>() : nullptr;
 }
 
 bool SpinFree() {

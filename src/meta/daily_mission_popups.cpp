@@ -1,11 +1,10 @@
 #include "meta/daily_mission_popups.h"
 
-#include "core/form_main.h"
 #include "core/mission_data.h"
-#include "core/scene_controller.h"
 #include "core/timer.h"
 #include "meta/meta_common.h"
 #include "meta/mission_events.h"
+#include "platform/event_bus.h"
 #include "platform/log.h"
 #include "platform/ui.h"
 #include "presentation/fly_reward.h"
@@ -51,8 +50,7 @@ void PopupDailyMission::Show() {
 
 void PopupDailyMission::Close() {
   meta::AdsForClose();
-  if (SceneController* sc = SceneController::instanceOrNull())
-    if (FormMain* f = sc->formMain.get()) f->CheckSignDailyMissionAndCollection();
+  Publish(MissionMarksChanged{});
   PopupBase::Close();
 }
 

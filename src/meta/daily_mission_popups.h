@@ -69,7 +69,10 @@ class PopupClaimBrick : public PopupBase {
   Ref<GameObject> obj_NoThanks;
   Ref<FlyRewardSpawner> brickSpawner;
 
-  void SetId(int missionId) override { id = missionId; }
+  void Open(int missionId) {
+    id = missionId;
+    Show();
+  }
   void Show() override;
   void Close() override;
   void Btn_ClaimX2();

@@ -1,10 +1,9 @@
 #include "meta/gift_popups.h"
 
-#include "arena/army_shop.h"
 #include "combat/soldier_data.h"
 #include "core/data_manager.h"
-#include "core/form_main.h"
-#include "core/scene_controller.h"
+#include "core/game_context.h"
+#include "platform/event_bus.h"
 #include "meta/meta_common.h"
 #include "meta/mission_events.h"
 #include "platform/log.h"
@@ -46,7 +45,7 @@ void PopupOfflineEarning::Btn_GetIt() {
         p->paying_ = true;
         meta::BlockInput(true);
         meta::Credit(Currency::Gold, p->goldReward, "Offline_Earning");
-        MissionEvents::OnGoldEarned(p->goldReward);
+        Publish(MissionEvents::GoldEarned(p->goldReward));
         meta::FlyGold(p->rewardSpawner.get(), 8, [self] {
           meta::BlockInput(false);
           if (self) self->Close();
@@ -60,16 +59,12 @@ void PopupOfflineEarning::Btn_GetIt() {
 void PopupExtraCoin::Show() {
   PopupBase::Show();
   paying_ = false;
-  DataManager* dm = DataManager::instanceOrNull();
+  DataManager* dm = Game().data();
   reward = dm ? dm->GetSoldierPrice(SoldierType::Melee) + dm->GetSoldierPrice(SoldierType::Range) : 0;
   if (Text* t = txt_Reward.get()) t->text = std::to_string(reward);
 }
 
-void PopupExtraCoin::HideHudOffer() {
-  if (SceneController* sc = SceneController::instanceOrNull())
-    if (FormMain* f = sc->formMain.get())
-      if (Transform* offer = f->extraCoinTransform.get()) offer->gameObject()->SetActive(false);
-}
+void PopupExtraCoin::HideHudOffer() { Publish(ExtraCoinCollected{}); }
 
 void PopupExtraCoin::Btn_Collect() {
   if (paying_) return;
@@ -79,13 +74,10 @@ void PopupExtraCoin::Btn_Collect() {
   meta::Credit(Currency::Gold, reward, "ExtraCoin");
   Ref<PopupExtraCoin> self(this);
   meta::FlyGold(rewardSpawner.get(), 8, [self] {
-    if (self) self->HideHudOffer();
     meta::BlockInput(false);
-    SceneController* sc = SceneController::instanceOrNull();
-    FormMain* f = sc ? sc->formMain.get() : nullptr;
-    if (f && f->obj_Battle && f->obj_Battle->activeSelf())
-      if (ArmyShop* shop = ArmyShop::ins()) shop->UpdatePriceBuyArmyObject();
-    if (self) self->Close();
+    if (!self) return;
+    self->HideHudOffer();
+    self->Close();
   });
 }
 
@@ -113,7 +105,7 @@ void PopupNewCharacter::Show() {
   }
   if (Text* t = txt_Title.get())
     t->text = std::string(type == SoldierType::Range ? "RANGED" : "MELEE") + " LEVEL " + std::to_string(level);
-  meta::Sound("NewCharacter");
+  meta::Sound(SoundEffect::NewCharacter);
 }
 
 void PopupNewCharacter::Close() {

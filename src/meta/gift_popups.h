@@ -41,6 +41,10 @@ class PopupOfflineEarning : public PopupBase {
   bool paying_ = false;
 };
 
+// The extra-coin gift was taken or turned down: the HUD's offer goes away
+// (and the buy prices refresh while the battle panel shows).
+struct ExtraCoinCollected {};
+
 class PopupExtraCoin : public PopupBase {
  public:
   Ref<Text> txt_Reward;
@@ -64,7 +68,11 @@ class PopupNewCharacter : public PopupBase {
   int level = 0;
   const SoldierStats* soldierBase = nullptr;
 
-  void Init(SoldierType t, int id) override;
+  void Open(SoldierType t, int id) {
+    Init(t, id);
+    Show();
+  }
+  void Init(SoldierType t, int id);
   void Show() override;
   void Close() override;
 };

@@ -5,10 +5,12 @@
 
 #include "core/constant.h"
 #include "core/data_manager.h"
+#include "core/game_context.h"
 #include "core/scene_controller.h"
 #include "meta/meta_common.h"
 #include "meta/mission_events.h"
 #include "platform/device.h"
+#include "platform/event_bus.h"
 #include "platform/log.h"
 #include "platform/random.h"
 #include "platform/ui.h"
@@ -211,7 +213,7 @@ void PopupLuckySpin::ButtonSpin() {
         LocalDateTime::FromLocalEpochSeconds(int64_t(Clock::LocalEpochSeconds()) + kCooldownSeconds);
   isSpinEnable = false;
   StartSpinning();
-  MissionEvents::OnEventMission(MissionEvent::LuckySpin, 1);
+  Publish(MissionEvents::Counted(MissionEvent::LuckySpin));
   meta::Click();
 }
 
@@ -223,7 +225,7 @@ void PopupLuckySpin::ButtonSpinAds() {
                    [self] {
                      if (!self || self->spinning_) return;
                      self->StartSpinning();
-                     MissionEvents::OnEventMission(MissionEvent::LuckySpin, 1);
+                     Publish(MissionEvents::Counted(MissionEvent::LuckySpin));
                    },
                    {});
 }
@@ -243,7 +245,7 @@ void PopupLuckySpin::StartSpinning() {
   result_ = DrawResult(n);
   Piece* won = pieces[std::size_t(result_)].get();
   if (won && won->rewardType == spinRewardType::Gold)
-    MissionEvents::OnEventMission(MissionEvent::GoldEarned, MissionEvents::GoldProgress(won->Amount()));
+    Publish(MissionEvents::GoldEarned(won->Amount()));
   if (won) Log::Info(std::to_string(won->Amount()) + " " + SpinRewardTypeName(won->rewardType));
   Ref<PopupLuckySpin> self(this);
   auto land = [self] {
@@ -331,7 +333,7 @@ Coroutine PopupLuckySpin::IECardFlyAway() {
   DOScale(card->transform(), 0.2f, 0.5f).SetEase(Ease::Linear).OnComplete([c] {
     if (c) c->SetActive(false);
   });
-  SceneController* sc = SceneController::instanceOrNull();
+  SceneController* sc = Game().sceneController();
   if (sc && sc->goldTransform) DOMove(card->transform(), sc->goldTransform->position(), 0.5f).SetEase(Ease::Linear);
 }
 

@@ -1,61 +1,63 @@
 #include "meta/meta_common.h"
 
+#include "core/ad_service.h"
 #include "core/data_manager.h"
-#include "core/popup_base.h"
+#include "core/game_context.h"
+#include "core/game_events.h"
+#include "core/popup_host.h"
 #include "core/scene_controller.h"
-#include "core/service_seams.h"
+#include "meta/daily_mission_popups.h"
+#include "platform/event_bus.h"
 #include "platform/log.h"
 #include "presentation/currency_counter.h"
 #include "presentation/fly_reward.h"
 
 namespace cf::meta {
 
-GameSave* Save() {
-  DataManager* dm = DataManager::instanceOrNull();
-  return dm && dm->gameSave ? dm->gameSave.get() : nullptr;
-}
+GameSave* Save() { return Game().save(); }
 
 void Credit(Currency currency, int amount, const char* event) {
-  if (DataManager* dm = DataManager::instanceOrNull())
+  if (DataManager* dm = Game().data())
     dm->ChangeCurrency(currency, amount, event, true, false);
   else
     Log::Error(std::string("Lỗi null  'DataManager' : ") + event + " was not credited");
 }
 
 void BlockInput(bool on) {
-  if (SceneController* sc = SceneController::instanceOrNull()) sc->BlockInput(on);
+  if (SceneController* sc = Game().sceneController()) sc->BlockInput(on);
 }
 
 void Show(const Ref<GameObject>& go, bool on) {
   if (GameObject* g = go.get()) g->SetActive(on);
 }
 
-void Click() { ServiceSeams::PlaySound("ClickButton"); }
-void Sound(const char* effect) { ServiceSeams::PlaySound(effect); }
+void Click() { Publish(SoundCue{SoundEffect::ClickButton}); }
+void Sound(SoundEffect effect) { Publish(SoundCue{effect}); }
 
-void RewardedAd(const char* scene, const char* button, std::function<void()> onFinish, std::function<void()> onFail) {
-  ServiceSeams::ShowRewardedAd(scene, button, std::move(onFinish), std::move(onFail));
+void RewardedAd(const char* scene, const char* button, std::function<void()> onFinish,
+                std::function<void()> onFail) {
+  Game().ads().ShowRewardedAd(scene, button, std::move(onFinish), std::move(onFail));
 }
 
 void OpenDailyMission() {
-  if (SceneController* sc = SceneController::instanceOrNull()) sc->ShowPopupDailyMission();
+  if (PopupHost* h = Game().popups()) h->Show<PopupDailyMission>();
 }
 void CloseDailyMission() {
-  if (SceneController* sc = SceneController::instanceOrNull())
-    if (PopupBase* p = sc->current_popupDailyMission.get(); p && p->isShowing) p->Close();
+  if (PopupHost* h = Game().popups())
+    if (PopupDailyMission* p = h->Find<PopupDailyMission>(); p && p->isShowing) p->Close();
 }
 void OpenClaimBrick(int missionId) {
-  if (SceneController* sc = SceneController::instanceOrNull()) sc->ShowPopupClaimBrick(missionId);
+  if (PopupHost* h = Game().popups()) h->Show<PopupClaimBrick>(missionId);
 }
 
 void AdsForOpen() {
-  ServiceSeams::HideBanner();
-  ServiceSeams::ShowMRECsAds();
+  Game().ads().HideBanner();
+  Game().ads().ShowMRECsAds();
 }
 
 void AdsForClose() {
-  ServiceSeams::HideMRECsAds();
-  ServiceSeams::ShowBanner();
+  Game().ads().HideMRECsAds();
+  Game().ads().ShowBanner();
 }
 
 namespace {
@@ -74,14 +76,14 @@ void Fly(FlyRewardSpawner* spawner, CurrencyCounter* counter, Transform* to, int
 }  // namespace
 
 void FlyGold(FlyRewardSpawner* spawner, int icons, std::function<void()> done) {
-  SceneController* sc = SceneController::instanceOrNull();
+  SceneController* sc = Game().sceneController();
   if (!spawner && sc) spawner = sc->rewardSpawner.get();
   Fly(spawner, sc ? sc->gold.get() : nullptr, sc ? sc->goldTransform.get() : nullptr, icons, icons, icons,
       std::move(done));
 }
 
 void FlyBricks(FlyRewardSpawner* spawner, int icons, int waitIcons, int riseIcons, std::function<void()> done) {
-  SceneController* sc = SceneController::instanceOrNull();
+  SceneController* sc = Game().sceneController();
   if (!spawner && sc) spawner = sc->brickSpawner.get();
   Fly(spawner, sc ? sc->brick.get() : nullptr, sc ? sc->bricksTransform.get() : nullptr, icons, waitIcons, riseIcons,
       std::move(done));

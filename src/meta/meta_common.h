@@ -10,6 +10,7 @@
 
 #include "core/constant.h"
 #include "core/game_save.h"
+#include "core/sound_cues.h"
 
 namespace cf {
 
@@ -25,7 +26,7 @@ void Credit(Currency currency, int amount, const char* event);
 void BlockInput(bool on);
 void Show(const Ref<GameObject>& go, bool on);
 void Click();
-void Sound(const char* effect);
+void Sound(SoundEffect effect);
 // Banner off and MREC on while a popup is open; the reverse on closing.
 void AdsForOpen();
 void AdsForClose();

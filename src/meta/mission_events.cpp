@@ -3,17 +3,14 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/data_manager.h"
-#include "core/form_main.h"
-#include "core/scene_controller.h"
+#include "core/game_context.h"
+#include "platform/event_bus.h"
 #include "platform/log.h"
+#include "platform/world.h"
 
 namespace cf {
 namespace {
-GameSave* Record() {
-  DataManager* dm = DataManager::instanceOrNull();
-  return dm && dm->gameSave ? dm->gameSave.get() : nullptr;
-}
+GameSave* Record() { return Game().save(); }
 }  // namespace
 
 bool MissionEvents::Count(GameSave& s, int idMission, float progressGet) {
@@ -62,8 +59,13 @@ const Mission* MissionEvents::Row(const MissionData& table, int idMission) {
 
 void MissionEvents::OnEventMission(int idMission, float progressGet) {
   if (GameSave* s = Record()) Count(*s, idMission, progressGet);
-  if (SceneController* sc = SceneController::instanceOrNull())
-    if (FormMain* f = sc->formMain.get()) f->CheckSignDailyMissionAndCollection();
+  // An id outside the day's set changes nothing, and the marks refresh all the same.
+  Publish(MissionMarksChanged{});
+}
+
+void ConnectMissionEvents(Component& owner) {
+  World::Current().events().Subscribe<MissionProgress>(
+      &owner, [](const MissionProgress& e) { MissionEvents::OnEventMission(e.id, e.amount); });
 }
 
 bool MissionEvents::CheckIdMission(int idMission) {

@@ -15,6 +15,7 @@
 // - The popup shows whole units actually done: 2,500 of 5,000 gold is 2/5.
 #pragma once
 
+#include "core/game_events.h"
 #include "core/game_save.h"
 #include "core/mission_data.h"
 
@@ -29,6 +30,13 @@ enum class MissionEvent : int {
   LuckyBox = 6,       // a lucky box opened
 };
 
+// The day's missions or their claims changed (the HUD's marks follow).
+struct MissionMarksChanged {};
+
+class Component;
+// Counts every MissionProgress published while `owner` lives (the main scene's HUD).
+void ConnectMissionEvents(Component& owner);
+
 class MissionEvents {
  public:
   // Below this a remainder is float noise of thousands (less than one gold).
@@ -37,11 +45,11 @@ class MissionEvents {
   static constexpr int kClaimBricksAds = 10;
   static constexpr int kCompleteBricks = 10;
 
-  // Counts the DataManager's record down and refreshes the HUD's marks.
+  // Counts the DataManager's record down and tells the HUD's marks.
   static void OnEventMission(int idMission, float progressGet);
-  static void OnEventMission(MissionEvent e, float progressGet) { OnEventMission(int(e), progressGet); }
-  // Gold earned, in the thousands the gold missions count.
-  static void OnGoldEarned(int gold) { OnEventMission(MissionEvent::GoldEarned, GoldProgress(gold)); }
+  // The report of gold earned, in the thousands the gold missions count.
+  static MissionProgress GoldEarned(int gold) { return {int(MissionEvent::GoldEarned), GoldProgress(gold)}; }
+  static MissionProgress Counted(MissionEvent e) { return {int(e), 1}; }
   static float GoldProgress(int gold) { return float(gold) / 1000.0f; }
 
   static bool CheckIdMission(int idMission);

@@ -5,15 +5,17 @@
 
 #include "arena/arena.h"
 #include "combat/soldier_data.h"
+#include "core/ad_service.h"
 #include "core/data_manager.h"
-#include "core/form_main.h"
+#include "core/game_context.h"
+#include "core/game_events.h"
 #include "core/game_manager.h"
 #include "core/game_settings.h"
 #include "core/level_manager.h"
 #include "core/scene_controller.h"
-#include "core/service_seams.h"
 #include "meta/meta_common.h"
 #include "platform/device.h"
+#include "platform/event_bus.h"
 #include "platform/log.h"
 #include "platform/ui.h"
 #include "presentation/currency_counter.h"
@@ -48,10 +50,15 @@ void SilenceEffects() {
 }
 
 void ReplayMusic() {
-  // The track plays again through the mixer, which reads the new volume.
-  const std::string& track = ServiceSeams::currentTrack();
-  ServiceSeams::PlayMusic(track.empty() ? "Menu" : track);
-  ServiceSeams::ReloadMusic();
+  // The track playing starts again through the mixer, which reads the new volume.
+  SoundManager* sm = SoundManager::instanceOrNull();
+  SoundObject* bg = sm ? sm->bgMusic.get() : nullptr;
+  int track = int(BGMusic::Menu);
+  if (bg)
+    for (std::size_t i = 0; i < bg->listDataSound.size(); ++i)
+      if (!bg->clip().empty() && bg->listDataSound[i].clip == bg->clip()) track = int(i);
+  Publish(MusicCue{BGMusic(track)});
+  SoundManager::ReloadMusicIfAny();
 }
 
 }  // namespace
@@ -178,7 +185,7 @@ void PopupCheat::Reload_HideUIGameplay() {
   if (!gm) return;
   gm->isHideUI = IsOn(toggle_HideUIGameplay);
   SceneController* sc = SceneController::instanceOrNull();
-  if (!sc || gm->currentScene != Scene::Main) return;
+  if (!sc || Game().currentScene != Scene::Main) return;
   const float a = gm->isHideUI ? 0.0f : 1.0f;
   if (CanvasGroup* g = sc->cgForm.get()) g->alpha = a;
   if (CanvasGroup* g = sc->cgBlock.get()) g->alpha = a;
@@ -195,7 +202,7 @@ void PopupCheat::Reload_CheatGold() {
 
 void PopupCheat::Reload_NoBanner() {
   if (GameManager* gm = GameManager::instanceOrNull()) gm->isRemoveBannerAds = IsOn(toggle_NoBanner);
-  ServiceSeams::ReloadBanner();
+  Game().ads().ReloadBanner();
 }
 
 void PopupCheat::Reload_NoInter() {
@@ -208,28 +215,23 @@ void PopupCheat::Reload_NoReward() {
 
 void PopupCheat::GoToLevel() {
   std::optional<int> n = WholeNumber(inputLevel);
-  GameManager* gm = GameManager::instanceOrNull();
-  if (!n || !gm) return;
-  gm->level = *n;
-  gm->ChangeScene(Scene::Main);
+  if (!n) return;
+  Game().gameManagerLevel = *n;
+  Game().ChangeScene(Scene::Main);
 }
 
 void PopupCheat::Edit() {
-  SceneController* sc = SceneController::instanceOrNull();
-  FormMain* f = sc ? sc->formMain.get() : nullptr;
-  if (f && inputLevelText)
-    if (Text* t = f->txt_Level.get()) t->text = "Level " + inputLevelText->text();
+  if (inputLevelText) Publish(LevelLabelEdited{"Level " + inputLevelText->text()});
   Close();
 }
 
 void PopupCheat::Btn_GoTolevel() {
   std::optional<int> n = WholeNumber(inputLevelText1);
   GameSave* s = meta::Save();
-  GameManager* gm = GameManager::instanceOrNull();
-  if (!n || *n <= 0 || !s || !gm) return;
+  if (!n || *n <= 0 || !s) return;
   s->level = *n;
   s->allLevelWin = *n;
-  gm->ChangeScene(Scene::Main);
+  Game().ChangeScene(Scene::Main);
 }
 
 void PopupCheat::Btn_SpawnMelee() {

@@ -20,6 +20,8 @@
 // (the level label, a script, the host) can open it.
 #pragma once
 
+#include <string>
+
 #include "core/popup_base.h"
 
 namespace cf {
@@ -27,6 +29,11 @@ namespace cf {
 class Text;
 class Toggle;
 class InputField;
+
+// The debug panel set the HUD's level label (for recordings).
+struct LevelLabelEdited {
+  std::string text;
+};
 
 class PopupSetting : public PopupBase {
  public:
@@ -88,8 +95,9 @@ class PopupCheat : public PopupBase {
   static bool Allowed();
 };
 
+class GameRegistry;
 // Registers the side popups of the main scene; the debug panel only in a
 // development run.
-void RegisterSidePopupTemplates();
+void RegisterSidePopups(GameRegistry& r);
 
 }  // namespace cf

@@ -5,6 +5,7 @@
 // the top right corner, big rounded buttons that say what they give, a play
 // icon on every button that shows an advertisement. Layout numbers stand at
 // the top of each builder.
+#include "core/game_registry.h"
 #include "core/mission_data.h"
 #include "meta/daily_mission_popups.h"
 #include "meta/gift_popups.h"
@@ -410,18 +411,19 @@ GameObject* BuildCheat(Transform* parent) {
 
 }  // namespace
 
-void RegisterSidePopupTemplates() {
-  Templates::Register("PopupLuckySpin", BuildLuckySpin);
-  Templates::Register("PopupDailyMission", BuildDailyMission);
-  Templates::Register("PopupClaimBrick", BuildClaimBrick);
-  Templates::Register("PopupOfflineEarning", BuildOfflineEarning);
-  Templates::Register("PopupExtraCoin", BuildExtraCoin);
-  Templates::Register("PopupNewCharacter", BuildNewCharacter);
-  Templates::Register("PopupAllCharacter", BuildAllCharacter);
-  Templates::Register("PopupSetting", BuildSetting);
-  Templates::Register("PopupRateGame", BuildRateGame);
-  Templates::Register("PopupNoInternet", BuildNoInternet);
-  if (PopupCheat::Allowed()) Templates::Register("PopupCheat", BuildCheat);
+void RegisterSidePopups(GameRegistry& r) {
+  using L = CounterLayer;
+  r.Popup<PopupLuckySpin>("PopupLuckySpin", BuildLuckySpin, L::Under, L::Under);
+  r.Popup<PopupDailyMission>("PopupDailyMission", BuildDailyMission, L::Over, L::Under);
+  r.Popup<PopupClaimBrick>("PopupClaimBrick", BuildClaimBrick);
+  r.Popup<PopupOfflineEarning>("PopupOfflineEarning", BuildOfflineEarning, L::Over, L::Over);
+  r.Popup<PopupExtraCoin>("PopupExtraCoin", BuildExtraCoin, L::Under, L::Under);
+  r.Popup<PopupNewCharacter>("PopupNewCharacter", BuildNewCharacter, L::Over, L::Over);
+  r.Popup<PopupAllCharacter>("PopupAllCharacter", BuildAllCharacter, L::Over, L::Over);
+  r.Popup<PopupSetting>("PopupSetting", BuildSetting, L::Over, L::Over);
+  r.Popup<PopupRateGame>("PopupRateGame", BuildRateGame, L::Over, L::Over);
+  r.Popup<PopupNoInternet>("PopupNoInternet", BuildNoInternet, L::Over, L::Over);
+  if (PopupCheat::Allowed()) r.Popup<PopupCheat>("PopupCheat", BuildCheat, L::Over, L::Over);
 }
 
 }  // namespace cf

@@ -11,7 +11,9 @@
 #include "core/data_manager.h"
 #include "core/game_settings.h"
 #include "core/hud_fixture.h"
-#include "core/level_host.h"
+#include "core/game_events.h"
+#include "core/game_registry.h"
+#include "platform/event_bus.h"
 #include "core/level_record.h"
 #include "meta/daily_mission_popups.h"
 #include "meta/gift_popups.h"
@@ -46,7 +48,7 @@ class SideFeaturesTest : public test::HudTest {
   P* As(PopupBase* p) {
     return dynamic_cast<P*>(p);
   }
-  PopupLuckySpin* Spin() { return As<PopupLuckySpin>(sc().ShowPopupLuckySpin()); }
+  PopupLuckySpin* Spin() { return As<PopupLuckySpin>(sc().popups.Show<PopupLuckySpin>()); }
   // Runs frames until the spin has paid its prize (bounded).
   void FinishSpin(PopupLuckySpin& p) {
     for (int i = 0; i < 60 * 12 && p.isSpinning(); ++i) Step();
@@ -188,14 +190,14 @@ TEST_F(SideFeaturesTest, AdSpinsOnlyWhenTheAdGrantsAndLeavesTheCooldownAlone) {
   Missions({{5, 3, false}});
   PopupLuckySpin* p = Spin();
   const LocalDateTime reset = DataManager::instanceOrNull()->spinResetTimestamp;
-  ServiceSeams::rewardedAdAvailable = false;
+  ads.grant = false;
   p->ButtonSpinAds();
   EXPECT_FALSE(p->isSpinning());
   EXPECT_FLOAT_EQ(Left(5), 3);
-  ServiceSeams::rewardedAdAvailable = true;
+  ads.grant = true;
   p->ButtonSpinAds();
   EXPECT_TRUE(p->isSpinning());
-  EXPECT_TRUE(ServiceSeams::Called("MaxManager.ShowRewardedAd PopupLuckySpin SpinAds"));
+  EXPECT_TRUE(ads.Called("ShowRewardedAd PopupLuckySpin SpinAds"));
   FinishSpin(*p);
   EXPECT_FLOAT_EQ(Left(5), 2);
   EXPECT_EQ(DataManager::instanceOrNull()->spinResetTimestamp, reset);
@@ -267,10 +269,10 @@ TEST_F(SideFeaturesTest, EveryGameEventCountsItsMissionWhereItHappens) {
   save().keyCollected = 3;
   LoadMain();
   Missions({{1, 50, false}, {2, 5, false}, {3, 5, false}, {5, 5, false}, {6, 5, false}});
-  ServiceSeams::rewardedAdAvailable = true;
+  ads.grant = true;
 
-  // The arena reports a bought soldier through the level host.
-  LevelHost::OnEventMission(3, 1);
+  // The arena reports a bought soldier on the bus.
+  Publish(MissionProgress{3, 1});
   EXPECT_FLOAT_EQ(Left(3), 4) << "a soldier bought";
 
   PopupLuckySpin* spin = Spin();
@@ -280,7 +282,7 @@ TEST_F(SideFeaturesTest, EveryGameEventCountsItsMissionWhereItHappens) {
   spin->Close();
 
   const float goldBefore = Left(1);
-  auto* box = As<PopupLuckyBox>(sc().ShowPopupLuckyBox());
+  auto* box = As<PopupLuckyBox>(sc().popups.Show<PopupLuckyBox>());
   ASSERT_NE(box, nullptr);
   const int boxGold = box->boxes[0]->GoldAmount();
   box->boxes[0]->Btn_OpenBox();
@@ -290,7 +292,7 @@ TEST_F(SideFeaturesTest, EveryGameEventCountsItsMissionWhereItHappens) {
   StepSeconds(3);
 
   Missions({{2, 5, false}});
-  auto* end = As<PopupEndLevel>(sc().ShowPopupEndLevel(true));
+  auto* end = As<PopupEndLevel>(sc().popups.Show<PopupEndLevel>(true));
   ASSERT_NE(end, nullptr);
   EXPECT_FLOAT_EQ(Left(2), 4) << "a level won";
 }
@@ -299,9 +301,9 @@ TEST_F(SideFeaturesTest, TheMissionListShowsProgressAndOnlyFinishedRowsClaim) {
   save().allLevelWin = 3;
   LoadMain();
   Missions({{3, 3, false}, {2, 0, false}, {1, 0, true}});
-  MissionEvents::OnEventMission(3, 1);
+  Publish(MissionProgress{3, 1});
   EXPECT_TRUE(form().obj_signDailymission->activeSelf()) << "a finished mission waits: the mark shows";
-  auto* p = As<PopupDailyMission>(sc().ShowPopupDailyMission());
+  auto* p = As<PopupDailyMission>(sc().popups.Show<PopupDailyMission>());
   ASSERT_NE(p, nullptr);
   ASSERT_EQ(p->missionTasks.size(), 3u);
   EXPECT_EQ(p->missionTasks[0]->txt_MissionDes->text, "Buy 3 soldiers (1/3)");
@@ -313,9 +315,9 @@ TEST_F(SideFeaturesTest, TheMissionListShowsProgressAndOnlyFinishedRowsClaim) {
 
   const int bricks = save().bricks;
   p->missionTasks[0]->Btn_Claim();
-  EXPECT_EQ(sc().current_popupClaimBrick.get(), nullptr) << "an unfinished row does not open the claim";
+  EXPECT_EQ(sc().popups.Find<PopupClaimBrick>(), nullptr) << "an unfinished row does not open the claim";
   p->missionTasks[1]->Btn_Claim();
-  auto* claim = As<PopupClaimBrick>(sc().current_popupClaimBrick.get());
+  auto* claim = As<PopupClaimBrick>(sc().popups.Find<PopupClaimBrick>());
   ASSERT_NE(claim, nullptr);
   EXPECT_EQ(claim->id, 2);
   EXPECT_FALSE(claim->obj_NoThanks->activeSelf());
@@ -334,27 +336,27 @@ TEST_F(SideFeaturesTest, TheDoubledClaimPaysTenOnlyForAGrantedAd) {
   save().allLevelWin = 3;
   LoadMain();
   Missions({{2, 0, false}, {5, 0, false}, {6, 2, false}});
-  auto* claim = As<PopupClaimBrick>(sc().ShowPopupClaimBrick(2));
+  auto* claim = As<PopupClaimBrick>(sc().popups.Show<PopupClaimBrick>(2));
   ASSERT_NE(claim, nullptr);
   const int bricks = save().bricks;
-  ServiceSeams::rewardedAdAvailable = false;
+  ads.grant = false;
   claim->Btn_ClaimX2();
   EXPECT_EQ(save().bricks, bricks);
   EXPECT_FALSE(save().saveMission[0].isGotReward);
   EXPECT_TRUE(claim->isShowing);
-  ServiceSeams::rewardedAdAvailable = true;
+  ads.grant = true;
   claim->Btn_ClaimX2();
   EXPECT_EQ(save().bricks, bricks + 10);
   EXPECT_TRUE(save().saveMission[0].isGotReward);
   EXPECT_FALSE(save().saveMission[1].isGotReward);
-  EXPECT_TRUE(ServiceSeams::Called("MaxManager.ShowRewardedAd scene_main claim_brick"));
+  EXPECT_TRUE(ads.Called("ShowRewardedAd scene_main claim_brick"));
 }
 
 TEST_F(SideFeaturesTest, TheCompletionRewardIsTakenOnceADay) {
   save().allLevelWin = 3;
   LoadMain();
   Missions({{2, 0, true}, {5, 0, true}, {6, 0, false}});
-  auto* p = As<PopupDailyMission>(sc().ShowPopupDailyMission());
+  auto* p = As<PopupDailyMission>(sc().popups.Show<PopupDailyMission>());
   const int bricks = save().bricks;
   p->Btn_Claim();
   EXPECT_EQ(save().bricks, bricks) << "not before all three are claimed";
@@ -376,35 +378,35 @@ TEST_F(SideFeaturesTest, TheOfflineGiftPaysOnlyForAGrantedAd) {
   LoadMain();
   save().countBuyMeleeGold = 6;
   save().countBuyRangerGold = 4;
-  auto* p = As<PopupOfflineEarning>(sc().current_popupOfflineEarning.get());
+  auto* p = As<PopupOfflineEarning>(sc().popups.Find<PopupOfflineEarning>());
   if (!p) {
     save().totalSession = 2;
     save().offLine = true;
     save().timeLastOfflineEarningShow = 0;
-    p = As<PopupOfflineEarning>(sc().ShowPopupOfflineEarning());
+    p = As<PopupOfflineEarning>(sc().popups.Show<PopupOfflineEarning>());
   }
   ASSERT_NE(p, nullptr);
   EXPECT_EQ(p->goldReward, 6500);
   Missions({{1, 10, false}});
   const int gold = save().gold;
-  ServiceSeams::rewardedAdAvailable = false;
+  ads.grant = false;
   p->Btn_GetIt();
   EXPECT_EQ(save().gold, gold);
   EXPECT_TRUE(p->isShowing);
-  ServiceSeams::rewardedAdAvailable = true;
+  ads.grant = true;
   p->Btn_GetIt();
   EXPECT_EQ(save().gold, gold + 6500);
   EXPECT_FLOAT_EQ(Left(1), 3.5f);
   StepSeconds(3);
   EXPECT_FALSE(p->isShowing);
-  EXPECT_TRUE(ServiceSeams::Called("MaxManager.ShowRewardedAd Offline_Earning Btn_GetIt"));
+  EXPECT_TRUE(ads.Called("ShowRewardedAd Offline_Earning Btn_GetIt"));
 }
 
 TEST_F(SideFeaturesTest, TheRosterLocksLevelsAboveTheNewestAndTheCardShowsTheLevel) {
   save().newestMeleeId = 4;
   save().newestRangeId = 2;
   LoadMain();
-  auto* p = As<PopupAllCharacter>(sc().ShowPopupAllCharacter());
+  auto* p = As<PopupAllCharacter>(sc().popups.Show<PopupAllCharacter>());
   ASSERT_NE(p, nullptr);
   const int levels = Soldiers().Of(SoldierType::Melee).maxLevel();
   ASSERT_GT(levels, 4);
@@ -422,9 +424,9 @@ TEST_F(SideFeaturesTest, TheRosterLocksLevelsAboveTheNewestAndTheCardShowsTheLev
   EXPECT_TRUE(p->obj_RangeEnable->activeSelf());
   EXPECT_FALSE(p->obj_MeleeEnable->activeSelf());
 
-  // The arena hands a newly reached level to the screens through the level host.
-  LevelHost::ShowPopupNewCharacter(SoldierType::Melee, 5);
-  auto* card = As<PopupNewCharacter>(sc().TopmostShowingPopup());
+  // The arena announces a newly reached level; the main scene shows its card.
+  Publish(SoldierLevelUnlocked{SoldierType::Melee, 5});
+  auto* card = As<PopupNewCharacter>(sc().popups.TopmostShowing());
   ASSERT_NE(card, nullptr);
   EXPECT_EQ(card->level, 5);
   EXPECT_EQ(card->damage->text,
@@ -446,7 +448,7 @@ TEST_F(SideFeaturesTest, SwitchesPersistAndTheMixerFollowsAtOnce) {
   LoadMain();
   SoundManager* sm = SoundManager::instanceOrNull();
   ASSERT_NE(sm, nullptr);
-  auto* p = As<PopupSetting>(sc().ShowPopupSetting());
+  auto* p = As<PopupSetting>(sc().popups.Show<PopupSetting>());
   ASSERT_NE(p, nullptr);
   save().volumeMusic = 35;  // whatever it was before, a switch gives 0 or 80
   p->Btn_Music();
@@ -481,14 +483,14 @@ TEST_F(SideFeaturesTest, TheRatingIsAskedOnceWhateverTheAnswer) {
     Device::SetUrlOpener([](const std::string&) {});
     Device::OpenURL("about:blank");
     LoadMain();
-    auto* p = As<PopupRateGame>(sc().current_popupRateGame.get());
+    auto* p = As<PopupRateGame>(sc().popups.Find<PopupRateGame>());
     ASSERT_NE(p, nullptr) << "asked at the start of a level after the third win";
     ASSERT_TRUE(p->isShowing);
     (p->*c.button)();
     EXPECT_EQ(save().starRate, c.starRate);
     EXPECT_EQ(Device::lastOpenedUrl() == Settings().AndroidStoreUrl(), c.opensStore);
     LoadMain();
-    EXPECT_EQ(sc().current_popupRateGame.get(), nullptr) << "never again";
+    EXPECT_EQ(sc().popups.Find<PopupRateGame>(), nullptr) << "never again";
   }
 }
 
@@ -497,7 +499,7 @@ TEST_F(SideFeaturesTest, NoInternetStaysUntilTheConnectionIsBack) {
   save().allLevelWin = 2;
   Device::SetNetworkAvailable(false);
   LoadMain();
-  auto* p = As<PopupNoInternet>(sc().current_popupNoInternet.get());
+  auto* p = As<PopupNoInternet>(sc().popups.Find<PopupNoInternet>());
   ASSERT_NE(p, nullptr);
   p->Btn_Ok();
   EXPECT_TRUE(p->isShowing);
@@ -512,14 +514,15 @@ TEST_F(SideFeaturesTest, TheDebugPanelExistsOnlyInDevelopmentRuns) {
   SetMode(false, false);
   LoadMain();
   form().Btn_TxtLevel_Cheat();
-  EXPECT_EQ(sc().ShowPopupCheat(), nullptr);
-  EXPECT_EQ(sc().TopmostShowingPopup(), nullptr);
+  EXPECT_EQ(sc().popups.Show<PopupCheat>(), nullptr);
+  EXPECT_EQ(sc().popups.TopmostShowing(), nullptr);
 
   SetMode(false, true);
-  RegisterSidePopupTemplates();
+  GameRegistry registry;
+  RegisterSidePopups(registry);
   LoadMain();
   form().Btn_TxtLevel_Cheat();
-  auto* p = As<PopupCheat>(sc().TopmostShowingPopup());
+  auto* p = As<PopupCheat>(sc().popups.TopmostShowing());
   ASSERT_NE(p, nullptr);
   // Bad numbers do nothing; switches apply on closing.
   for (const char* bad : {"", "0", "-3"}) {

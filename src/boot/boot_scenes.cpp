@@ -1,0 +1,125 @@
+#include "boot/boot_scenes.h"
+
+#include "arena/army_shop.h"
+#include "core/arena_stage.h"
+#include "core/data_manager.h"
+#include "core/dont_destroy_object.h"
+#include "core/form_main.h"
+#include "core/game_events.h"
+#include "core/game_manager.h"
+#include "core/game_registry.h"
+#include "core/mission_data.h"
+#include "core/persistent_managers.h"
+#include "core/plugin_manager.h"
+#include "core/scene_controller.h"
+#include "core/scene_ui.h"
+#include "core/timer.h"
+#include "meta/gift_popups.h"
+#include "meta/meta_popups.h"
+#include "meta/mission_events.h"
+#include "meta/popup_end_level.h"
+#include "meta/settings_popups.h"
+#include "platform/camera.h"
+#include "platform/render_scene.h"
+#include "platform/scene.h"
+#include "platform/ui.h"
+#include "platform/world.h"
+
+namespace cf {
+namespace {
+
+// Main camera over the road and the arena, looking down the level.
+constexpr Vec3 kCameraPosition{0, 14, -12};
+constexpr Vec3 kCameraEuler{42, 0, 0};
+constexpr Vec3 kLightEuler{50, -30, 0};
+
+template <class T>
+T* EnsurePersistent(const char* name) {
+  if (T* t = T::instanceOrNull()) return t;
+  GameObject* go = GameObject::Create(name);
+  go->AddComponent<DontDestroyObject>();
+  return go->AddComponent<T>();
+}
+
+void BuildCameraAndLight() {
+  GameObject* cam = GameObject::Create("Main Camera");
+  cam->tag = "MainCamera";
+  cam->transform()->SetPosition(kCameraPosition);
+  cam->transform()->SetEulerAngles(kCameraEuler);
+  cam->AddComponent<Camera>();
+  GameObject* light = GameObject::Create("Directional Light");
+  light->transform()->SetEulerAngles(kLightEuler);
+  light->AddComponent<Light>();
+}
+
+void BuildLoadingScene() {
+  CreatePersistentManagers();
+  GameManager* gm = EnsurePersistent<GameManager>("GameManager");
+  EnsurePersistent<PluginManager>("PluginManager");
+  SceneController* sc = BuildSceneController(false);
+  BuildFormLoading(*sc);
+  gm->obj_SplashScreen = BuildSplashScreen();
+}
+
+// The level and the road tell the main scene's HUD what happened; the HUD
+// and its popup host answer. Each connection ends with the HUD.
+void ConnectLevelToScreens(FormMain& hud, SceneController& sc) {
+  EventBus& bus = World::Current().events();
+  Ref<SceneController> scene(&sc);
+  bus.Subscribe<LevelEnded>(&hud, [&hud, scene](const LevelEnded& e) {
+    if (e.isWin) {
+      hud.Win();
+      return;
+    }
+    // The battle's field freezes for two seconds before the reward popup.
+    if (SceneController* c = scene.get())
+      Timer::Schedule(c, 2.0f, [scene] {
+        if (SceneController* c2 = scene.get()) c2->popups.Show<PopupEndLevel>(false);
+      });
+  });
+  bus.Subscribe<RunLost>(&hud, [scene](const RunLost&) {
+    if (SceneController* c = scene.get()) c->popups.Show<PopupLose>();
+  });
+  bus.Subscribe<SoldierLevelUnlocked>(&hud, [scene](const SoldierLevelUnlocked& e) {
+    if (SceneController* c = scene.get()) c->popups.Show<PopupNewCharacter>(e.type, e.level);
+  });
+  // The day's missions count what the level and the popups report; the HUD's
+  // marks follow every count, claim and close of the mission popups.
+  ConnectMissionEvents(hud);
+  bus.Subscribe<MissionMarksChanged>(&hud, [&hud](const MissionMarksChanged&) {
+    hud.CheckSignDailyMissionAndCollection();
+  });
+  bus.Subscribe<ExtraCoinCollected>(&hud, [&hud](const ExtraCoinCollected&) {
+    if (Transform* offer = hud.extraCoinTransform.get()) offer->gameObject()->SetActive(false);
+    if (hud.obj_Battle && hud.obj_Battle->activeSelf())
+      if (ArmyShop* shop = ArmyShop::ins()) shop->UpdatePriceBuyArmyObject();
+  });
+  bus.Subscribe<LevelLabelEdited>(&hud, [&hud](const LevelLabelEdited& e) {
+    if (Text* t = hud.txt_Level.get()) t->text = e.text;
+  });
+  bus.Subscribe<ArenaReached>(&hud, [&hud](const ArenaReached&) { hud.EnterBattle(); });
+  bus.Subscribe<KeyCollected>(&hud, [&hud](const KeyCollected&) { hud.CollectKey(); });
+  bus.Subscribe<LevelRiseClosed>(&hud, [&hud](const LevelRiseClosed&) { hud.UpdateLevelRiseAnimation(); });
+}
+
+void BuildMainScene() {
+  BuildCameraAndLight();
+  SceneController* sc = BuildSceneController(true);
+  ConnectLevelToScreens(*BuildFormMain(*sc), *sc);
+  BuildLevelScene();
+}
+
+}  // namespace
+
+void BuildMainSceneScreens() {
+  SceneController* sc = BuildSceneController(true);
+  ConnectLevelToScreens(*BuildFormMain(*sc), *sc);
+}
+
+void RegisterBootScenes(GameRegistry& r) {
+  RegisterFlyRewardTemplates();
+  r.Scene(Scene::Loading, BuildLoadingScene);
+  r.Scene(Scene::Main, BuildMainScene);
+}
+
+}  // namespace cf
