@@ -146,8 +146,14 @@ class BotPlayer {
         if (GameObject::Find(answer) && Tap(answer)) break;
       // A side screen opened by a stray touch (a drag that began on a HUD
       // button) is closed again.
+      // So are the notices the game puts up by itself (a new soldier level, the
+      // rating request, the offline gift, which the bot does not watch an ad for).
       const std::string top = TopPopup();
-      if (top == "PopupLevelRise" || top == "PopupSetting" || top == "PopupLuckySpin" || top == "PopupDailyMission")
+      if (top == "PopupNewCharacter")
+        Tap("Btn_Ok");
+      else if (top == "PopupLevelRise" || top == "PopupSetting" || top == "PopupLuckySpin" ||
+               top == "PopupDailyMission" || top == "PopupAllCharacter" || top == "PopupRateGame" ||
+               top == "PopupOfflineEarning")
         Tap("Btn_Close");
     }
   }

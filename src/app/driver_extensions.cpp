@@ -6,6 +6,7 @@
 #include "app/driver_board.h"
 #include "app/driver_ui.h"
 #include "app/level_commands.h"
+#include "app/meta_commands.h"
 #include "app/popup_commands.h"
 #include "app/reward_commands.h"
 #include "app/runner_commands.h"
@@ -28,6 +29,7 @@ void RegisterDriverExtensions() {
   RegisterRewardDriverCommands();
   RegisterConsentDriverCommands();
   RegisterCollectionDriverCommands();
+  RegisterMetaDriverCommands();
 }
 
 }  // namespace cf

@@ -1,5 +1,6 @@
 #include "boot/boot_scenes.h"
 
+#include "arena/army_shop.h"
 #include "core/arena_stage.h"
 #include "core/data_manager.h"
 #include "core/dont_destroy_object.h"
@@ -13,11 +14,15 @@
 #include "core/scene_controller.h"
 #include "core/scene_ui.h"
 #include "core/timer.h"
+#include "meta/gift_popups.h"
 #include "meta/meta_popups.h"
+#include "meta/mission_events.h"
 #include "meta/popup_end_level.h"
+#include "meta/settings_popups.h"
 #include "platform/camera.h"
 #include "platform/render_scene.h"
 #include "platform/scene.h"
+#include "platform/ui.h"
 #include "platform/world.h"
 
 namespace cf {
@@ -75,8 +80,23 @@ void ConnectLevelToScreens(FormMain& hud, SceneController& sc) {
   bus.Subscribe<RunLost>(&hud, [scene](const RunLost&) {
     if (SceneController* c = scene.get()) c->popups.Show<PopupLose>();
   });
-  bus.Subscribe<SoldierLevelUnlocked>(
-      &hud, [](const SoldierLevelUnlocked&) { PopupHost::ReportMissing("PopupNewCharacter"); });
+  bus.Subscribe<SoldierLevelUnlocked>(&hud, [scene](const SoldierLevelUnlocked& e) {
+    if (SceneController* c = scene.get()) c->popups.Show<PopupNewCharacter>(e.type, e.level);
+  });
+  // The day's missions count what the level and the popups report; the HUD's
+  // marks follow every count, claim and close of the mission popups.
+  ConnectMissionEvents(hud);
+  bus.Subscribe<MissionMarksChanged>(&hud, [&hud](const MissionMarksChanged&) {
+    hud.CheckSignDailyMissionAndCollection();
+  });
+  bus.Subscribe<ExtraCoinCollected>(&hud, [&hud](const ExtraCoinCollected&) {
+    if (Transform* offer = hud.extraCoinTransform.get()) offer->gameObject()->SetActive(false);
+    if (hud.obj_Battle && hud.obj_Battle->activeSelf())
+      if (ArmyShop* shop = ArmyShop::ins()) shop->UpdatePriceBuyArmyObject();
+  });
+  bus.Subscribe<LevelLabelEdited>(&hud, [&hud](const LevelLabelEdited& e) {
+    if (Text* t = hud.txt_Level.get()) t->text = e.text;
+  });
   bus.Subscribe<ArenaReached>(&hud, [&hud](const ArenaReached&) { hud.EnterBattle(); });
   bus.Subscribe<KeyCollected>(&hud, [&hud](const KeyCollected&) { hud.CollectKey(); });
   bus.Subscribe<LevelRiseClosed>(&hud, [&hud](const LevelRiseClosed&) { hud.UpdateLevelRiseAnimation(); });

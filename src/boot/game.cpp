@@ -17,6 +17,7 @@
 #include "core/level_record.h"
 #include "core/mission_data.h"
 #include "meta/meta_popups.h"
+#include "meta/lucky_spin.h"
 #include "meta/register_meta.h"
 #include "platform/animation.h"
 #include "platform/log.h"
@@ -43,6 +44,7 @@ std::vector<ContentCheck> ContentChecks() {
       {"levels.json", [](ContentReport& r) { LoadLevelData(ContentPath("levels.json"), r); }},
       {"pools.json", [](ContentReport& r) { LoadPoolTable(ContentPath("pools.json"), r); }},
       {"statues.json", [](ContentReport& r) { LoadStatueTable(ContentPath("statues.json"), r); }},
+      {"lucky_spin.json", [](ContentReport& r) { LoadLuckySpin(ContentPath("lucky_spin.json"), r); }},
       {"sounds.json",
        [](ContentReport& r) {
          for (auto& e : SoundBank::LoadFile(ContentPath("sounds.json"), "content/sounds.json")) r.errors.push_back(e);

@@ -267,8 +267,18 @@ void DataManager::Load_SaveMission(const MissionData& missionsData) {
     s.saveMission.clear();
     for (int k = 0; k < 3; ++k) {
       int i = Random::Range(0, int(working.size()));
-      add(working[std::size_t(i)]);
+      const Mission drawn = working[std::size_t(i)];
+      add(drawn);
       working.erase(working.begin() + i);
+      // A saved mission and its claim carry only the event id, so the day's three
+      // take three different events while the table has enough of them.
+      std::vector<Mission> others;
+      for (const Mission& m : working)
+        if (m.id != drawn.id) others.push_back(m);
+      std::vector<int> ids;
+      for (const Mission& m : others)
+        if (std::find(ids.begin(), ids.end(), m.id) == ids.end()) ids.push_back(m.id);
+      if (int(ids.size()) >= 2 - k) working = std::move(others);
     }
   }
   s.isClaimMissionCompleteReward = false;

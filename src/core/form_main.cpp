@@ -12,9 +12,13 @@
 #include "core/saturating.h"
 #include "core/scene_controller.h"
 #include "core/timer.h"
+#include "meta/daily_mission_popups.h"
+#include "meta/gift_popups.h"
+#include "meta/lucky_spin.h"
 #include "meta/meta_popups.h"
 #include "meta/offline_earning_gate.h"
 #include "meta/popup_end_level.h"
+#include "meta/settings_popups.h"
 #include "platform/device.h"
 #include "platform/effects.h"
 #include "platform/log.h"
@@ -68,16 +72,15 @@ void FormMain::Show() {
   if (!sc || !gm || !s) return;
 
   // A flag that announces a popup is used up only by that popup opening: a
-  // popup this build cannot show leaves the flag for a start that can. (With
-  // the popups in the build: `if (… && sc->popups.Show<PopupX>()) consume;`.)
-  if (OfflineEarningOffered(*s)) PopupHost::ReportMissing("PopupOfflineEarning");
+  // popup this build cannot show leaves the flag for a start that can.
+  if (OfflineEarningOffered(*s) && sc->popups.Show<PopupOfflineEarning>()) TakeOfflineEarningTurn(*s);
   if (s->isFirstTimeUnlockLevelChallenge && s->allLevelWin > 6) PopupHost::ReportMissing("PopupDailyChallenge");
   SetActive(obj_btnDailyChallenge, s->allLevelWin > 1);
   isExtraCoinOpened = false;
   if (Transform* e = extraCoinTransform.get()) e->SetLocalScale({1, 1, 1});
   if (Text* t = txt_Level.get()) t->text = "Level " + std::to_string(s->allLevelWin);
   if (!Device::IsNetworkAvailable() && !GameManager::isEditor() && s->level > 1)
-    PopupHost::ReportMissing("PopupNoInternet");
+    sc->popups.Show<PopupNoInternet>();
   SetActive(obj_BuyTutorial, false);
   SetActive(obj_MergeTutorial, false);
   if (handRTBuyTutorial) handRTBuyTutorial->gameObject()->SetActive(false);
@@ -112,7 +115,7 @@ void FormMain::Start() {
   SceneController* sc = SceneController::ins();
   GameSave* s = Save();
   if (!sc || !s) return;
-  if (s->allLevelWin > 3 && s->starRate < 0) PopupHost::ReportMissing("PopupRateGame");
+  if (s->allLevelWin > 3 && s->starRate < 0) sc->popups.Show<PopupRateGame>();
   if (s->allLevelWin < 2) {
     SetActive(obj_btnCollection, false);
     SetActive(obj_btnDailyMission, false);
@@ -376,26 +379,26 @@ void FormMain::Btn_LevelRise() {
 }
 void FormMain::Btn_LuckySpin() {
   Publish(SoundCue{SoundEffect::ClickButton});
-  if (SceneController::ins()) PopupHost::ReportMissing("PopupLuckySpin");
+  if (SceneController* sc = SceneController::ins()) sc->popups.Show<PopupLuckySpin>();
 }
 void FormMain::Btn_Settings() {
   Publish(SoundCue{SoundEffect::ClickButton});
-  if (SceneController::ins()) PopupHost::ReportMissing("PopupSetting");
+  if (SceneController* sc = SceneController::ins()) sc->popups.Show<PopupSetting>();
 }
 void FormMain::Btn_AllCharacter() {
   Publish(SoundCue{SoundEffect::ClickButton});
-  if (SceneController::ins()) PopupHost::ReportMissing("PopupAllCharacter");
+  if (SceneController* sc = SceneController::ins()) sc->popups.Show<PopupAllCharacter>();
 }
 void FormMain::Btn_TxtLevel_Cheat() {
   GameManager* gm = GameManager::ins();
   if (gm && gm->isCheat)
-    if (SceneController::ins()) PopupHost::ReportMissing("PopupCheat");
+    if (SceneController* sc = SceneController::ins()) sc->popups.Show<PopupCheat>();
 }
 void FormMain::Btn_LevelChallenge() {
   if (SceneController::ins()) PopupHost::ReportMissing("PopupDailyChallenge");
 }
 void FormMain::Btn_DailyMission() {
-  if (SceneController::ins()) PopupHost::ReportMissing("PopupDailyMission");
+  if (SceneController* sc = SceneController::ins()) sc->popups.Show<PopupDailyMission>();
 }
 void FormMain::Btn_Collection() {
   if (GameManager* gm = GameManager::ins()) gm->ChangeScene(Scene::Collection);

@@ -19,7 +19,7 @@ namespace cf {
 // thousands, 2 levels won, 3 merges, 6 lucky boxes opened …).
 struct MissionProgress {
   int id = 0;
-  int amount = 0;
+  float amount = 0;  // gold counts in thousands as a fraction: small payouts add up
 };
 
 // A normal level was built and starts (allLevelWin is the level's number,

@@ -12,6 +12,7 @@
 #include "core/saturating.h"
 #include "core/scene_controller.h"
 #include "core/timer.h"
+#include "meta/mission_events.h"
 #include "meta/popup_end_level.h"
 #include "platform/log.h"
 #include "platform/ui.h"
@@ -166,7 +167,7 @@ void LevelReward::Init(PopupLevelRise* p, int index, int lvl, int c, bool isColl
 
 void LevelReward::Pay(int amount, bool ads) {
   PayGold(amount, "LevelRiseReward");
-  Publish(MissionProgress{1, amount / 1000});
+  Publish(MissionEvents::GoldEarned(amount));
   PopupLevelRise* p = popup.get();
   FlyRewardSpawner* sp = p ? p->rewardSpawner.get() : nullptr;
   if (sp) sp->transform()->SetPosition(transform()->position());
@@ -305,7 +306,7 @@ void Box::Btn_OpenBox() {
   SetActive(goldObj, true);
   if (GameSave* s = MetaSave()) s->keyCollected = std::max(0, s->keyCollected - 1);
   PayGold(goldAmount, "OpenChest");
-  Publish(MissionProgress{1, goldAmount / 1000});
+  Publish(MissionEvents::GoldEarned(goldAmount));
   Publish(MissionProgress{6, 1});
   if (action) action();
 }

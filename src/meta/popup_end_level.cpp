@@ -14,6 +14,8 @@
 #include "core/saturating.h"
 #include "core/scene_controller.h"
 #include "core/timer.h"
+#include "meta/mission_events.h"
+#include "meta/settings_popups.h"
 #include "meta/meta_popups.h"
 #include "platform/device.h"
 #include "platform/log.h"
@@ -114,7 +116,7 @@ void PopupEndLevel::Show() {
     return;
   }
   if (!Device::IsNetworkAvailable() && !GameManager::isEditor() && s->allLevelWin >= 2)
-    PopupHost::ReportMissing("PopupNoInternet");
+    if (PopupHost* h = Game().popups()) h->Show<PopupNoInternet>();
 
   SetActive(victoryTitleObj, isVictory);
   SetActive(loseTitleObj, !isVictory);
@@ -214,7 +216,7 @@ void PopupEndLevel::ClaimButton() {
         if (!self) return;
         int amount = CoinsFrom(double(self->bonus) * double(self->goldEarned));
         PayGold(amount, MULTIREWARD_ENDGAME);
-        Publish(MissionProgress{1, amount / 1000});
+        Publish(MissionEvents::GoldEarned(amount));
         self->FlyRewardAndChangeScene();
       },
       [self] {
@@ -229,7 +231,7 @@ void PopupEndLevel::NoThanksButton() {
   Log::Info("Claim: " + std::to_string(goldEarned));
   indicatorTween.Pause();
   PayGold(goldEarned, CLAIM_ENDGAME);
-  Publish(MissionProgress{1, goldEarned / 1000});
+  Publish(MissionEvents::GoldEarned(goldEarned));
   FlyRewardAndChangeScene();
 }
 

@@ -45,6 +45,8 @@ ClockState& ClockS() {
 
 struct DeviceState {
   bool network = true;
+  std::function<bool()> connectivity;
+  double requestFailedAt = -1;  // local seconds of the last transport failure, -1 none
   RuntimePlatform platform = RuntimePlatform::Headless;
   std::function<void(const std::string&)> opener;
   std::string lastUrl;
@@ -140,10 +142,29 @@ bool Device::isDevelopment = false;
 bool Device::isDevelopment = true;
 #endif
 
-bool Device::IsNetworkAvailable() { return DevS().network; }
+bool Device::IsNetworkAvailable() {
+  DeviceState& d = DevS();
+  if (!d.connectivity) return d.network;
+  if (d.requestFailedAt >= 0) {
+    const double since = Clock::LocalEpochSeconds() - d.requestFailedAt;
+    // A clock turned back must not hold the failure for ever.
+    if (since >= 0 && since < kOfflineHoldSeconds) return false;
+    d.requestFailedAt = -1;
+  }
+  return d.connectivity();
+}
 void Device::SetNetworkAvailable(bool on) {
   if (ReplayLog::recording() && on != DevS().network) ReplayLog::Note({"net", on});
   DevS().network = on;
+}
+void Device::SetConnectivitySource(std::function<bool()> source) {
+  DevS().connectivity = std::move(source);
+  DevS().requestFailedAt = -1;
+}
+void Device::NoteRequestOutcome(bool reachedServer) {
+  DeviceState& d = DevS();
+  if (!d.connectivity) return;
+  d.requestFailedAt = reachedServer ? -1 : Clock::LocalEpochSeconds();
 }
 RuntimePlatform Device::platform() { return DevS().platform; }
 void Device::SetPlatform(RuntimePlatform p) { DevS().platform = p; }

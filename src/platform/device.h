@@ -49,8 +49,19 @@ enum class RuntimePlatform { LinuxPlayer, WebGLPlayer, Headless };
 
 class Device {
  public:
+  // Whether a network connection exists. A backend that can tell installs a
+  // source (the desktop's network interfaces, the browser's online state);
+  // without one (headless) the flag of SetNetworkAvailable answers, which is
+  // what the driver's `net on|off` sets.
   static bool IsNetworkAvailable();
   static void SetNetworkAvailable(bool on);
+  static void SetConnectivitySource(std::function<bool()> source);
+  // Requests to a server beyond this machine report whether they reached it.
+  // With a source installed, a transport failure reads as offline until a
+  // later request gets through or kOfflineHoldSeconds pass (then the source
+  // decides again); without one it changes nothing.
+  static void NoteRequestOutcome(bool reachedServer);
+  static constexpr double kOfflineHoldSeconds = 30;
   static RuntimePlatform platform();
   static void SetPlatform(RuntimePlatform p);
   static std::string platformName();

@@ -10,6 +10,7 @@
 #include <optional>
 #include <vector>
 
+#include "platform/device.h"
 #include "platform/log.h"
 
 namespace cf {
@@ -191,7 +192,10 @@ void Http::PostEmptyForm(const HttpRequest& req, HttpCallback callback) {
   auto cb = std::make_shared<HttpCallback>(std::move(callback));
   HttpRequest sent = req;
   sent.url = *url;  // the client sees the host in its canonical form
-  Client()->PostEmptyForm(sent, [cb](HttpResponse r) {
+  // Plain http only ever goes to this machine, which says nothing of the network.
+  const bool remote = req.url.rfind("https://", 0) == 0;
+  Client()->PostEmptyForm(sent, [cb, remote](HttpResponse r) {
+    if (remote) Device::NoteRequestOutcome(r.status != 0);
     if (*cb) (*cb)(r);
   });
 }

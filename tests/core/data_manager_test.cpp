@@ -197,6 +197,35 @@ TEST_F(DataManagerTest, SameDayRestartKeepsMissionProgressAndANewDayResetsTheCla
   EXPECT_FALSE(save().isClaimMissionCompleteReward);
 }
 
+TEST_F(DataManagerTest, RandomDaysDrawThreeDifferentEventsWhileTheTableHasThem) {
+  // A claim and a saved mission carry only the event id, so two gold missions
+  // in one day would be claimed together.
+  struct Case {
+    std::vector<int> ids;
+    std::size_t distinct;
+  } cases[] = {{{3, 2, 1, 5, 2, 6, 1, 1, 1, 2, 2}, 3}, {{1, 1, 1, 2, 2, 2}, 2}};
+  for (const Case& c : cases) {
+    MissionData table;
+    for (std::size_t i = 0; i < c.ids.size(); ++i) table.missions.push_back({c.ids[i], "row", 5, int(i) + 1});
+    store->DeleteAll();
+    SetClock("2026-12-23T10:00:00");
+    Restart();
+    Start();
+    dm().Load_SaveMission(table);
+    for (int day = 0; day < 40; ++day) {
+      AddDays(day == 0 ? 2 : 1);
+      Restart();
+      Start();
+      dm().Load_SaveMission(table);
+      std::set<int> ids, rows;
+      for (const auto& m : save().saveMission) ids.insert(m.idMission), rows.insert(int(m.progressMission));
+      ASSERT_EQ(save().saveMission.size(), 3u);
+      EXPECT_EQ(rows.size(), 3u) << "three different rows";
+      EXPECT_EQ(ids.size(), c.distinct) << "day " << day;
+    }
+  }
+}
+
 TEST_F(DataManagerTest, ShortMissionTableIsLoggedAndLeavesTheMissionsAlone) {
   Start();
   MissionData few;
