@@ -244,9 +244,11 @@ bool Driver::NetSettle(const Args& a, std::string& error) {
     return false;
   }
   double timeout = 10;
-  if (a.size() == 3 && (!ParseDouble(a[2], timeout) || timeout < 0)) {
-    error = "'" + a[2] + "' is not a timeout in seconds";
-    return false;
+  if (a.size() == 3) {
+    if (std::string why = ParseNumber(a[2], 0, 600, timeout); !why.empty()) {
+      error = "net settle: " + why;
+      return false;
+    }
   }
   const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(timeout);
   while (Http::AwaitingAnswers() > 0) {
