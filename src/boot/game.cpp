@@ -74,6 +74,8 @@ void RegisterGame() {
   InstallGameSaveLevelRecord();
 }
 
+std::size_t ContentTableCount() { return ContentChecks().size(); }
+
 int RunContentChecks(std::ostream& out, std::ostream& err) {
   const bool echo = Log::echo();
   Log::SetEcho(false);  // the problems are printed below, once

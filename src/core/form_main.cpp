@@ -284,7 +284,7 @@ void FormMain::Btn_ExtraCoin() {
         // The counter catches up when the icons land, so its text is not reloaded here.
         if (DataManager* d = DataManager::instanceOrNull())
           d->ChangeCurrency(Currency::Gold, reward, "ExtraCoin", true, false);
-        Publish(MissionProgress{1, reward / 1000});
+        Publish(MissionProgress{1, reward / 1000.0f});
         SceneController* c = scene.get();
         if (!self || !c) return;
         FlyRewardSpawner* spawner = c->rewardSpawner.get();

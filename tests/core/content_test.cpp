@@ -175,7 +175,7 @@ TEST_F(ContentTest, CheckContentRunsEveryTableFromTheGamesFolder) {
   int status = pclose(f);
   EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 1) << output;
   for (const Case& c : cases) EXPECT_NE(output.find(c.expected), std::string::npos) << c.file << "\n" << output;
-  EXPECT_NE(output.find("in 10 table(s)"), std::string::npos) << output;
+  EXPECT_NE(output.find("in " + std::to_string(ContentTableCount()) + " table(s)"), std::string::npos) << output;
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include "core/game_context.h"
 #include "core/game_registry.h"
 #include "core/hud_fixture.h"
+#include "meta/gift_popups.h"
 #include "meta/offline_earning_gate.h"
 #include "meta/popup_end_level.h"
 #include "platform/tween.h"
@@ -201,23 +202,26 @@ TEST_F(SceneControllerTest, OfflineGiftGate) {
 }
 
 TEST_F(SceneControllerTest, FlagsWaitForTheirPopupsToOpen) {
-  // A returning player due the offline gift and the challenge's first unlock,
-  // in a build whose popups for them are not there: nothing is used up.
+  // A returning player due the offline gift and the challenge's first unlock.
+  // The gift's popup is in the build: it opens, and only then is its turn
+  // taken. The first-unlock notice is not (yet) in this build: nothing of it
+  // is used up, and the next start still offers it.
   save().totalSession = 3;
   save().offLine = true;
   save().timeLastOfflineEarningShow = HourNumber() - 5;
   save().allLevelWin = 7;
   save().isFirstTimeUnlockLevelChallenge = true;
-  const int stamp = save().timeLastOfflineEarningShow;
   LoadMain();
   StepSeconds(1);
-  EXPECT_TRUE(save().offLine);
-  EXPECT_EQ(save().timeLastOfflineEarningShow, stamp);
+  PopupOfflineEarning* gift = sc().popups.Find<PopupOfflineEarning>();
+  ASSERT_NE(gift, nullptr);
+  EXPECT_TRUE(gift->isShowing);
+  EXPECT_FALSE(save().offLine);
+  EXPECT_EQ(save().timeLastOfflineEarningShow, HourNumber());
   EXPECT_TRUE(save().isFirstTimeUnlockLevelChallenge);
-  EXPECT_TRUE(Log::Contains(LogLevel::Error, "PopupOfflineEarning"));
-  // The next start still offers both.
+  EXPECT_TRUE(Log::Contains(LogLevel::Error, "PopupDailyChallenge"));
   LoadMain();
-  EXPECT_TRUE(OfflineEarningOffered(save()));
+  EXPECT_FALSE(OfflineEarningOffered(save())) << "once per hour";
   EXPECT_TRUE(save().isFirstTimeUnlockLevelChallenge);
 }
 

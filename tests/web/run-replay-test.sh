@@ -25,7 +25,10 @@ wait 1
 tap Btn_BuyMelee
 wait 1
 drag-cell 0 2 1 2
+until popup=PopupNewCharacter 3
 wait 1
+tap Btn_Ok
+wait 0.5
 tap Btn_Fight
 until battle=won 60
 until popup=PopupEndLevel 10
