@@ -239,6 +239,25 @@ TEST_F(SceneControllerTest, ASceneChangeStopsTweensBeforeTheFade) {
   EXPECT_EQ(world->activeSceneName(), "Main");
 }
 
+TEST_F(SceneControllerTest, AChangeToASceneNotInTheBuildIsRefusedBeforeTheFade) {
+  ASSERT_EQ(SceneManager::Find("Collection"), nullptr);
+  LoadMain();
+  GameObject* thing = GameObject::Create("thing");
+  bool killed = false;
+  DOMoveX(thing->transform(), 10, 5.0f).OnKill([&] { killed = true; });
+  // The HUD's statue button, with no collection in this build.
+  form().Btn_Collection();
+  EXPECT_TRUE(Log::Contains(LogLevel::Error, "scene 'Collection' is not in this build; staying in Main"));
+  EXPECT_FALSE(killed) << "nothing of the scene is stopped";
+  EXPECT_EQ(Game().currentScene, Scene::Main);
+  StepSeconds(sc().time_FadeOut + 0.5);
+  EXPECT_FALSE(sc().img_Black->gameObject()->activeSelf()) << "no fade left over the screen";
+  EXPECT_EQ(world->activeSceneName(), "Main");
+  // Touches still reach the HUD, and a scene that is there still loads.
+  Game().ChangeScene(Scene::Main);
+  EXPECT_TRUE(sc().img_Black->gameObject()->activeSelf());
+}
+
 TEST_F(SceneControllerTest, ASecondSceneChangeDuringTheFadeIsIgnored) {
   LoadMain();
   Game().ChangeScene(Scene::Main);
