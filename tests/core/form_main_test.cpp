@@ -248,7 +248,6 @@ TEST_F(FormMainTest, MenuButtonsShowOnlyForFeaturesInTheBuild) {
     return c.popup ? Templates::Has(c.popup) : SceneManager::Find("Collection") != nullptr;
   };
   ASSERT_TRUE(Templates::Has("PopupLevelRise"));
-  ASSERT_FALSE(SceneManager::Find("Collection")) << "this build has no collection yet; the case below shows it hidden";
   for (const Case& c : cases) EXPECT_EQ(shown(c.button), inBuild(c)) << c.button;
   // A build with the features: their buttons come back.
   AllFeatures all;

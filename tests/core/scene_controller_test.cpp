@@ -1,5 +1,7 @@
 #include "core/scene_controller.h"
 
+#include <optional>
+
 #include "core/day_time.h"
 #include "core/game_context.h"
 #include "core/game_registry.h"
@@ -240,7 +242,10 @@ TEST_F(SceneControllerTest, ASceneChangeStopsTweensBeforeTheFade) {
 }
 
 TEST_F(SceneControllerTest, AChangeToASceneNotInTheBuildIsRefusedBeforeTheFade) {
-  ASSERT_EQ(SceneManager::Find("Collection"), nullptr);
+  // Whatever this build has, the collection scene is taken out for the test.
+  std::optional<SceneBuilder> kept;
+  if (const SceneBuilder* b = SceneManager::Find("Collection")) kept = *b;
+  SceneManager::Unregister("Collection");
   LoadMain();
   GameObject* thing = GameObject::Create("thing");
   bool killed = false;
@@ -253,9 +258,10 @@ TEST_F(SceneControllerTest, AChangeToASceneNotInTheBuildIsRefusedBeforeTheFade) 
   StepSeconds(sc().time_FadeOut + 0.5);
   EXPECT_FALSE(sc().img_Black->gameObject()->activeSelf()) << "no fade left over the screen";
   EXPECT_EQ(world->activeSceneName(), "Main");
-  // Touches still reach the HUD, and a scene that is there still loads.
+  // A scene that is there still changes as ever.
   Game().ChangeScene(Scene::Main);
   EXPECT_TRUE(sc().img_Black->gameObject()->activeSelf());
+  if (kept) SceneManager::Register("Collection", *kept);
 }
 
 TEST_F(SceneControllerTest, ASecondSceneChangeDuringTheFadeIsIgnored) {
