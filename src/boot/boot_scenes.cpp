@@ -2,6 +2,7 @@
 
 #include "arena/army_shop.h"
 #include "core/arena_stage.h"
+#include "core/content_report.h"
 #include "core/data_manager.h"
 #include "core/dont_destroy_object.h"
 #include "core/form_main.h"
@@ -20,10 +21,12 @@
 #include "meta/popup_end_level.h"
 #include "meta/settings_popups.h"
 #include "platform/camera.h"
+#include "platform/log.h"
 #include "platform/render_scene.h"
 #include "platform/scene.h"
 #include "platform/ui.h"
 #include "platform/world.h"
+#include "presentation/sound_manager.h"
 
 namespace cf {
 namespace {
@@ -59,6 +62,11 @@ void BuildLoadingScene() {
   SceneController* sc = BuildSceneController(false);
   BuildFormLoading(*sc);
   gm->obj_SplashScreen = BuildSplashScreen();
+  // The loading scene's own sound: its music is the manager's (dataMusic),
+  // started by the start-up; it ends with the scene.
+  ContentReport soundReport;
+  CreateSoundManager(LoadSoundTable(ContentPath("sounds.json"), soundReport));
+  for (const std::string& e : soundReport.errors) Log::Error(e);
 }
 
 // The level and the road tell the main scene's HUD what happened; the HUD
@@ -105,8 +113,10 @@ void ConnectLevelToScreens(FormMain& hud, SceneController& sc) {
 void BuildMainScene() {
   BuildCameraAndLight();
   SceneController* sc = BuildSceneController(true);
-  ConnectLevelToScreens(*BuildFormMain(*sc), *sc);
+  // The level's pieces wake before the HUD: the HUD's first words (the menu
+  // track) go to a sound manager that is already listening.
   BuildLevelScene();
+  ConnectLevelToScreens(*BuildFormMain(*sc), *sc);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "core/game_manager.h"
 #include "core/saturating.h"
 #include "core/scene_controller.h"
+#include "core/scene_kind.h"
 #include "core/timer.h"
 #include "meta/daily_mission_popups.h"
 #include "meta/gift_popups.h"
@@ -22,6 +23,7 @@
 #include "platform/device.h"
 #include "platform/effects.h"
 #include "platform/log.h"
+#include "platform/scene.h"
 #include "platform/ui.h"
 #include "platform/world.h"
 #include "presentation/currency_counter.h"
@@ -40,6 +42,36 @@ void SetActive(const Ref<GameObject>& go, bool on) {
   if (GameObject* g = go.get()) g->SetActive(on);
 }
 bool IsActive(const Ref<GameObject>& go) { return go && go->activeSelf(); }
+
+// The menu buttons and the feature each opens: a popup (by the template name
+// its feature registers) or a scene.
+struct FeatureButton {
+  const char* object;
+  const char* popup;  // nullptr: the button changes scene
+  Scene scene;
+};
+constexpr FeatureButton kFeatureButtons[] = {
+    {"btn_Settings", "PopupSetting", Scene::Main},
+    {"btn_LuckySpin", "PopupLuckySpin", Scene::Main},
+    {"btn_LevelRise", "PopupLevelRise", Scene::Main},
+    {"btn_AllCharacter", "PopupAllCharacter", Scene::Main},
+    {"obj_btnDailyChallenge", "PopupDailyChallenge", Scene::Main},
+    {"obj_btnDailyMission", "PopupDailyMission", Scene::Main},
+    {"obj_btnCollection", nullptr, Scene::Collection},
+};
+
+bool InBuild(const FeatureButton& b) {
+  return b.popup ? Templates::Has(b.popup) : SceneManager::Find(SceneName(b.scene)) != nullptr;
+}
+
+GameObject* FindBelow(Transform* t, std::string_view name) {
+  if (!t) return nullptr;
+  for (Transform* ch : t->children()) {
+    if (ch->gameObject()->name == name) return ch->gameObject();
+    if (GameObject* g = FindBelow(ch, name)) return g;
+  }
+  return nullptr;
+}
 void Pulse(Transform* t, float scale, float seconds) {
   if (t) DOScale(t, scale, seconds).SetEase(Ease::Linear).SetLoops(-1, LoopType::BackAndForth);
 }
@@ -108,7 +140,14 @@ void FormMain::Show() {
   }
   if (!gm->isRemoveBannerAds && s->allLevelWin > 1) Game().ads().ReloadBanner();
   CheckForExtraCoin();
+  HideAbsentFeatures();
   StartCoroutine(IEUpdate());
+}
+
+void FormMain::HideAbsentFeatures() {
+  for (const FeatureButton& b : kFeatureButtons)
+    if (!InBuild(b))
+      if (GameObject* go = FindBelow(transform(), b.object)) go->SetActive(false);
 }
 
 void FormMain::Start() {
@@ -125,6 +164,7 @@ void FormMain::Start() {
   SetActive(obj_btnDailyMission, true);
   if (Brick* b = sc->brick.get()) b->gameObject()->SetActive(true);
   CheckSignDailyMissionAndCollection();
+  HideAbsentFeatures();
 }
 
 Coroutine FormMain::IEUpdate() {

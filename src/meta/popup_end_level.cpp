@@ -149,7 +149,8 @@ void PopupEndLevel::Show() {
   } else {
     SoundManager::PauseVoice();
     Publish(SoundCue{SoundEffect::Lose});
-    Timer::Schedule(this, SoundManager::ClipLength(SoundEffect::Lose), [] { SoundManager::ReloadMusicIfAny(); });
+    // As after a win: the menu track once the end sound has finished.
+    Timer::Schedule(this, SoundManager::ClipLength(SoundEffect::Lose), [] { Publish(MusicCue{BGMusic::Menu}); });
     if (!Game().inChallenge()) {
       Arena* arena = Arena::instanceOrNull();
       damagePercent = 0;

@@ -19,7 +19,37 @@ namespace {
 using test::Heard;
 using test::HudTest;
 
-class FormMainTest : public HudTest {};
+class FormMainTest : public HudTest {
+ protected:
+  class AllFeatures;
+};
+
+// Stand-ins for the features a build may lack (their popups and the
+// collection scene), so every menu button has something to open; only what
+// was missing is added, and removed again.
+class FormMainTest::AllFeatures {
+ public:
+  AllFeatures() {
+    for (const char* popup :
+         {"PopupSetting", "PopupLuckySpin", "PopupAllCharacter", "PopupDailyChallenge", "PopupDailyMission"})
+      if (!Templates::Has(popup)) {
+        FormMainTest::RegisterTestPopup<PopupBase>(popup);
+        popups_.push_back(popup);
+      }
+    if (!SceneManager::Find("Collection")) {
+      SceneManager::Register("Collection", [] {});
+      scene_ = true;
+    }
+  }
+  ~AllFeatures() {
+    for (const char* p : popups_) Templates::Unregister(p);
+    if (scene_) SceneManager::Unregister("Collection");
+  }
+
+ private:
+  std::vector<const char*> popups_;
+  bool scene_ = false;
+};
 
 TEST_F(FormMainTest, CooldownShowsMinutesAndSecondsOnly) {
   struct Case {
@@ -61,6 +91,7 @@ TEST_F(FormMainTest, FirstLevelShowsTheBuyTutorialAndHidesMetaButtons) {
 
 TEST_F(FormMainTest, EveryMenuCaptionSitsOnOneLineInsideItsButton) {
   save().allLevelWin = 8;  // every menu button is shown
+  AllFeatures all;
   LoadMain();
   std::vector<Text*> texts;
   form().gameObject()->GetComponentsInChildren(texts, true);
@@ -189,6 +220,40 @@ TEST_F(FormMainTest, ExtraCoinPaysOnlyForAWatchedAdvertisement) {
   }
   Game().ClearAds(mm);
   Ads::Set(nullptr);
+}
+
+TEST_F(FormMainTest, MenuButtonsShowOnlyForFeaturesInTheBuild) {
+  save().allLevelWin = 9;  // every menu button's own rule would show it
+  auto shown = [this](const char* name) {
+    std::vector<Button*> buttons;
+    form().gameObject()->GetComponentsInChildren(buttons, true);
+    for (Button* b : buttons)
+      if (b->gameObject()->name == name) return b->gameObject()->activeInHierarchy();
+    ADD_FAILURE() << "no button " << name;
+    return false;
+  };
+  LoadMain();
+  Step();
+  struct Case {
+    const char* button;
+    const char* popup;  // nullptr: the collection scene
+  } cases[] = {{"btn_LevelRise", "PopupLevelRise"},
+               {"btn_Settings", "PopupSetting"},
+               {"btn_LuckySpin", "PopupLuckySpin"},
+               {"btn_AllCharacter", "PopupAllCharacter"},
+               {"obj_btnDailyChallenge", "PopupDailyChallenge"},
+               {"obj_btnDailyMission", "PopupDailyMission"},
+               {"obj_btnCollection", nullptr}};
+  auto inBuild = [](const Case& c) {
+    return c.popup ? Templates::Has(c.popup) : SceneManager::Find("Collection") != nullptr;
+  };
+  ASSERT_TRUE(Templates::Has("PopupLevelRise"));
+  for (const Case& c : cases) EXPECT_EQ(shown(c.button), inBuild(c)) << c.button;
+  // A build with the features: their buttons come back.
+  AllFeatures all;
+  LoadMain();
+  Step();
+  for (const Case& c : cases) EXPECT_TRUE(shown(c.button)) << c.button;
 }
 
 TEST_F(FormMainTest, StartPlaysRun2OnOddLevelsAndRun1OnEven) {

@@ -1,5 +1,7 @@
 #include "core/scene_controller.h"
 
+#include <optional>
+
 #include "core/day_time.h"
 #include "core/game_context.h"
 #include "core/game_registry.h"
@@ -241,6 +243,29 @@ TEST_F(SceneControllerTest, ASceneChangeStopsTweensBeforeTheFade) {
   EXPECT_TRUE(ads.Called("ShowBanner"));
   EXPECT_TRUE(ads.Called("HideMRECsAds"));
   EXPECT_EQ(world->activeSceneName(), "Main");
+}
+
+TEST_F(SceneControllerTest, AChangeToASceneNotInTheBuildIsRefusedBeforeTheFade) {
+  // Whatever this build has, the collection scene is taken out for the test.
+  std::optional<SceneBuilder> kept;
+  if (const SceneBuilder* b = SceneManager::Find("Collection")) kept = *b;
+  SceneManager::Unregister("Collection");
+  LoadMain();
+  GameObject* thing = GameObject::Create("thing");
+  bool killed = false;
+  DOMoveX(thing->transform(), 10, 5.0f).OnKill([&] { killed = true; });
+  // The HUD's statue button, with no collection in this build.
+  form().Btn_Collection();
+  EXPECT_TRUE(Log::Contains(LogLevel::Error, "scene 'Collection' is not in this build; staying in Main"));
+  EXPECT_FALSE(killed) << "nothing of the scene is stopped";
+  EXPECT_EQ(Game().currentScene, Scene::Main);
+  StepSeconds(sc().time_FadeOut + 0.5);
+  EXPECT_FALSE(sc().img_Black->gameObject()->activeSelf()) << "no fade left over the screen";
+  EXPECT_EQ(world->activeSceneName(), "Main");
+  // A scene that is there still changes as ever.
+  Game().ChangeScene(Scene::Main);
+  EXPECT_TRUE(sc().img_Black->gameObject()->activeSelf());
+  if (kept) SceneManager::Register("Collection", *kept);
 }
 
 TEST_F(SceneControllerTest, ASecondSceneChangeDuringTheFadeIsIgnored) {
