@@ -86,6 +86,44 @@ void BM_CollectionFinishedStatueOnDisplay(benchmark::State& state) {
 }
 BENCHMARK(BM_CollectionFinishedStatueOnDisplay)->Arg(0)->Arg(4)->Arg(5)->Unit(benchmark::kMillisecond)->Iterations(1);
 
+// Entering the collection: the scene with every block of the row, built and
+// past its first frame (the hitch a player meets on the STATUES button).
+void BM_CollectionSceneLoad(benchmark::State& state) {
+  Log::SetEcho(false);
+  double ms = 0, objects = 0;
+  for (auto _ : state) {
+    World w;
+    w.MakeCurrent();
+    Store::Set(std::make_unique<MemoryStore>());
+    CreatePersistentManagers();
+    DataManager::instanceOrNull()->LoadData();
+    GameRegistry registry;
+    RegisterBootScenes(registry);
+    RegisterCollection(registry);
+    GameStatueTable();  // the table is read once per run, at the first visit
+    auto t0 = std::chrono::steady_clock::now();
+    {
+      BuildScope scope(w);
+      BuildCollectionScene(GameStatueTable());
+    }
+    w.Step(1.0 / 60.0);
+    ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+    objects = double(Object::LiveCount());
+  }
+  state.counters["load_ms"] = ms;
+  state.counters["objects"] = objects;
+}
+BENCHMARK(BM_CollectionSceneLoad)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The table itself: reading and generating the six statues (once per run).
+void BM_StatueTableLoad(benchmark::State& state) {
+  for (auto _ : state) {
+    ContentReport r{"content/statues.json", {}};
+    benchmark::DoNotOptimize(LoadStatueTable(ContentPath("statues.json"), r));
+  }
+}
+BENCHMARK(BM_StatueTableLoad)->Unit(benchmark::kMillisecond);
+
 void BM_CollectionBuild(benchmark::State& state) {
   Log::SetEcho(false);
   const int index = int(state.range(0));

@@ -7,6 +7,7 @@
 #include "collection/statue.h"
 #include "core/data_manager.h"
 #include "core/game_context.h"
+#include "core/game_events.h"
 #include "core/game_save.h"
 #include "core/popup_host.h"
 #include "core/scene_controller.h"
@@ -14,6 +15,7 @@
 #include "platform/camera.h"
 #include "platform/effects.h"
 #include "platform/log.h"
+#include "platform/world.h"
 
 namespace cf {
 namespace {
@@ -117,6 +119,7 @@ void Collection::Awake() {
 }
 
 void Collection::Start() {
+  Publish(MusicCue{BGMusic::Menu});
   if (CameraCollection* cc = cameraCollection.get()) cc->MoveToStatue(0);
   CheckNotDoneStatueAndMoveCam();
 }
@@ -177,6 +180,7 @@ void Collection::OnBuildEnd(Statue* s) {
   if (s && !s->isDone) {
     if (f && f->obj_btnGetMoreBricks) f->obj_btnGetMoreBricks->SetActive(true);
   } else if (s) {
+    Publish(SoundCue{SoundEffect::Victory});
     Ref<Statue> sr(s);
     Timer::Schedule(this, kRewardDelay, [sr] {
       if (!sr) return;

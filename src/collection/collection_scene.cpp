@@ -12,6 +12,7 @@
 #include "collection/form_collection.h"
 #include "collection/statue.h"
 #include "collection/statue_table.h"
+#include "core/content_report.h"
 #include "core/scene_controller.h"
 #include "core/scene_ui.h"
 #include "platform/camera.h"
@@ -24,6 +25,7 @@
 #include "presentation/fly_reward.h"
 #include "presentation/palette.h"
 #include "presentation/pool_collection.h"
+#include "presentation/sound_manager.h"
 
 namespace cf {
 namespace {
@@ -314,6 +316,9 @@ GameObject* BuildPopupRewardCollection(Transform* parent) {
 }
 
 void BuildCollectionScene(const StatueTable& table) {
+  // The scene's own sound: the buttons click, a finished statue cheers, the menu music plays.
+  ContentReport soundReport{"content/sounds.json", {}};
+  CreateSoundManager(LoadSoundTable(ContentPath("sounds.json"), soundReport));
   GameObject* light = GameObject::Create("Directional Light");
   light->transform()->SetEulerAngles(kLightEuler);
   light->AddComponent<Light>();

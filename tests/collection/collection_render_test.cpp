@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <iostream>
 
 #include "backends/offscreen/offscreen_renderer.h"
@@ -59,8 +60,10 @@ class RenderCollection : public test::CollectionTest {
     drawCalls = offscreen->stats().drawCalls;
     instances = offscreen->stats().meshInstances;
     std::string error;
-    EXPECT_TRUE(Renderer::WritePng(png, kW, kH, px, error)) << error;
-    std::cout << png << ": " << drawCalls << " draw calls, " << instances << " mesh instances\n";
+    // Beside the other test output, never in the source tree: the temp folder.
+    const std::string path = (std::filesystem::temp_directory_path() / png).string();
+    EXPECT_TRUE(Renderer::WritePng(path, kW, kH, px, error)) << error;
+    std::cout << path << ": " << drawCalls << " draw calls, " << instances << " mesh instances\n";
     RecordProperty(std::string(png) + " draw calls", drawCalls);
     return px;
   }

@@ -10,6 +10,7 @@
 #include "collection/form_collection.h"
 #include "collection/statue.h"
 #include "collection_fixture.h"
+#include "core/game_events.h"
 #include "core/game_save.h"
 #include "platform/camera.h"
 #include "platform/effects.h"
@@ -181,6 +182,8 @@ TEST_F(CollectionTest, FinishingCountsTheUnlockOnceThrowsConfettiAndOpensTheRewa
   SetEntries({SaveStatue(1, 8)});
   save().bricks = 50;
   Open({{10, 20}, {10, 20}});
+  std::vector<SoundEffect> heard;
+  auto sub = world->events().Subscribe<SoundCue>([&](const SoundCue& c) { heard.push_back(c.effect); });
   ASSERT_TRUE(Active(form().obj_btnBuild));
   form().Btn_Build();
   EXPECT_FALSE(Active(form().obj_btnBuild));
@@ -189,6 +192,7 @@ TEST_F(CollectionTest, FinishingCountsTheUnlockOnceThrowsConfettiAndOpensTheRewa
   EXPECT_TRUE(statue(0).isDone);
   EXPECT_TRUE(save().SaveStatues[0].isDone);
   EXPECT_EQ(save().idStatueUnlock, 2);
+  EXPECT_EQ(std::count(heard.begin(), heard.end(), SoundEffect::Victory), 1);
   GameObject* confetti = col().confetti.get();
   EXPECT_FLOAT_EQ(confetti->transform()->position().x, statue(0).transform()->position().x);
   EXPECT_TRUE(confetti->GetComponent<ParticleEmitter>()->isPlaying());
