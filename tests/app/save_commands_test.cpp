@@ -128,7 +128,9 @@ TEST_F(SaveCommandsTest, AnUnusableDataFolderStillBoots) {
   PlayerNotice::Clear();
   std::ostringstream out, err;
   Driver d(app, out, err);
-  std::istringstream script("consent yes\nuntil scene=Main 10\nwait 1\ntap Btn_Start\nwait 1\n");
+  // The banner shows the notice on the main scene, and a tap through it still reaches Start.
+  std::istringstream script(
+      "consent yes\nuntil scene=Main 10\nuntil active=obj_PlayerNotice 2\nwait 1\ntap Btn_Start\nwait 1\n");
   EXPECT_EQ(d.Run(script, "play.txt"), 0) << err.str();
   bool told = false;
   for (const auto& n : PlayerNotice::History()) told = told || n.find("cannot be saved") != std::string::npos;
