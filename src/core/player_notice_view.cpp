@@ -6,7 +6,8 @@
 
 namespace cf {
 namespace {
-constexpr UiLayout kBanner = UiLayout::At({0.5f, 1.0f}, {0, -330}, {980, 200});
+// Over the lower road, clear of the counters, the level label and the Start button.
+constexpr UiLayout kBanner = UiLayout::Centre({0, -150}, {980, 200});
 constexpr Color kBannerBack{0.10f, 0.14f, 0.28f, 0.92f};
 constexpr float kBannerFont = 40.0f;
 }  // namespace

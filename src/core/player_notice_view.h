@@ -1,7 +1,8 @@
 // The player-notice banner: shows the queued PlayerNotice messages one at a
 // time near the top of the screen, each for kShowSeconds of real time (a
 // popup that stops game time must not freeze it). It informs and takes no
-// touches, so it never blocks play. Every scene controller builds one.
+// touches, so it never blocks play. Every scene the player plays in (a scene
+// controller with counters) builds one; a notice posted while loading waits for it.
 #pragma once
 
 #include "platform/object.h"

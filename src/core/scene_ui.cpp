@@ -170,8 +170,9 @@ SceneController* BuildSceneController(bool withCounters) {
     panel->gameObject()->SetActive(false);
     *field = panel->gameObject();
   }
-  // Notices owed to the player (a restored save, a save folder that cannot be written).
-  BuildPlayerNoticeView(block->transform());
+  // Notices owed to the player (a restored save, a save folder that cannot be written), in the
+  // scenes the player plays in: the loading scene's splash would hide them.
+  if (withCounters) BuildPlayerNoticeView(block->transform());
   GameObject* fade = ui::AddCanvas("canvasFade", SceneController::kFadeLayer, ui->transform(), true);
   Image* black = ui::AddImage(fade->transform(), "img_Black", UiLayout::Fill(), "", Color::Black());
   sc->img_Black = black;

@@ -11,6 +11,7 @@
 #include "platform/consent.h"
 #include "platform/device.h"
 #include "platform/log.h"
+#include "platform/player_notice.h"
 #include "platform/store.h"
 #include "services/appsflyer_event_register.h"
 #include "test_support.h"
@@ -193,12 +194,24 @@ TEST_F(SaveCommandsTest, AnUnusableDataFolderStillBoots) {
   AppOptions o;
   o.headless = true;
   o.dataDir = dir + "/file";
+  o.settingsFile = test::OfflineSettings();
   App app(o, std::make_unique<HeadlessBackend>());
   std::string error;
   ASSERT_TRUE(app.Boot(error)) << error;
   EXPECT_TRUE(Log::Contains(LogLevel::Error, "--data: data folder '" + dir + "/file' cannot be used"));
   EXPECT_FALSE(Store::Get().writable());
   EXPECT_FALSE(Store::Get().Save());
+  // Play goes on, and the player is told the progress is not kept.
+  PlayerNotice::Clear();
+  std::ostringstream out, err;
+  Driver d(app, out, err);
+  // The banner shows the notice on the main scene, and a tap through it still reaches Start.
+  std::istringstream script(
+      "consent yes\nuntil scene=Main 10\nuntil active=obj_PlayerNotice 2\nwait 1\ntap Btn_Start\nwait 1\n");
+  EXPECT_EQ(d.Run(script, "play.txt"), 0) << err.str();
+  bool told = false;
+  for (const auto& n : PlayerNotice::History()) told = told || n.find("cannot be saved") != std::string::npos;
+  EXPECT_TRUE(told);
 }
 
 }  // namespace

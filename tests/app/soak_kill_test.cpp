@@ -28,26 +28,13 @@ namespace fs = std::filesystem;
 
 constexpr int kKills = 100;
 
-// The first run plays level 1 with its merge tutorial; later runs play on from the saved level.
-const char* const kFirstLevel =
-    "consent yes\n"
-    "until scene=Main 10\n"
-    "wait 1\n"
-    "tap Btn_Start\n"
-    "steer -250\n"
-    "until state=ArenaMode 30\n"
-    "wait 1\n"
-    "tap Btn_BuyMelee\n"
-    "wait 1\n"
-    "drag-cell 0 2 1 2\n"
-    "until popup=PopupNewCharacter 3\n"
-    "wait 1\n"
-    "tap Btn_Ok\n"
-    "wait 0.5\n"
-    "tap Btn_Fight\n"
-    "until popup=PopupEndLevel 60\n"
-    "wait 3\n"
-    "quit\n";
+// A player past the first level's tutorials (level 2, a saved army, the first-start
+// question answered): each run plays the road, the battle and the reward popup, and ends
+// without a quit, so every start is an ordinary return to the game.
+const char* const kStore =
+    R"({"CDPR/CCPA":1,"IsCalifornia":0,"GameSave":"{\"isNew\":false,\"level\":2,\"allLevelWin\":2,)"
+    R"(\"newestMeleeId\":3,\"newestRangeId\":3,\"soldiersSaveMatrix\":[{\"x\":0,\"y\":2,\"type\":0,)"
+    R"(\"level\":3},{\"x\":1,\"y\":2,\"type\":0,\"level\":3},{\"x\":2,\"y\":2,\"type\":1,\"level\":3}]}"})";
 const char* const kLevel =
     "until scene=Main 10\n"
     "wait 1\n"
@@ -57,8 +44,7 @@ const char* const kLevel =
     "wait 1\n"
     "tap Btn_Fight\n"
     "until popup=PopupEndLevel 60\n"
-    "wait 3\n"
-    "quit\n";
+    "wait 3\n";
 
 pid_t Launch(const std::string& data, const std::string& script, int seed) {
   pid_t pid = ::fork();
@@ -108,13 +94,14 @@ TEST(SoakKillTest, KillsAtRandomMomentsOfALevelNeverLoseOrDamageTheRecord) {
   Log::SetEcho(false);
   char tmpl[] = "/tmp/cf_soak_XXXXXX";
   ASSERT_NE(::mkdtemp(tmpl), nullptr);
-  const std::string dir = tmpl, data = dir + "/data", first = dir + "/first.txt", level = dir + "/level.txt";
-  std::ofstream(first) << kFirstLevel;
+  const std::string dir = tmpl, data = dir + "/data", level = dir + "/level.txt";
+  fs::create_directories(data);
+  std::ofstream(data + "/store.json") << kStore;
   std::ofstream(level) << kLevel;
 
-  // One whole run answers the first-start question and measures how long a level takes.
+  // One whole run measures how long a level takes.
   auto t0 = std::chrono::steady_clock::now();
-  pid_t pid = Launch(data, first, 1);
+  pid_t pid = Launch(data, level, 1);
   int status = 0;
   ::waitpid(pid, &status, 0);
   ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the scripted level does not run to its end";

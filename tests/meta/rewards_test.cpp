@@ -2,6 +2,8 @@
 // main scene built by the boot scenes (real popup templates, real host).
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "arena/arena.h"
 #include "combat/soldier_base.h"
 #include "core/data_manager.h"
@@ -401,6 +403,34 @@ TEST_F(LuckyBoxTest, KeysOpenBoxesAndRefillsLastUntilNine) {
   EXPECT_FALSE(p->isShowing);
   StepSeconds(3);
   EXPECT_FALSE(ref) << "the next level's scene replaces this one";
+}
+
+// Counters and balances at the top of their range (as a damaged or edited
+// record could leave them in memory): a win, a loss and a multiplied payout
+// saturate instead of overflowing (UBSan would abort), and gold never wraps.
+TEST_F(RewardsTest, CountersAtTheirLimitsSaturate) {
+  const int32_t kTop = std::numeric_limits<int32_t>::max();
+  save().allLevelWin = kTop;
+  save().level = kTop;
+  save().TrackRetryCurrentLevel = kTop;
+  save().gold = kTop - 10;
+  LoadMain();
+  PopupEndLevel* p = EndLevel(true);
+  ASSERT_NE(p, nullptr);
+  EXPECT_EQ(p->goldEarned, kTop);
+  EXPECT_EQ(save().allLevelWin, kTop);
+  EXPECT_EQ(save().level, kTop);
+  PutIndicator(*p, 0);  // x5 of the largest reward
+  ads.grant = true;
+  p->ClaimButton();
+  EXPECT_EQ(gold(), kTop);
+  p->Close();
+  save().amountLoseCurrentLevel = kTop;
+  EnemyArmy(1000, 1);
+  PopupEndLevel* lost = EndLevel(false);
+  ASSERT_NE(lost, nullptr);
+  EXPECT_EQ(save().amountLoseCurrentLevel, kTop);
+  EXPECT_GE(lost->goldEarned, 0);
 }
 
 }  // namespace

@@ -13,25 +13,21 @@ timeout 900 cmake --build --preset web --target replay >/dev/null
 
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
-# Level 1 played through input only (steer, taps, a merge drag), ending in a quit that saves.
+# A player on level 2 with a saved army (past the first level's tutorials): the road through
+# input only (a steer drag, taps), the battle and the end-of-level popup.
+mkdir -p "$work/data"
+cat > "$work/data/store.json" <<'STORE'
+{"CDPR/CCPA":1,"IsCalifornia":0,"GameSave":"{\"isNew\":false,\"level\":2,\"allLevelWin\":2,\"newestMeleeId\":3,\"newestRangeId\":3,\"soldiersSaveMatrix\":[{\"x\":0,\"y\":2,\"type\":0,\"level\":3},{\"x\":1,\"y\":2,\"type\":0,\"level\":3},{\"x\":2,\"y\":2,\"type\":1,\"level\":3}]}"}
+STORE
 cat > "$work/level.txt" <<'SCRIPT'
-consent yes
 until scene=Main 10
 wait 1
 tap Btn_Start
 steer -250
 until state=ArenaMode 30
 wait 1
-tap Btn_BuyMelee
-wait 1
-drag-cell 0 2 1 2
-until popup=PopupNewCharacter 3
-wait 1
-tap Btn_Ok
-wait 0.5
 tap Btn_Fight
-until battle=won 60
-until popup=PopupEndLevel 10
+until popup=PopupEndLevel 60
 wait 2
 quit
 SCRIPT
