@@ -15,7 +15,6 @@
 #include "meta/gift_popups.h"
 #include "meta/lucky_spin.h"
 #include "meta/meta_popups.h"
-#include "meta/mission_events.h"
 #include "meta/offline_earning_gate.h"
 #include "meta/popup_end_level.h"
 #include "meta/settings_popups.h"
@@ -276,7 +275,7 @@ void FormMain::Btn_ExtraCoin() {
   int reward = rewardExtraCoin;
   // The counter catches up when the icons land, so its text is not reloaded here.
   dm->ChangeCurrency(Currency::Gold, reward, "ExtraCoin", true, false);
-  Publish(MissionEvents::GoldEarned(reward));
+  Publish(MissionProgress{1, reward / 1000});
   Ref<FormMain> self(this);
   Ref<SceneController> scene(sc);
   Game().ads().ShowRewardedAd(
