@@ -7,6 +7,7 @@
 #pragma once
 
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "combat/soldier_types.h"
@@ -20,6 +21,11 @@ namespace cf {
 struct MissionProgress {
   int id = 0;
   float amount = 0;  // gold counts in thousands as a fraction: small payouts add up
+
+  MissionProgress() = default;
+  // Whole counts and fractions alike ({3, 1}, {1, gold / 1000.0f}, {1, gold / 1000}).
+  template <class A, class = std::enable_if_t<std::is_arithmetic_v<A>>>
+  MissionProgress(int id_, A amount_) : id(id_), amount(float(amount_)) {}
 };
 
 // A normal level was built and starts (allLevelWin is the level's number,

@@ -244,8 +244,7 @@ void PopupLuckySpin::StartSpinning() {
     if (Piece* p = c.get()) p->rewardType = DrawCardKind();
   result_ = DrawResult(n);
   Piece* won = pieces[std::size_t(result_)].get();
-  if (won && won->rewardType == spinRewardType::Gold)
-    Publish(MissionEvents::GoldEarned(won->Amount()));
+  if (won && won->rewardType == spinRewardType::Gold) Publish(MissionEvents::GoldEarned(won->Amount()));
   if (won) Log::Info(std::to_string(won->Amount()) + " " + SpinRewardTypeName(won->rewardType));
   Ref<PopupLuckySpin> self(this);
   auto land = [self] {

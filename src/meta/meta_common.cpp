@@ -34,8 +34,7 @@ void Show(const Ref<GameObject>& go, bool on) {
 void Click() { Publish(SoundCue{SoundEffect::ClickButton}); }
 void Sound(SoundEffect effect) { Publish(SoundCue{effect}); }
 
-void RewardedAd(const char* scene, const char* button, std::function<void()> onFinish,
-                std::function<void()> onFail) {
+void RewardedAd(const char* scene, const char* button, std::function<void()> onFinish, std::function<void()> onFail) {
   Game().ads().ShowRewardedAd(scene, button, std::move(onFinish), std::move(onFail));
 }
 

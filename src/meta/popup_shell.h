@@ -14,8 +14,10 @@ namespace cf::meta {
 
 inline constexpr Color kPanel{0.10f, 0.14f, 0.28f, 0.95f};
 inline constexpr Color kShade{0, 0, 0, 0.6f};
-// The panel stays above the bottom medium rectangle ad (the lower 790 units).
-inline constexpr UiLayout kPanelLayout = UiLayout::At({0.5f, 1}, {0, -60}, {940, 1060});
+// The panel stays below the currency counters (which some popups raise over
+// the popup layer; they must not cover its close button) and above the
+// bottom medium rectangle ad (the lower 790 units).
+inline constexpr UiLayout kPanelLayout = UiLayout::At({0.5f, 1}, {0, -160}, {940, 960});
 
 struct Shell {
   RectTransform* root;

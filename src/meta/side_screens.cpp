@@ -62,11 +62,11 @@ FlyRewardSpawner* Spawner(Transform* parent, const char* name, const char* icon)
 
 // --- lucky spin -------------------------------------------------------------
 
-constexpr float kWheelSize = 640;
-constexpr float kPieceRadius = 215;
-constexpr UiLayout kWheel = UiLayout::At({0.5f, 1}, {0, -180}, {kWheelSize, kWheelSize});
+constexpr float kWheelSize = 560;
+constexpr float kPieceRadius = 188;
+constexpr UiLayout kWheel = UiLayout::At({0.5f, 1}, {0, -160}, {kWheelSize, kWheelSize});
 // Pivot at the centre so the arrow turns in place to point down.
-constexpr UiLayout kPointer{{0.5f, 1}, {0.5f, 1}, {0.5f, 0.5f}, {0, -195}, {90, 90}};
+constexpr UiLayout kPointer{{0.5f, 1}, {0.5f, 1}, {0.5f, 0.5f}, {0, -172}, {80, 80}};
 constexpr UiLayout kSpinButton = UiLayout::At({0.5f, 0}, {-220, 40}, {400, 160});
 constexpr UiLayout kSpinAdsButton = UiLayout::At({0.5f, 0}, {220, 40}, {400, 160});
 constexpr UiLayout kCard = UiLayout::Centre({0, 60}, {420, 520});
@@ -97,11 +97,11 @@ GameObject* BuildLuckySpin(Transform* parent) {
     Piece* piece = node->gameObject()->AddComponent<Piece>();
     piece->myTransform = node->transform();
     piece->rewardType = kind;
-    Image* face = ui::AddImage(node->transform(), "img_Piece", UiLayout::Centre({0, kPieceRadius}, {170, 170}),
+    Image* face = ui::AddImage(node->transform(), "img_Piece", UiLayout::Centre({0, kPieceRadius}, {150, 150}),
                                "RoundedRect", PieceColour(kind, int(i)));
     const char* icon = kind == spinRewardType::Gold ? "Coin" : kind == spinRewardType::Brick ? "Brick" : "Star";
-    ui::AddImage(face->transform(), "img_Icon", UiLayout::At({0.5f, 1}, {0, -10}, {80, 80}), icon);
-    piece->amountTMP = ui::AddText(face->transform(), "amountTMP", UiLayout::At({0.5f, 0}, {0, 8}, {170, 70}), "0", 44);
+    ui::AddImage(face->transform(), "img_Icon", UiLayout::At({0.5f, 1}, {0, -8}, {70, 70}), icon);
+    piece->amountTMP = ui::AddText(face->transform(), "amountTMP", UiLayout::At({0.5f, 0}, {0, 6}, {150, 60}), "0", 40);
     p->pieces.push_back(piece);
     if (kind == spinRewardType::Gold) p->goldPieces.push_back(piece);
     if (kind == spinRewardType::Brick) p->brickPieces.push_back(piece);
@@ -148,12 +148,12 @@ GameObject* BuildLuckySpin(Transform* parent) {
 
 // --- daily missions ---------------------------------------------------------
 
-constexpr float kMissionRowHeight = 160;
+constexpr float kMissionRowHeight = 140;
 constexpr UiLayout kMissionText = UiLayout{{0, 0}, {1, 1}, {0, 0.5f}, {30, 0}, {-330, 0}};
-constexpr UiLayout kMissionClaim = UiLayout::At({1, 0.5f}, {-20, 0}, {250, 120});
+constexpr UiLayout kMissionClaim = UiLayout::At({1, 0.5f}, {-20, 0}, {250, 110});
 
 MissionTask* BuildMissionRow(Transform* parent, int i) {
-  UiLayout l = UiLayout::At({0.5f, 1}, {0, -180 - (kMissionRowHeight + 15) * float(i)}, {860, kMissionRowHeight});
+  UiLayout l = UiLayout::At({0.5f, 1}, {0, -175 - (kMissionRowHeight + 12) * float(i)}, {860, kMissionRowHeight});
   Image* back = ui::AddImage(parent, "MissionTask_" + std::to_string(i), l, "RoundedRect", kRow);
   MissionTask* row = back->gameObject()->AddComponent<MissionTask>();
   row->txt_MissionDes =
@@ -180,9 +180,9 @@ GameObject* BuildDailyMission(Transform* parent) {
   Title(t, "DAILY MISSIONS");
   for (int i = 0; i < 3; ++i) p->missionTasks.push_back(BuildMissionRow(t, i));
   p->sliderProgress =
-      ui::AddSlider(t, "sliderProgress", UiLayout::At({0.5f, 0}, {-120, 280}, {560, 50}), 0, 3, 0, false, kGold);
+      ui::AddSlider(t, "sliderProgress", UiLayout::At({0.5f, 0}, {-120, 265}, {560, 50}), 0, 3, 0, false, kGold);
   p->txt_ProgressTarget =
-      ui::AddText(t, "txt_ProgressTarget", UiLayout::At({0.5f, 0}, {250, 260}, {160, 90}), "0/3", 56, kGold);
+      ui::AddText(t, "txt_ProgressTarget", UiLayout::At({0.5f, 0}, {250, 245}, {160, 90}), "0/3", 56, kGold);
   ui::AddText(t, "txt_AllHint", UiLayout::At({0.5f, 0}, {0, 110}, {800, 60}), "Claim all three for 10 more bricks", 38,
               kGrey);
   Button* all = BigButton(t, "obj_BtnClaimTarget", kBottomButton, kOrange, "ALL DONE: 10 BRICKS", false,
@@ -253,12 +253,12 @@ GameObject* BuildNewCharacter(Transform* parent) {
   Transform* t = sh.table;
   Title(t, "NEW SOLDIER!");
   p->txt_Title = ui::AddText(t, "txt_Kind", UiLayout::At({0.5f, 1}, {0, -160}, {800, 80}), "", 50);
-  Image* halo = ui::AddImage(t, "img_Halo", UiLayout::At({0.5f, 1}, {0, -270}, {380, 380}), "Circle", kRow);
+  Image* halo = ui::AddImage(t, "img_Halo", UiLayout::At({0.5f, 1}, {0, -230}, {320, 320}), "Circle", kRow);
   p->icon = ui::AddImage(halo->transform(), "icon", UiLayout::Fill(50), "Star");
-  ui::AddText(t, "txt_HpLabel", UiLayout::At({0.5f, 1}, {-200, -690}, {300, 70}), "HEALTH", 40, kGrey);
-  p->hp = ui::AddText(t, "hp", UiLayout::At({0.5f, 1}, {-200, -760}, {300, 90}), "0", 70, kGreen);
-  ui::AddText(t, "txt_DamageLabel", UiLayout::At({0.5f, 1}, {200, -690}, {300, 70}), "DAMAGE", 40, kGrey);
-  p->damage = ui::AddText(t, "damage", UiLayout::At({0.5f, 1}, {200, -760}, {300, 90}), "0", 70, kRed);
+  ui::AddText(t, "txt_HpLabel", UiLayout::At({0.5f, 1}, {-200, -565}, {300, 70}), "HEALTH", 40, kGrey);
+  p->hp = ui::AddText(t, "hp", UiLayout::At({0.5f, 1}, {-200, -630}, {300, 90}), "0", 70, kGreen);
+  ui::AddText(t, "txt_DamageLabel", UiLayout::At({0.5f, 1}, {200, -565}, {300, 70}), "DAMAGE", 40, kGrey);
+  p->damage = ui::AddText(t, "damage", UiLayout::At({0.5f, 1}, {200, -630}, {300, 90}), "0", 70, kRed);
   ui::AddButton(t, "Btn_Ok", kBottomButton, {"RoundedRect", kGreen, "GREAT!", 60}, Call(p, &PopupNewCharacter::Close),
                 "Close");
   return sh.root->gameObject();
@@ -299,7 +299,7 @@ GameObject* BuildAllCharacter(Transform* parent) {
   tab("btn_Melee", "Btn_Melee", "MELEE", -200, &PopupAllCharacter::Btn_Melee, p->obj_MeleeEnable, p->obj_MeleeDisable);
   tab("btn_Range", "Btn_Range", "RANGED", 200, &PopupAllCharacter::Btn_Range, p->obj_RangeEnable, p->obj_RangeDisable);
   ui::AddText(t, "txt_Head", UiLayout::At({0.5f, 1}, {60, -280}, {700, 50}), "HEALTH            DAMAGE", 34, kGrey);
-  ScrollRect* list = ui::AddScrollList(t, "scrollRect", UiLayout::At({0.5f, 0}, {0, 30}, {860, 700}), 10);
+  ScrollRect* list = ui::AddScrollList(t, "scrollRect", UiLayout::At({0.5f, 0}, {0, 30}, {860, 590}), 10);
   p->contentTransform = list->content ? list->content->transform() : list->transform();
   p->rowTemplate = BuildCharacterRow;
   CloseButton(t, Call(p, &PopupAllCharacter::Close));
@@ -360,8 +360,8 @@ GameObject* BuildNoInternet(Transform* parent) {
 
 // --- debug panel ------------------------------------------------------------
 
-// Clear of the bottom banner.
-constexpr UiLayout kCheatPanel = UiLayout::At({0.5f, 1}, {0, -60}, {1000, 1680});
+// Below the counters and clear of the bottom banner.
+constexpr UiLayout kCheatPanel = UiLayout::At({0.5f, 1}, {0, -160}, {1000, 1600});
 
 GameObject* BuildCheat(Transform* parent) {
   if (!PopupCheat::Allowed()) {
@@ -403,7 +403,7 @@ GameObject* BuildCheat(Transform* parent) {
   toggle("toggle_NoBanner", "No banner", p->toggle_NoBanner);
   toggle("toggle_NoInter", "No interstitial", p->toggle_NoInter);
   toggle("toggle_NoReward", "Rewarded ads pay at once", p->toggle_NoReward);
-  ui::AddText(t, "txt_Apply", UiLayout::At({0.5f, 0}, {0, 40}, {900, 60}), "Switches apply when the panel closes", 34,
+  ui::AddText(t, "txt_Apply", UiLayout::At({0.5f, 0}, {0, 20}, {900, 60}), "Switches apply when the panel closes", 34,
               kGrey);
   CloseButton(t, Call(p, &PopupCheat::Close));
   return sh.root->gameObject();

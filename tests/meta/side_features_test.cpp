@@ -9,11 +9,11 @@
 
 #include "combat/soldier_data.h"
 #include "core/data_manager.h"
-#include "core/game_settings.h"
-#include "core/hud_fixture.h"
+#include "core/day_time.h"
 #include "core/game_events.h"
 #include "core/game_registry.h"
-#include "platform/event_bus.h"
+#include "core/game_settings.h"
+#include "core/hud_fixture.h"
 #include "core/level_record.h"
 #include "meta/daily_mission_popups.h"
 #include "meta/gift_popups.h"
@@ -23,6 +23,7 @@
 #include "meta/popup_end_level.h"
 #include "meta/settings_popups.h"
 #include "platform/device.h"
+#include "platform/event_bus.h"
 #include "platform/log.h"
 #include "platform/random.h"
 #include "presentation/sound_manager.h"
@@ -374,17 +375,25 @@ TEST_F(SideFeaturesTest, TheCompletionRewardIsTakenOnceADay) {
 
 // --- gifts and soldiers -----------------------------------------------------
 
+TEST_F(SideFeaturesTest, AReturningPlayerMeetsTheOfflineGiftOnceAnHour) {
+  save().totalSession = 2;
+  save().offLine = true;
+  save().timeLastOfflineEarningShow = HourNumber() - 1;
+  LoadMain();
+  auto* p = sc().popups.Find<PopupOfflineEarning>();
+  ASSERT_NE(p, nullptr);
+  EXPECT_TRUE(p->isShowing);
+  EXPECT_FALSE(save().offLine) << "the flag is used up by the gift that showed";
+  save().offLine = true;
+  LoadMain();
+  EXPECT_EQ(sc().popups.Find<PopupOfflineEarning>(), nullptr) << "not twice in one hour";
+}
+
 TEST_F(SideFeaturesTest, TheOfflineGiftPaysOnlyForAGrantedAd) {
   LoadMain();
   save().countBuyMeleeGold = 6;
   save().countBuyRangerGold = 4;
-  auto* p = As<PopupOfflineEarning>(sc().popups.Find<PopupOfflineEarning>());
-  if (!p) {
-    save().totalSession = 2;
-    save().offLine = true;
-    save().timeLastOfflineEarningShow = 0;
-    p = As<PopupOfflineEarning>(sc().popups.Show<PopupOfflineEarning>());
-  }
+  auto* p = sc().popups.Show<PopupOfflineEarning>();
   ASSERT_NE(p, nullptr);
   EXPECT_EQ(p->goldReward, 6500);
   Missions({{1, 10, false}});
