@@ -1,3 +1,4 @@
+#include "core/content_report.h"
 #include "core/game_manager.h"
 
 #include "boot/boot_scenes.h"
@@ -91,7 +92,7 @@ TEST_F(GameManagerTest, StartUpWaitsForTheFirstOpenFlow) {
 TEST_F(GameManagerTest, EveryStageHasItsMusic) {
   store->SetInt("CDPR/CCPA", 1);
   // What the game's registration does: the synthesised clips, the record behind the sound.
-  SoundBank::LoadContent();
+  SoundBank::LoadContent(ContentPath("sounds.json"));
   InstallGameSaveLevelRecord();
   GameRegistry popups;
   RegisterMetaPopups(popups);
