@@ -1,5 +1,6 @@
 #include "app/driver_extensions.h"
 
+#include "app/challenge_commands.h"
 #include "app/consent_commands.h"
 #include "app/driver_ads.h"
 #include "app/driver_board.h"
@@ -26,6 +27,7 @@ void RegisterDriverExtensions() {
   RegisterRunnerDriverCommands();
   RegisterRewardDriverCommands();
   RegisterConsentDriverCommands();
+  RegisterChallengeDriverCommands();
 }
 
 }  // namespace cf

@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "core/boot_scenes.h"
+#include "challenge/challenge_content.h"
+#include "challenge/register_challenge.h"
 #include "combat/soldier_data.h"
 #include "core/arena_stage.h"
 #include "core/level_data.h"
@@ -38,6 +40,7 @@ std::vector<ContentCheck> ContentChecks() {
          for (auto& e : SoundBank::LoadFile(ContentPath("sounds.json"), "content/sounds.json")) r.errors.push_back(e);
          LoadSoundTable(ContentPath("sounds.json"), r);
        }},
+      {"challenge.json", [](ContentReport& r) { LoadChallengeContent(ContentPath("challenge.json"), r); }},
   };
 }
 
@@ -47,6 +50,7 @@ void RegisterGame() {
   SoundBank::LoadContent();
   RegisterBootScenes();
   RegisterLevelContent();
+  RegisterChallenge();
   InstallGameSaveLevelRecord();
 }
 

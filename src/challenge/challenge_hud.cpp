@@ -1,0 +1,99 @@
+#include "challenge/challenge_hud.h"
+
+#include "challenge/ingame_manager_challenge.h"
+#include "challenge/mode_game_manager.h"
+#include "challenge/popup_level_up_challenge.h"
+#include "challenge/wall.h"
+#include "core/scene_controller.h"
+#include "platform/ui.h"
+#include "presentation/currency_counter.h"
+#include "presentation/palette.h"
+
+namespace cf {
+namespace {
+
+using namespace palette;
+
+constexpr Color kPanel{0.08f, 0.10f, 0.22f, 0.8f};
+constexpr UiLayout kBanner = UiLayout::At({0.5f, 1}, {0, -430}, {900, 130});
+constexpr UiLayout kExpBack = UiLayout::At({0.5f, 1}, {0, -175}, {620, 44});
+constexpr UiLayout kExpLevel = UiLayout::At({0.5f, 1}, {-350, -175}, {90, 90});
+constexpr UiLayout kWallBack = UiLayout::At({0.5f, 0}, {0, 70}, {760, 64});
+constexpr UiLayout kWallText = UiLayout::Fill(0);
+constexpr UiLayout kWallLabel = UiLayout::At({0.5f, 0}, {0, 138}, {400, 50});
+constexpr UiLayout kSpeed = UiLayout::At({1, 1}, {-40, -270}, {150, 120});
+constexpr UiLayout kSetting = UiLayout::At({1, 1}, {-40, -410}, {150, 120});
+constexpr UiLayout kQuit = UiLayout::At({0, 1}, {40, -270}, {150, 120});
+constexpr UiLayout kHide = UiLayout::At({0, 1}, {40, -410}, {150, 120});
+constexpr UiLayout kSign = UiLayout::At({0.5f, 1}, {0, -600}, {880, 150});
+constexpr UiLayout kGoldPass = UiLayout::Centre({0, 160}, {600, 110});
+constexpr UiLayout kBrickPass = UiLayout::Centre({0, 40}, {600, 110});
+
+Image* Filled(Image* img) {
+  img->type = Image::Type::Filled;
+  img->fillMethod = Image::FillMethod::Horizontal;
+  return img;
+}
+
+}  // namespace
+
+void BuildChallengeHud(SceneController& sc, IngameManager_challenge& m, ModeGameManager& mode, Wall& wall) {
+  Transform* form = sc.canvasForm ? sc.canvasForm->transform() : nullptr;
+  if (!form) return;
+  if (Brick* b = sc.brick.get()) b->gameObject()->SetActive(true);
+  RectTransform* hud = ui::AddNode(form, "ChallengeHud", UiLayout::Fill());
+  CanvasGroup* hudGroup = ui::AddGroup(hud->gameObject());
+  mode.canvasGroups.push_back(hudGroup);
+
+  Text* banner = ui::AddText(hud->transform(), "txt_waveInfo", kBanner, "", 84, kGold);
+  banner->gameObject()->SetActive(false);
+  m.txt_waveInfo = banner;
+
+  Image* expBack = ui::AddImage(hud->transform(), "img_levelBack", kExpBack, "RoundedRect", kPanel);
+  Image* exp = Filled(ui::AddImage(expBack->transform(), "img_levelProcess", UiLayout::Fill(6), "RoundedRect", kBlue));
+  exp->fillAmount = 0;
+  mode.img_levelProcess = exp;
+  Image* lvBack = ui::AddImage(hud->transform(), "img_level", kExpLevel, "Circle", kPurple);
+  mode.txt_level = ui::AddText(lvBack->transform(), "txt_level", UiLayout::Fill(), "1", 52);
+
+  Image* wallBack = ui::AddImage(hud->transform(), "img_wallBack", kWallBack, "RoundedRect", kPanel);
+  Image* wallFill =
+      Filled(ui::AddImage(wallBack->transform(), "img_wallHealth", UiLayout::Fill(6), "RoundedRect", kGreen));
+  wall.img_wallHealth = wallFill;
+  wall.txt_wallHealth = ui::AddText(wallBack->transform(), "txt_wallHealth", kWallText, "", 40);
+  ui::AddText(hud->transform(), "txt_wallLabel", kWallLabel, "WALL", 36, Color::White());
+
+  Ref<ModeGameManager> r(&mode);
+  Button* speed = ui::AddButton(hud->transform(), "btn_x2Speedgame", kSpeed, {"RoundedRect", kOrange, "x1", 52}, [r] {
+    if (r) r->btn_x2Speedgame();
+  });
+  mode.txt_speedGame = speed->GetComponentInChildren<Text>();
+  mode.img_btnSpeedGame = speed->GetComponent<Image>();
+  ui::AddButton(hud->transform(), "btn_setting", kSetting, {"RoundedRect", kBlue, "Menu", 40}, [r] {
+    if (r) r->btn_setting();
+  });
+  ui::AddButton(form, "btn_quitChallengeMode", kQuit, {"RoundedRect", kRed, "Quit", 44}, [r] {
+    if (r) r->btn_quitChallengeMode();
+  });
+  ui::AddButton(form, "btn_hideUI", kHide, {"RoundedRect", kGrey, "Hide", 40}, [r] {
+    if (r) r->btn_hideUI();
+  });
+
+  Text* warn = ui::AddText(hud->transform(), "obj_warning", kSign, "WARNING! Mini-boss", 72, kOrange);
+  warn->gameObject()->SetActive(false);
+  m.obj_warning = warn->gameObject();
+  Text* danger = ui::AddText(hud->transform(), "obj_danger", kSign, "DANGER! BOSS", 88, kRed);
+  danger->gameObject()->SetActive(false);
+  m.obj_danger = danger->gameObject();
+
+  Text* gold = ui::AddText(hud->transform(), "txt_goldPass", kGoldPass, "", 70, kGold);
+  gold->gameObject()->SetActive(false);
+  mode.txt_goldPass = gold;
+  Text* brick = ui::AddText(hud->transform(), "txt_brickPass", kBrickPass, "", 70, kOrange);
+  brick->gameObject()->SetActive(false);
+  mode.txt_brickPass = brick;
+  if (sc.goldTransform) m.tran_imgCoin = sc.goldTransform.get();
+  if (Canvas* popups = sc.canvasPopup.get()) BuildChallengePopups(popups->transform(), mode);
+}
+
+}  // namespace cf

@@ -1,0 +1,13 @@
+#include "challenge/register_challenge.h"
+
+#include "challenge/challenge_scene.h"
+#include "core/scene_kind.h"
+#include "platform/scene.h"
+
+namespace cf {
+
+void RegisterChallenge() {
+  SceneManager::Register(std::string(SceneName(Scene::NewChallenge)), BuildNewChallengeScene);
+}
+
+}  // namespace cf
