@@ -18,9 +18,10 @@ constexpr Color kPanel{0.08f, 0.10f, 0.22f, 0.8f};
 constexpr UiLayout kBanner = UiLayout::At({0.5f, 1}, {0, -430}, {900, 130});
 constexpr UiLayout kExpBack = UiLayout::At({0.5f, 1}, {0, -175}, {620, 44});
 constexpr UiLayout kExpLevel = UiLayout::At({0.5f, 1}, {-350, -175}, {90, 90});
-constexpr UiLayout kWallBack = UiLayout::At({0.5f, 0}, {0, 70}, {760, 64});
+// Above the bottom banner ad, over the grass below the frontline.
+constexpr UiLayout kWallBack = UiLayout::At({0.5f, 0}, {0, 215}, {760, 64});
 constexpr UiLayout kWallText = UiLayout::Fill(0);
-constexpr UiLayout kWallLabel = UiLayout::At({0.5f, 0}, {0, 138}, {400, 50});
+constexpr UiLayout kWallLabel = UiLayout::At({0.5f, 0}, {0, 283}, {400, 50});
 constexpr UiLayout kSpeed = UiLayout::At({1, 1}, {-40, -270}, {150, 120});
 constexpr UiLayout kSetting = UiLayout::At({1, 1}, {-40, -410}, {150, 120});
 constexpr UiLayout kQuit = UiLayout::At({0, 1}, {40, -270}, {150, 120});

@@ -26,10 +26,11 @@ using namespace palette;
 
 constexpr Color kPanel{0.10f, 0.14f, 0.28f, 0.95f};
 constexpr Color kShade{0, 0, 0, 0.55f};
-constexpr UiLayout kPanelLayout = UiLayout::Centre({0, 120}, {940, 1120});
+// The panel stays above the bottom medium rectangle ad (the lower 790 units).
+constexpr UiLayout kPanelLayout = UiLayout::At({0.5f, 1}, {0, -60}, {940, 1060});
 constexpr UiLayout kTitle = UiLayout::At({0.5f, 1}, {0, -40}, {860, 130});
-constexpr float kSlotY[3] = {230, -30, -290};
-constexpr Vec2 kOfferSize{820, 220};
+constexpr float kSlotY[3] = {190, -45, -280};
+constexpr Vec2 kOfferSize{820, 210};
 constexpr UiLayout kOfferName = UiLayout::At({0, 0.5f}, {40, 30}, {560, 80});
 constexpr UiLayout kOfferStat = UiLayout::At({0, 0.5f}, {40, -45}, {560, 70});
 constexpr UiLayout kOfferAd = UiLayout::At({1, 0.5f}, {-40, 0}, {130, 130});
@@ -248,7 +249,7 @@ void Popup_levelUpChallenge::ApplyUpgrade(int n) {
       if (next >= tpls.size()) break;
       Spot* slot = nullptr;
       for (auto& sp : im->frontline)
-        if (sp && sp->soldier == best) slot = sp.get();
+        if (sp && sp->soldier.get() == best) slot = sp.get();
       auto* fresh = Instantiate<Soldier_challenge>(tpls[next], nullptr);
       if (!fresh || !slot) break;
       slot->SetSoldier(fresh, best->soldierType);
