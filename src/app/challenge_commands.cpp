@@ -80,7 +80,8 @@ bool EnterChallenge(Driver& d, const Driver::Args& a, std::string& error) {
     error = "challenge: the challenge scene did not load";
     return false;
   }
-  d.AdvanceSeconds(2.0 / 60.0);
+  // The scene fades in over half a second, and the fade takes every touch meanwhile.
+  d.AdvanceSeconds(0.6);
   return true;
 }
 
@@ -196,7 +197,55 @@ bool PickUpgrade(Driver& d, const Driver::Args& a, std::string& error) {
   return true;
 }
 
+// Takes the first free offer whenever the level-up popup waits for a choice,
+// so a script can play a long battle (the bot's way of choosing is its own).
+class AutoUpgrade : public Component {
+ public:
+  void Update() override {
+    ModeGameManager* mode = ModeGameManager::ins();
+    Popup_levelUpChallenge* p = mode ? mode->popup_levelUpChallenge.get() : nullptr;
+    if (!p || !p->isShowing || p->choosing || p->choosedIndex.empty()) return;
+    int n = p->choosedIndex.front();
+    for (int c : p->choosedIndex)
+      if (c < 6) {
+        n = c;
+        break;
+      }
+    p->Choose(n);
+  }
+};
+
+bool SetAutoUpgrade(Driver&, const Driver::Args& a, std::string& error) {
+  IngameManager_challenge* m = IngameManager_challenge::ins();
+  if (a.size() != 2 || (a[1] != "on" && a[1] != "off")) {
+    error = "usage: auto-upgrade on|off";
+    return false;
+  }
+  if (!m) {
+    error = "auto-upgrade: no challenge in this scene";
+    return false;
+  }
+  AutoUpgrade* au = m->GetComponent<AutoUpgrade>();
+  if (a[1] == "on" && !au) m->gameObject()->AddComponent<AutoUpgrade>();
+  if (a[1] == "off" && au) Destroy(au);
+  return true;
+}
+
+// The debug panel's interstitial switch, so a long scripted battle is not
+// held by a full-screen advertisement every 75 s.
+bool SetInterstitials(Driver&, const Driver::Args& a, std::string& error) {
+  GameManager* gm = GameManager::instanceOrNull();
+  if (a.size() != 2 || (a[1] != "on" && a[1] != "off") || !gm) {
+    error = gm ? "usage: interstitials on|off" : "interstitials: no GameManager";
+    return false;
+  }
+  gm->isRemoveInterAds = a[1] == "off";
+  return true;
+}
+
 void RegisterChallengeDriverCommands() {
+  Driver::RegisterCommand("interstitials", SetInterstitials);
+  Driver::RegisterCommand("auto-upgrade", SetAutoUpgrade);
   Driver::RegisterCommand("pick-upgrade", PickUpgrade);
   Driver::RegisterCommand("challenge", EnterChallenge);
   Driver::RegisterCommand("drag-spot", DragSpot);
