@@ -17,10 +17,12 @@
 #include "challenge/spot.h"
 #include "core/data_manager.h"
 #include "core/timer.h"
+#include "platform/camera.h"
 #include "platform/effects.h"
 #include "platform/random.h"
 #include "platform/render_scene.h"
 #include "platform/time.h"
+#include "platform/ui.h"
 #include "platform/ui_canvas.h"
 #include "platform/ui_text.h"
 #include "presentation/sound_manager.h"
@@ -270,7 +272,7 @@ void GiftBoxManager::UpdateBoosterAmount() {
   face(s.spaceStoneAmount, obj_btnSpaceStone, obj_adsSpaceStone, txt_spaceStoneAmout);
 }
 
-void GiftBoxManager::GiftMove(Vec3 /*posWorld*/, int index, TypeGift t) {
+void GiftBoxManager::GiftMove(Vec3 posWorld, int index, TypeGift t) {
   const GameSave& s = ChallengeSave();
   if (t == TypeGift::gold && s.offeringMoney) return;
   if (t == TypeGift::snow && (s.snow_offering || s.snowBoosterAmount > 0)) return;
@@ -279,7 +281,32 @@ void GiftBoxManager::GiftMove(Vec3 /*posWorld*/, int index, TypeGift t) {
                                 : t == TypeGift::snow ? icon_snowMini
                                                       : icon_spaceStoneMini;
   if (index >= 0 && index < 5) obj_giftMove[std::size_t(index)] = icon.get();
-  if (GameObject* i = icon.get()) i->SetActive(true);
+  GameObject* button = (t == TypeGift::gold ? obj_chest : t == TypeGift::snow ? obj_btnSnow : obj_btnSpaceStone).get();
+  if (GameObject* i = icon.get()) {
+    i->SetActive(true);
+    auto* rt = i->GetComponent<RectTransform>();
+    Camera* cam = Camera::main();
+    if (rt && cam) {
+      // From the chest on screen to its button, in one arc.
+      const Vec2 half = CanvasSpace::Current().size * 0.5f;
+      const Vec2 from = CanvasSpace::WorldToCanvasCentred(*cam, posWorld);
+      Vec2 to = from;
+      if (button)
+        if (auto* brt = button->GetComponent<RectTransform>()) to = brt->WorldCenter() - half;
+      rt->anchoredPosition = from;
+      Ref<RectTransform> r(rt);
+      DOFloat(
+          0.0f, 1.0f, 0.8f,
+          [r, from, to](float k) {
+            if (!r) return;
+            const Vec2 p = from + (to - from) * k;
+            r->anchoredPosition = {p.x, p.y + 200.0f * 4 * k * (1 - k)};
+          },
+          i)
+          .SetEase(Ease::InCubic)
+          .SetRealtime();
+    }
+  }
   Ref<GiftBoxManager> self(this);
   Timer::ScheduleRealtime(this, 0.8f, [self, t, icon] {
     if (!self) return;
@@ -431,8 +458,9 @@ void RegisterChallengeBoosterTemplates() {
   });
 }
 
-void BuildChallengeBoosters() {
-  GameObject::Create("BoosterManager")->AddComponent<BoosterManager>();
+ChallengeBoosters BuildChallengeBoosters() {
+  ChallengeBoosters out;
+  out.booster = GameObject::Create("BoosterManager")->AddComponent<BoosterManager>();
   GameObject* snow = GameObject::Create("SnowBoosterManager");
   auto* sm = snow->AddComponent<SnowBoosterManager>();
   GameObject* fx = GameObject::Create("fx_snow", snow->transform());
@@ -448,12 +476,14 @@ void BuildChallengeBoosters() {
   p->gravityModifier = 0.2f;
   p->startColor = {1, 1, 1, 0.9f};
   sm->fx_snow = p;
-  GameObject::Create("SpaceStoneManager")->AddComponent<SpaceStoneManager>();
-  GameObject::Create("GiftBoxManager")->AddComponent<GiftBoxManager>();
+  out.snow = sm;
+  out.spaceStone = GameObject::Create("SpaceStoneManager")->AddComponent<SpaceStoneManager>();
+  out.gifts = GameObject::Create("GiftBoxManager")->AddComponent<GiftBoxManager>();
   GameObject* gp = GameObject::Create("GiftBox_ObjectPooling");
   gp->AddComponent<GiftBox_ObjectPooling>()->pools = {{0, {"ChallengeGiftBox"}, 2}};
   GameObject* sp = GameObject::Create("SpaceStone_ObjectPooling");
   sp->AddComponent<SpaceStone_ObjectPooling>()->pools = {{0, {"ChallengeSpaceStone"}, 4}};
+  return out;
 }
 
 }  // namespace cf

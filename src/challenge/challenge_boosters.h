@@ -4,8 +4,21 @@
 
 namespace cf {
 
+class BoosterManager;
+class SnowBoosterManager;
+class SpaceStoneManager;
+class GiftBoxManager;
+
+struct ChallengeBoosters {
+  BoosterManager* booster = nullptr;
+  SnowBoosterManager* snow = nullptr;
+  SpaceStoneManager* spaceStone = nullptr;
+  GiftBoxManager* gifts = nullptr;
+};
+
 void RegisterChallengeBoosterTemplates();
-// The booster, snow, space-stone and gift managers and their pools (inside the scene builder).
-void BuildChallengeBoosters();
+// The booster, snow, space-stone and gift managers and their pools (inside
+// the scene builder, where their Awake has not run yet: use what it returns).
+ChallengeBoosters BuildChallengeBoosters();
 
 }  // namespace cf

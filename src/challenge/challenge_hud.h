@@ -10,7 +10,9 @@ class SceneController;
 class IngameManager_challenge;
 class ModeGameManager;
 class Wall;
+struct ChallengeBoosters;
 
-void BuildChallengeHud(SceneController& sc, IngameManager_challenge& m, ModeGameManager& mode, Wall& wall);
+void BuildChallengeHud(SceneController& sc, IngameManager_challenge& m, ModeGameManager& mode, Wall& wall,
+                       const ChallengeBoosters& boosters);
 
 }  // namespace cf

@@ -273,7 +273,7 @@ P* MakePool(const char* name, std::vector<TypedPoolEntry<Key>> entries) {
   return p;
 }
 
-void BuildCameraAndLight(IngameManager_challenge& m, ModeGameManager& mode) {
+void BuildCameraAndLight(IngameManager_challenge& m, ModeGameManager& mode, SpaceStoneManager* stones) {
   GameObject* cam = GameObject::Create("Main Camera");
   cam->tag = "MainCamera";
   cam->transform()->SetPosition(kCameraPosition);
@@ -286,7 +286,7 @@ void BuildCameraAndLight(IngameManager_challenge& m, ModeGameManager& mode) {
   GameObject* light = GameObject::Create("Directional Light");
   light->transform()->SetEulerAngles({55, -35, 0});
   light->AddComponent<Light>();
-  if (SpaceStoneManager* s = SpaceStoneManager::ins()) {
+  if (SpaceStoneManager* s = stones) {
     s->mainLight = light->transform();
     s->cameraTrans = cam->transform();
   }
@@ -323,7 +323,7 @@ void BuildNewChallengeScene() {
   for (int k = 0; k < 7; ++k) hits.push_back({k, {HitFxName(k)}, kHitFxPerKey});
   MakePool<VFX_ObjectPooling>("VFX_ObjectPooling", std::move(hits));
   MakePool<VFXgold_ObjectPooling, int>("VFXgold_ObjectPooling", {{0, {"ChallengeCoinFx"}, kCoinFx}});
-  BuildChallengeBoosters();
+  const ChallengeBoosters boosters = BuildChallengeBoosters();
 
   GameObject* field = GameObject::Create("Field");
   BuildChallengeField(field->transform(), kLaneX, kWallZ, kSpawnZ);
@@ -383,8 +383,9 @@ void BuildNewChallengeScene() {
   pc->isTrigger = true;
   pc->SetSize({60, 0.1f, 90});
 
-  BuildCameraAndLight(*m, *mode);
-  BuildChallengeHud(*sc, *m, *mode, *wall);
+  mode->spaceStoneManager = boosters.spaceStone;
+  BuildCameraAndLight(*m, *mode, boosters.spaceStone);
+  BuildChallengeHud(*sc, *m, *mode, *wall, boosters);
 }
 
 }  // namespace cf

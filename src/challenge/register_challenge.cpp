@@ -1,6 +1,7 @@
 #include "challenge/register_challenge.h"
 
 #include "challenge/challenge_scene.h"
+#include "challenge/popup_daily_challenge.h"
 #include "core/scene_kind.h"
 #include "platform/scene.h"
 
@@ -8,6 +9,7 @@ namespace cf {
 
 void RegisterChallenge() {
   SceneManager::Register(std::string(SceneName(Scene::NewChallenge)), BuildNewChallengeScene);
+  RegisterPopupDailyChallenge();
 }
 
 }  // namespace cf
