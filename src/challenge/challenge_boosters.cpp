@@ -1,6 +1,7 @@
 #include "challenge/challenge_boosters.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 #include "challenge/booster_manager.h"
@@ -69,7 +70,7 @@ void BoosterManager::UpdateSpeedSoldier() {
 
 Coroutine BoosterManager::IECountdown(bool gold) {
   // A countdown runs the whole amount bought in this battle, however much of an earlier one had passed.
-  int s = gold ? timeAmount_gold : timeAmount_atk;
+  const int amount = gold ? timeAmount_gold : timeAmount_atk;
   if (gold) {
     multiBuff_gold = 2;
   } else {
@@ -77,14 +78,19 @@ Coroutine BoosterManager::IECountdown(bool gold) {
     UpdateSpeedSoldier();
   }
   Text* txt = gold ? txt_timeCoin.get() : txt_timeAtk.get();
-  while (s > 0) {
+  // Counted against an end time: a chain of one-second waits would run
+  // late by a frame each, seconds over a five-minute booster.
+  const double end = Time::time() + double(amount);
+  for (;;) {
+    const double left = end - Time::time();
+    const int s = int(std::ceil(left - 1e-6));
+    if (s <= 0) break;
     if (txt) {
       char buf[16];
       std::snprintf(buf, sizeof buf, "%02d:%02d", s / 60, s % 60);
       txt->text = buf;
     }
-    co_await Wait(1.0f);
-    s -= 1;
+    co_await Wait(float(left - double(s - 1)));
   }
   if (txt) txt->text.clear();
   if (gold) {

@@ -1,5 +1,6 @@
 #include "challenge/popup_daily_challenge.h"
 
+#include <cmath>
 #include <cstdio>
 
 #include "challenge/challenge_ads.h"
@@ -9,6 +10,7 @@
 #include "platform/device.h"
 #include "platform/log.h"
 #include "platform/scene.h"
+#include "platform/time.h"
 #include "platform/ui.h"
 #include "presentation/palette.h"
 #include "presentation/sound_manager.h"
@@ -90,11 +92,14 @@ Coroutine PopupDailyChallenge::demGio() {
   minute = now.minute * 60;
   second = now.second;
   total = hour + minute + second;
-  int s = 86400 - total;
-  while (s > 0) {
+  // Against an end time, so the count does not fall behind by a frame a second.
+  const double end = Time::time() + double(86400 - total);
+  for (;;) {
+    const double left = end - Time::time();
+    const int s = int(std::ceil(left - 1e-6));
+    if (s <= 0) break;
     if (Text* t = txt_countTime.get()) t->text = Clock(s);
-    co_await Wait(1.0f);
-    s -= 1;
+    co_await Wait(float(left - double(s - 1)));
   }
 }
 

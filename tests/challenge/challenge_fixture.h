@@ -16,6 +16,7 @@
 #include "challenge/spot.h"
 #include "challenge/wall.h"
 #include "core/level_record.h"
+#include "core/service_seams.h"
 #include "platform/random.h"
 #include "platform/sound_bank.h"
 #include "platform/ui_text.h"
@@ -34,6 +35,7 @@ class ChallengeTest : public WorldTest {
   }
   void TearDown() override {
     world.reset();
+    GrantAds(false);
     LevelRecord::Install(nullptr);
     ResetChallengeStandInSave();
     ModeGameManager::stageOverride = -1;
@@ -66,10 +68,16 @@ class ChallengeTest : public WorldTest {
   }
 
  protected:
+  // Whether the next rewarded advertisements pay.
+  static void GrantAds(bool grant) { ServiceSeams::rewardedAdAvailable = grant; }
   // The spawner stopped and the lanes empty: a test places its own units.
   void Quiet() {
     m->StopAllCoroutines();
-    for (auto& lane : m->matrixEnemy) lane.clear();
+    for (auto& lane : m->matrixEnemy) {
+      for (auto& e : lane)
+        if (e) e->gameObject()->SetActive(false);
+      lane.clear();
+    }
   }
   Enemy* Boss(BossId kind, int health, int lane, float z) {
     Vec3 p = m->posToSpawn[std::size_t(lane)];
