@@ -6,6 +6,7 @@
 
 #include "app/app.h"
 #include "app/bot.h"
+#include "app/challenge_bot.h"
 #include "app/driver.h"
 #include "app/options.h"
 #include "backends/desktop/desktop_backend.h"
@@ -103,6 +104,16 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (opts->checkContent) return RunContentChecks(std::cout, std::cerr);
+  if (opts->bot && opts->botChallenge) {
+    ChallengeBotOptions cb;
+    cb.seed = opts->seed.value_or(1);
+    cb.battles = opts->botBattles;
+    cb.board = opts->botBoard;
+    cb.level = opts->botLevel > 0 ? opts->botLevel : 10;
+    cb.settingsFile = opts->settingsFile;
+    Log::SetEcho(std::getenv("CF_LOG_ECHO") != nullptr);
+    return RunChallengeBot(cb, std::cout, std::cerr);
+  }
   if (opts->bot) {
     BotOptions bot;
     if (!opts->botLevels.empty()) {

@@ -17,15 +17,39 @@ std::optional<AppOptions> ParseOptions(const std::vector<std::string>& args, std
       }
       return args[++i];
     };
-    if (a == "--headless") o.headless = true;
-    else if (a == "--offscreen") o.offscreen = true;
-    else if (a == "--dev") o.dev = true;
-    else if (a == "--help" || a == "-h") o.help = true;
-    else if (a == "--version") o.version = true;
-    else if (a == "--check-content") o.checkContent = true;
-    else if (a == "--bot") o.bot = true;
-    else if (a == "--no-merge") o.botNoMerge = true;
-    else if (a == "--levels") {
+    if (a == "--headless")
+      o.headless = true;
+    else if (a == "--offscreen")
+      o.offscreen = true;
+    else if (a == "--dev")
+      o.dev = true;
+    else if (a == "--help" || a == "-h")
+      o.help = true;
+    else if (a == "--version")
+      o.version = true;
+    else if (a == "--check-content")
+      o.checkContent = true;
+    else if (a == "--bot")
+      o.bot = true;
+    else if (a == "--no-merge")
+      o.botNoMerge = true;
+    else if (a == "--challenge")
+      o.botChallenge = true;
+    else if (a == "--battles" || a == "--board" || a == "--level") {
+      auto v = value("a whole number");
+      if (!v) return std::nullopt;
+      int n = 0;
+      try {
+        n = std::stoi(*v);
+      } catch (const std::exception&) {
+        n = -1;
+      }
+      if (n < (a == "--board" ? 1 : 1) || (a == "--board" && n > 10)) {
+        error = a + " needs a whole number" + (a == "--board" ? " 1..10" : " from 1");
+        return std::nullopt;
+      }
+      (a == "--battles" ? o.botBattles : a == "--board" ? o.botBoard : o.botLevel) = n;
+    } else if (a == "--levels") {
       auto v = value("a range such as 1-60");
       if (!v) return std::nullopt;
       o.botLevels = *v;
@@ -88,6 +112,12 @@ Options:
                         not won in 5 tries); --seed makes runs reproducible
     --levels A-B        report levels A to B (the levels before are played too)
     --no-merge          a player who never merges (for tuning)
+    --challenge         play the challenge mode instead: one line per stage
+                        passed and one per battle (challenge: stages=S wall=W
+                        time=T gold=G bricks=B)
+      --battles N       battles to play (default 1)
+      --board L         enter with a full board of level-L soldiers
+      --level N         the normal-mode level the challenge follows (default 10)
   --version             print the version and exit
   --help                print this text and exit
 

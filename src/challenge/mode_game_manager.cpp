@@ -157,7 +157,9 @@ void ModeGameManager::PassStage(int stageIndex) {
       t->text = "+" + Util::LargeNumberConvert(gold, TextColor::white);
       t->gameObject()->SetActive(true);
     }
-    Timer::Schedule(self.get(), 2.0f, [self] {
+    // Real time: a level-up popup that freezes the battle meanwhile must not
+    // find its buttons behind a block that waits for game time to pass.
+    Timer::ScheduleRealtime(self.get(), 2.0f, [self] {
       if (!self) return;
       if (Text* t = self->txt_brickPass.get()) t->gameObject()->SetActive(false);
       if (Text* t = self->txt_goldPass.get()) t->gameObject()->SetActive(false);

@@ -11,6 +11,7 @@
 #include "challenge/space_stone_manager.h"
 #include "challenge_fixture.h"
 #include "core/day_time.h"
+#include "core/scene_controller.h"
 #include "platform/device.h"
 #include "platform/scene.h"
 
@@ -270,6 +271,22 @@ TEST_F(AroundTest, AStageRewardPaysItsBricksAndWholeGoldUnits) {
     EXPECT_EQ(stage, c.stage) << "level " << c.level;
     EXPECT_NEAR(chi, c.chi, 1e-5) << "level " << c.level;
   }
+}
+
+// The stage-pass payout blocks input for two seconds; a level-up that
+// freezes the battle meanwhile must still get its taps.
+TEST_F(AroundTest, TheStagePayoutNeverOutlastsAFrozenBattle) {
+  Start();
+  mode->rewardPassStages = {{1, 5}};
+  mode->PassStage(0);
+  StepSeconds(2.1);
+  SceneController* sc = SceneController::instanceOrNull();
+  ASSERT_TRUE(sc);
+  EXPECT_TRUE(sc->isBlockInput);
+  Time::SetTimeScale(0);  // the level-up popup opened
+  StepSeconds(2.1);
+  EXPECT_FALSE(sc->isBlockInput);
+  EXPECT_FALSE(mode->txt_goldPass->gameObject()->activeSelf());
 }
 
 // The daily entry's faces, counted plays and the reset at midnight.
