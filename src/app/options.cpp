@@ -17,39 +17,30 @@ std::optional<AppOptions> ParseOptions(const std::vector<std::string>& args, std
       }
       return args[++i];
     };
-    if (a == "--headless")
-      o.headless = true;
-    else if (a == "--offscreen")
-      o.offscreen = true;
-    else if (a == "--dev")
-      o.dev = true;
-    else if (a == "--help" || a == "-h")
-      o.help = true;
-    else if (a == "--version")
-      o.version = true;
-    else if (a == "--check-content")
-      o.checkContent = true;
-    else if (a == "--bot")
-      o.bot = true;
-    else if (a == "--no-merge")
-      o.botNoMerge = true;
-    else if (a == "--challenge")
-      o.botChallenge = true;
+    if (a == "--headless") o.headless = true;
+    else if (a == "--offscreen") o.offscreen = true;
+    else if (a == "--dev") o.dev = true;
+    else if (a == "--help" || a == "-h") o.help = true;
+    else if (a == "--version") o.version = true;
+    else if (a == "--check-content") o.checkContent = true;
+    else if (a == "--bot") o.bot = true;
+    else if (a == "--no-merge") o.botNoMerge = true;
+    else if (a == "--challenge") o.botChallenge = true;
     else if (a == "--battles" || a == "--board" || a == "--level") {
       auto v = value("a whole number");
       if (!v) return std::nullopt;
-      int n = 0;
+      int n = -1;
       try {
         n = std::stoi(*v);
       } catch (const std::exception&) {
-        n = -1;
       }
-      if (n < (a == "--board" ? 1 : 1) || (a == "--board" && n > 10)) {
+      if (n < 1 || (a == "--board" && n > 10)) {
         error = a + " needs a whole number" + (a == "--board" ? " 1..10" : " from 1");
         return std::nullopt;
       }
       (a == "--battles" ? o.botBattles : a == "--board" ? o.botBoard : o.botLevel) = n;
-    } else if (a == "--levels") {
+    }
+    else if (a == "--levels") {
       auto v = value("a range such as 1-60");
       if (!v) return std::nullopt;
       o.botLevels = *v;
