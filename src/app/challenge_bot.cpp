@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "app/app.h"
+#include "app/bot_report.h"
 #include "app/driver.h"
 #include "backends/headless/headless_backend.h"
 #include "challenge/challenge_save.h"
@@ -34,8 +35,9 @@ constexpr int kPriority[] = {4, 0, 2, 3, 1};
 
 class ChallengeBot {
  public:
-  ChallengeBot(App& app, const ChallengeBotOptions& o, std::ostream& out, std::ostream& err)
-      : app_(app), opt_(o), out_(out), err_(err), driver_(app, sink_, sink_) {}
+  ChallengeBot(App& app, const ChallengeBotOptions& o, std::ostream& out, std::ostream& err,
+               std::vector<ChallengeBattleResult>* results)
+      : app_(app), opt_(o), out_(out), err_(err), driver_(app, sink_, sink_), results_(results) {}
 
   int Play() {
     if (!Until([] { return World::Current().activeSceneName() == "Main" && SceneController::instanceOrNull(); }, 30)) {
@@ -45,6 +47,7 @@ class ChallengeBot {
     for (int b = 0; b < opt_.battles; ++b) {
       ChallengeBattleResult r;
       if (!Battle(r)) return 1;
+      if (results_) results_->push_back(r);
       out_ << "challenge: stages=" << r.stages << " wall=0 time=" << Fixed(r.seconds) << " gold=" << r.gold
            << " bricks=" << r.bricks << std::endl;
     }
@@ -195,11 +198,13 @@ class ChallengeBot {
   std::ostringstream sink_;
   Driver driver_;
   std::string lastError_;
+  std::vector<ChallengeBattleResult>* results_;
 };
 
 }  // namespace
 
-int RunChallengeBot(const ChallengeBotOptions& options, std::ostream& out, std::ostream& err) {
+int RunChallengeBot(const ChallengeBotOptions& options, std::ostream& out, std::ostream& err,
+                    std::vector<ChallengeBattleResult>* results) {
   AppOptions o;
   o.headless = true;
   o.bot = true;
@@ -212,8 +217,27 @@ int RunChallengeBot(const ChallengeBotOptions& options, std::ostream& out, std::
     err << "crowdforge --bot --challenge: " << error << "\n";
     return 1;
   }
-  ChallengeBot bot(app, options, out, err);
+  ChallengeBot bot(app, options, out, err, results);
   return bot.Play();
+}
+
+int RunChallengeReport(const ChallengeBotOptions& options, std::ostream& out, std::ostream& err) {
+  std::vector<ChallengePoint> points;
+  for (int board = 1; board <= 10; ++board) {
+    ChallengeBotOptions o = options;
+    o.board = board;
+    o.battles = 1;
+    std::vector<ChallengeBattleResult> r;
+    out << "board " << board << ":" << std::endl;
+    if (RunChallengeBot(o, out, err, &r) != 0 || r.empty()) return 1;
+    points.push_back({board, r[0].stages, r[0].gold, r[0].bricks});
+  }
+  std::string error;
+  if (!WriteReport(options.reportFile, ChallengeSvg(points, options.level), error)) {
+    err << "crowdforge --bot --challenge --report: " << error << "\n";
+    return 1;
+  }
+  return 0;
 }
 
 }  // namespace cf

@@ -20,6 +20,7 @@
 #include <cstdint>
 #include <iosfwd>
 #include <string>
+#include <vector>
 
 namespace cf {
 
@@ -38,6 +39,11 @@ struct ChallengeBattleResult {
   int gold = 0, bricks = 0;
 };
 
-int RunChallengeBot(const ChallengeBotOptions& options, std::ostream& out, std::ostream& err);
+// Plays and prints; `results` (when given) gets one entry per battle. 0 when
+// every battle ran to its loss, 1 when the game could not be played.
+int RunChallengeBot(const ChallengeBotOptions& options, std::ostream& out, std::ostream& err,
+                    std::vector<ChallengeBattleResult>* results = nullptr);
+// --report: one battle per board level 1..10, drawn as stages reached per army.
+int RunChallengeReport(const ChallengeBotOptions& options, std::ostream& out, std::ostream& err);
 
 }  // namespace cf

@@ -3,9 +3,11 @@
 #include <chrono>
 #include <fstream>
 #include <iostream>
+#include <sstream>
 
 #include "app/app.h"
 #include "app/bot.h"
+#include "app/bot_report.h"
 #include "app/challenge_bot.h"
 #include "app/driver.h"
 #include "app/options.h"
@@ -111,8 +113,9 @@ int main(int argc, char** argv) {
     cb.board = opts->botBoard;
     cb.level = opts->botLevel > 0 ? opts->botLevel : 10;
     cb.settingsFile = opts->settingsFile;
+    cb.reportFile = opts->botReport;
     Log::SetEcho(std::getenv("CF_LOG_ECHO") != nullptr);
-    return RunChallengeBot(cb, std::cout, std::cerr);
+    return cb.reportFile.empty() ? RunChallengeBot(cb, std::cout, std::cerr) : RunChallengeReport(cb, std::cout, std::cerr);
   }
   if (opts->bot) {
     BotOptions bot;
@@ -129,6 +132,18 @@ int main(int argc, char** argv) {
     bot.merge = !opts->botNoMerge;
     bot.settingsFile = opts->settingsFile;
     Log::SetEcho(std::getenv("CF_LOG_ECHO") != nullptr);
+    if (!opts->botReport.empty()) {
+      // The bot's lines go on to the terminal and into the picture.
+      std::ostringstream lines;
+      const int rc = RunBot(bot, lines, std::cerr);
+      std::cout << lines.str();
+      std::string werr;
+      if (!WriteReport(opts->botReport, CampaignSvg(ParseCampaignLines(lines.str())), werr)) {
+        std::cerr << "crowdforge --bot --report: " << werr << "\n";
+        return 1;
+      }
+      return rc;
+    }
     return RunBot(bot, std::cout, std::cerr);
   }
   if (opts->headless) return RunHeadless(*opts);

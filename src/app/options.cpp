@@ -26,6 +26,11 @@ std::optional<AppOptions> ParseOptions(const std::vector<std::string>& args, std
     else if (a == "--bot") o.bot = true;
     else if (a == "--no-merge") o.botNoMerge = true;
     else if (a == "--challenge") o.botChallenge = true;
+    else if (a == "--report") {
+      auto v = value("an SVG file");
+      if (!v) return std::nullopt;
+      o.botReport = *v;
+    }
     else if (a == "--battles" || a == "--board" || a == "--level") {
       auto v = value("a whole number");
       if (!v) return std::nullopt;
@@ -109,6 +114,8 @@ Options:
       --battles N       battles to play (default 1)
       --board L         enter with a full board of level-L soldiers
       --level N         the normal-mode level the challenge follows (default 10)
+    --report FILE.svg   also draw the balance picture (campaign curves, or
+                        with --challenge the stages reached per army)
   --version             print the version and exit
   --help                print this text and exit
 
