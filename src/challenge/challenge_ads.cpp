@@ -1,16 +1,17 @@
 #include "challenge/challenge_ads.h"
 
-#include "core/service_seams.h"
+#include "core/ad_service.h"
+#include "core/game_context.h"
 
 namespace cf {
 
 void ChallengeRewardedAd(const std::string& scene, const std::string& button, std::function<void()> onFinish,
                          std::function<void()> onFail) {
-  ServiceSeams::ShowRewardedAd(scene, button, std::move(onFinish), std::move(onFail));
+  Game().ads().ShowRewardedAd(scene, button, std::move(onFinish), std::move(onFail));
 }
-void ChallengeInterstitial() { ServiceSeams::ShowInterstitial("challenge"); }
-void ChallengeShowBanner() { ServiceSeams::ShowBanner(); }
-void ChallengeShowMrec() { ServiceSeams::ShowMRECsAds(); }
-void ChallengeHideMrec() { ServiceSeams::HideMRECsAds(); }
+void ChallengeInterstitial() { Game().ads().ShowInterstitial("challenge", {}, false); }
+void ChallengeShowBanner() { Game().ads().ShowBanner(); }
+void ChallengeShowMrec() { Game().ads().ShowMRECsAds(); }
+void ChallengeHideMrec() { Game().ads().HideMRECsAds(); }
 
 }  // namespace cf

@@ -11,8 +11,11 @@
 #include "challenge/soldier_challenge.h"
 #include "challenge/spot.h"
 #include "challenge/wall.h"
+#include "core/game_context.h"
+#include "core/popup_host.h"
 #include "core/scene_controller.h"
 #include "core/timer.h"
+#include "meta/popup_end_level.h"
 #include "platform/camera.h"
 #include "platform/input.h"
 #include "platform/log.h"
@@ -434,10 +437,8 @@ Coroutine IngameManager_challenge::WaitShowLoseGame() {
   Time::SetTimeScale(0.3f);
   co_await WaitRealtime(1.0f);
   Time::SetTimeScale(0.0f);
-  if (SceneController* sc = SceneController::instanceOrNull()) {
-    sc->ShowPopupEndLevel(false);
-    sc->BlockInput(false);
-  }
+  if (PopupHost* h = Game().popups()) h->Show<PopupEndLevel>(false);
+  if (SceneController* sc = SceneController::instanceOrNull()) sc->BlockInput(false);
 }
 
 void IngameManager_challenge::RemoveFromLane(Enemy* e) {

@@ -13,9 +13,11 @@
 #include "challenge/spot.h"
 #include "challenge/wall.h"
 #include "core/data_manager.h"
-#include "core/game_manager.h"
+#include "core/game_context.h"
+#include "core/game_events.h"
 #include "core/scene_controller.h"
 #include "core/timer.h"
+#include "platform/event_bus.h"
 #include "platform/input.h"
 #include "platform/log.h"
 #include "platform/time.h"
@@ -25,7 +27,6 @@
 #include "presentation/fly_reward.h"
 #include "presentation/sound_manager.h"
 #include "presentation/util.h"
-#include "services/max_manager.h"
 
 namespace cf {
 namespace {
@@ -49,11 +50,9 @@ void ModeGameManager::StageForLevel(int level, int& stage, float& chi) {
 
 void ModeGameManager::Awake() {
   ins_ = this;
-  Ref<ModeGameManager> self(this);
   // A rewarded advertisement pushes the in-battle interstitial back.
-  MaxManager::onRewardedStarted = [self] {
-    if (self) self->timeCappingInterIngame = std::max(60.0f, self->timeCappingInterIngame);
-  };
+  World::Current().events().Subscribe<RewardedAdStarted>(
+      this, [this](const RewardedAdStarted&) { timeCappingInterIngame = std::max(60.0f, timeCappingInterIngame); });
 }
 
 void ModeGameManager::Start() {
@@ -224,10 +223,7 @@ void ModeGameManager::btn_setting() {
 void ModeGameManager::btn_quitChallengeMode() {
   SoundManager::PlayEffect(SoundEffect::ClickButton);
   Time::SetTimeScale(1.0f);
-  if (GameManager* gm = GameManager::instanceOrNull())
-    gm->ChangeScene(Scene::Main);
-  else
-    Log::Error("Lỗi null  'GameManager' : cannot leave the challenge");
+  Game().ChangeScene(Scene::Main);
 }
 
 namespace {

@@ -6,7 +6,7 @@
 #include "challenge/challenge_ads.h"
 #include "challenge/challenge_save.h"
 #include "core/day_time.h"
-#include "core/game_manager.h"
+#include "core/game_context.h"
 #include "platform/device.h"
 #include "platform/log.h"
 #include "platform/scene.h"
@@ -44,8 +44,8 @@ std::string PopupDailyChallenge::Clock(int s) {
   return buf;
 }
 
-void PopupDailyChallenge::Show() {
-  PopupBase::Show();
+void PopupDailyChallenge::Open() {
+  Show();
   UpdateStatusChallenge();
 }
 
@@ -105,28 +105,21 @@ Coroutine PopupDailyChallenge::demGio() {
 
 void PopupDailyChallenge::Btn_GoToChallengeLevel() {
   SoundManager::PlayEffect(SoundEffect::ClickButton);
-  if (GameManager* gm = GameManager::instanceOrNull())
-    gm->ChangeScene(Scene::NewChallenge);
-  else
-    Log::Error("Lỗi null  'GameManager' : cannot enter the challenge");
+  Game().ChangeScene(Scene::NewChallenge);
   ChallengeSave().countPlayedChallengeInDay += 1;
   SaveChallengeRecord();
 }
 
 void PopupDailyChallenge::Btn_GoToChallengeLevel_ads() {
   SoundManager::PlayEffect(SoundEffect::ClickButton);
-  ChallengeRewardedAd("LevelChallenge", "Btn_GoToLvChallenge", [] {
-    if (GameManager* gm = GameManager::instanceOrNull()) gm->ChangeScene(Scene::NewChallenge);
-  });
+  ChallengeRewardedAd("LevelChallenge", "Btn_GoToLvChallenge", [] { Game().ChangeScene(Scene::NewChallenge); });
   ChallengeSave().countPlayedChallengeInDay += 1;
   SaveChallengeRecord();
   // A refused advertisement leaves the popup up: it shows what is left.
   UpdateStatusChallenge();
 }
 
-namespace {
-
-GameObject* BuildPopup(Transform* parent) {
+GameObject* BuildPopupDailyChallenge(Transform* parent) {
   RectTransform* rt = ui::AddNode(parent, "PopupDailyChallenge", UiLayout::Fill());
   ui::AddImage(rt->transform(), "img_Shade", UiLayout::Fill(), "", kShade);
   Image* panel = ui::AddImage(rt->transform(), "table", kPanelLayout, "RoundedRect", kPanel);
@@ -176,9 +169,5 @@ GameObject* BuildPopup(Transform* parent) {
   rt->gameObject()->SetActive(false);
   return rt->gameObject();
 }
-
-}  // namespace
-
-void RegisterPopupDailyChallenge() { Templates::Register("PopupDailyChallenge", BuildPopup); }
 
 }  // namespace cf

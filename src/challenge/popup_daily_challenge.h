@@ -23,7 +23,7 @@ class PopupDailyChallenge : public PopupBase {
   Ref<Text> txt_adsDailyMission, txt_countTime, txt_freeChanceLeft;
   int hour = 0, minute = 0, second = 0, total = 0;
 
-  void Show() override;
+  void Open();
   void UpdateStatusChallenge();
   void Btn_GoToChallengeLevel();
   void Btn_GoToChallengeLevel_ads();
@@ -37,7 +37,7 @@ class PopupDailyChallenge : public PopupBase {
   CoroutineHandle countdown_;
 };
 
-// Registers the popup's template for the popup host.
-void RegisterPopupDailyChallenge();
+// The popup's look (its template, registered for the popup host).
+GameObject* BuildPopupDailyChallenge(Transform* parent);
 
 }  // namespace cf

@@ -2,14 +2,13 @@
 
 #include "challenge/challenge_scene.h"
 #include "challenge/popup_daily_challenge.h"
-#include "core/scene_kind.h"
-#include "platform/scene.h"
+#include "core/game_registry.h"
 
 namespace cf {
 
-void RegisterChallenge() {
-  SceneManager::Register(std::string(SceneName(Scene::NewChallenge)), BuildNewChallengeScene);
-  RegisterPopupDailyChallenge();
+void RegisterChallenge(GameRegistry& r) {
+  r.Scene(Scene::NewChallenge, BuildNewChallengeScene);
+  r.Popup<PopupDailyChallenge>("PopupDailyChallenge", BuildPopupDailyChallenge, CounterLayer::Over, CounterLayer::Over);
 }
 
 }  // namespace cf

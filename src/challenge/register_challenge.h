@@ -1,9 +1,12 @@
-// The challenge mode's one registration: its scene ("NewChallenge"), its
-// templates and the content loader's animation controllers.
+// The wave-defence challenge mode: its scene ("NewChallenge"), its unit
+// templates and the daily-challenge popup of the main scene are registered
+// from RegisterChallenge, called once from RegisterGame.
 #pragma once
 
 namespace cf {
 
-void RegisterChallenge();
+class GameRegistry;
+
+void RegisterChallenge(GameRegistry& registry);
 
 }  // namespace cf

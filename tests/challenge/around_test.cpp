@@ -296,14 +296,13 @@ class DailyTest : public WorldTest {
     WorldTest::SetUp();
     ResetChallengeStandInSave();
     Clock::Inject(*LocalDateTime::ParseIso("2026-12-23T10:00:00"));
-    RegisterPopupDailyChallenge();
-    p = Templates::Instantiate("PopupDailyChallenge")->GetComponent<PopupDailyChallenge>();
+    ads.Install();
+    p = BuildPopupDailyChallenge(nullptr)->GetComponent<PopupDailyChallenge>();
     p->gameObject()->SetActive(true);
     ChallengeSave().level = 10;
     ChallengeSave().dayOff = DayNumber();
   }
   void TearDown() override {
-    ServiceSeams::rewardedAdAvailable = false;
     world.reset();
     ResetChallengeStandInSave();
   }
@@ -319,6 +318,7 @@ class DailyTest : public WorldTest {
     return "?";
   }
   PopupDailyChallenge* p = nullptr;
+  RecordingAds ads;
 };
 
 TEST_F(DailyTest, FacesByLevelAndPlays) {
@@ -330,10 +330,10 @@ TEST_F(DailyTest, FacesByLevelAndPlays) {
   EXPECT_EQ(Face(), "Free chance left: 1");
   p->Btn_GoToChallengeLevel();
   EXPECT_EQ(Face(), "ads 0/2");
-  ServiceSeams::rewardedAdAvailable = true;
+  ads.grant = true;
   p->Btn_GoToChallengeLevel_ads();
   EXPECT_EQ(Face(), "ads 1/2");
-  ServiceSeams::rewardedAdAvailable = false;
+  ads.grant = false;
   p->Btn_GoToChallengeLevel_ads();  // refused, and still a play used
   EXPECT_EQ(ChallengeSave().countPlayedChallengeInDay, 4);
   EXPECT_EQ(Face(), "reset 14:00:00");

@@ -16,10 +16,10 @@
 #include "challenge/spot.h"
 #include "challenge/wall.h"
 #include "core/level_record.h"
-#include "core/service_seams.h"
 #include "platform/random.h"
 #include "platform/sound_bank.h"
 #include "platform/ui_text.h"
+#include "recording_ads.h"
 #include "test_support.h"
 
 namespace cf::test {
@@ -32,10 +32,10 @@ class ChallengeTest : public WorldTest {
     SoundBank::LoadContent();
     LevelRecord::Install(std::make_unique<PlainLevelRecord>());
     ResetChallengeStandInSave();
+    ads.Install();
   }
   void TearDown() override {
     world.reset();
-    GrantAds(false);
     LevelRecord::Install(nullptr);
     ResetChallengeStandInSave();
     ModeGameManager::stageOverride = -1;
@@ -69,7 +69,8 @@ class ChallengeTest : public WorldTest {
 
  protected:
   // Whether the next rewarded advertisements pay.
-  static void GrantAds(bool grant) { ServiceSeams::rewardedAdAvailable = grant; }
+  void GrantAds(bool grant) { ads.grant = grant; }
+  RecordingAds ads;
   // The spawner stopped and the lanes empty: a test places its own units.
   void Quiet() {
     m->StopAllCoroutines();
