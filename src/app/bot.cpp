@@ -143,7 +143,8 @@ class BotPlayer {
       // A side screen opened by a stray touch (a drag that began on a HUD
       // button) is closed again.
       const std::string top = TopPopup();
-      if (top == "PopupLevelRise" || top == "PopupSetting" || top == "PopupLuckySpin" || top == "PopupDailyMission")
+      if (top == "PopupLevelRise" || top == "PopupSetting" || top == "PopupLuckySpin" || top == "PopupDailyMission" ||
+          top == "PopupDailyChallenge")
         Tap("Btn_Close");
     }
   }

@@ -48,8 +48,8 @@ class ChallengeBot {
       ChallengeBattleResult r;
       if (!Battle(r)) return 1;
       if (results_) results_->push_back(r);
-      out_ << "challenge: stages=" << r.stages << " wall=0 time=" << Fixed(r.seconds) << " gold=" << r.gold
-           << " bricks=" << r.bricks << std::endl;
+      out_ << "challenge: stages=" << r.stages << " wall=" << r.wall << " time=" << Fixed(r.seconds)
+           << " gold=" << r.gold << " bricks=" << r.bricks << (r.quit ? " (quit: still holding)" : "") << std::endl;
     }
     return 0;
   }
@@ -169,8 +169,19 @@ class ChallengeBot {
     r.seconds = Time::time() - t0;
     r.stages = passed;
     if (m && !m->isLoseGame) {
-      err_ << "crowdforge --bot --challenge: the battle did not end in " << kBattleLimit << " s\n";
-      return false;
+      // Still holding after an hour: the player quits to the main scene.
+      r.quit = true;
+      const Wall* w = Wall::ins();
+      r.wall = int(w ? std::max(0.0f, w->health) : 0);
+      if (!Until([&] { return Exec("tap btn_quitChallengeMode"); }, 10) ||
+          !Until([] { return World::Current().activeSceneName() == "Main" && SceneController::instanceOrNull(); }, 30)) {
+        err_ << "crowdforge --bot --challenge: the quit button did not lead back to the main scene\n";
+        return false;
+      }
+      s = Save();
+      r.gold = s ? s->gold - gold0 : 0;
+      r.bricks = s ? s->bricks - bricks0 : 0;
+      return true;
     }
     // The loss popup: the plain amount, back to the main scene.
     if (!Until(

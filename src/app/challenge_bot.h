@@ -14,6 +14,7 @@
 // One line per stage passed and one per battle:
 //   challenge stage N: passed wall=W time=T
 //   challenge: stages=S wall=0 time=T gold=G bricks=B
+// A battle still holding after an hour of game time is quit (and says so).
 // gold and bricks are what the battle paid (kills, stages, the loss popup).
 #pragma once
 
@@ -37,6 +38,8 @@ struct ChallengeBattleResult {
   int stages = 0;
   double seconds = 0;
   int gold = 0, bricks = 0;
+  int wall = 0;       // left at the end (0 after a loss)
+  bool quit = false;  // still holding after an hour of game time: quit
 };
 
 // Plays and prints; `results` (when given) gets one entry per battle. 0 when
