@@ -43,6 +43,9 @@ void Panel(std::ostringstream& svg, int y0, const std::string& title, const std:
   if (xmin > xmax) xmin = 0, xmax = 1;
   if (ymin >= ymax) ymax = ymin + 1;
   if (xmax == xmin) xmax = xmin + 1;
+  bool anyBars = false;
+  for (const auto& s : series) anyBars = anyBars || s.bars;
+  if (anyBars) xmin -= 0.5, xmax += 0.5;  // room for the first and last bar
   if (logY) ymin = std::pow(10, std::floor(std::log10(std::max(ymin, 1.0)))), ymax = std::pow(10, std::ceil(std::log10(ymax)));
   const int w = kWidth - kLeft - kRight, h = kPanelH;
   auto px = [&](double x) { return kLeft + (x - xmin) / (xmax - xmin) * w; };
@@ -60,11 +63,11 @@ void Panel(std::ostringstream& svg, int y0, const std::string& title, const std:
         << "' stroke='#dde'/><text x='" << kLeft - 8 << "' y='" << py(y) + 4
         << "' font-size='12' text-anchor='end'>" << Num(y) << "</text>\n";
   }
-  for (int i = 0; i <= 6; ++i) {
-    const double x = xmin + (xmax - xmin) * i / 6.0;
-    svg << "<text x='" << px(x) << "' y='" << y0 + h + 16 << "' font-size='12' text-anchor='middle'>"
-        << Num(std::round(x)) << "</text>\n";
-  }
+  // Whole-number ticks (levels, soldier levels), about six of them.
+  const double step = std::max(1.0, std::ceil((xmax - xmin) / 6.0));
+  for (double x = std::ceil(xmin); x <= xmax + 1e-9; x += step)
+    svg << "<text x='" << px(x) << "' y='" << y0 + h + 16 << "' font-size='12' text-anchor='middle'>" << Num(x)
+        << "</text>\n";
   svg << "<text x='" << kLeft + w / 2 << "' y='" << y0 + h + 34 << "' font-size='13' text-anchor='middle'>" << xLabel
       << "</text>\n";
   int legend = 0;
@@ -162,10 +165,13 @@ std::string ChallengeSvg(const std::vector<ChallengePoint>& points, int level) {
     gold.xy.push_back({double(p.board), double(p.gold)});
     bricks.xy.push_back({double(p.board), double(p.bricks)});
   }
-  return Document(2, "Challenge at level " + std::to_string(level) + ", one battle per army", [&](std::ostringstream& svg) {
+  return Document(3, "Challenge at level " + std::to_string(level) + ", one battle per army", [&](std::ostringstream& svg) {
     Panel(svg, kTop + 20, "Stages reached per army (a full board of one soldier level)", "soldier level of the board",
           {stages}, false);
-    Panel(svg, kTop + 20 + kPanelH + kGap, "What a battle pays", "soldier level of the board", {gold, bricks}, false);
+    Panel(svg, kTop + 20 + kPanelH + kGap, "Gold a battle pays (kills, stages, the end popup)",
+          "soldier level of the board", {gold}, false);
+    Panel(svg, kTop + 20 + 2 * (kPanelH + kGap), "Bricks a battle pays", "soldier level of the board", {bricks},
+          false);
   });
 }
 
