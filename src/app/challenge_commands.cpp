@@ -15,6 +15,7 @@
 #include "challenge/spot.h"
 #include "challenge/wall.h"
 #include "core/arena_stage.h"
+#include "core/game_context.h"
 #include "core/game_manager.h"
 #include "core/level_record.h"
 #include "platform/camera.h"
@@ -243,7 +244,42 @@ bool SetInterstitials(Driver&, const Driver::Args& a, std::string& error) {
   return true;
 }
 
+// A save that has reached normal-mode level N with the given army (what a
+// player brings to the daily challenge), then the main scene again so the
+// HUD shows it: `challenge-save N [x,y,type,level ...]`.
+bool ChallengeSaveCommand(Driver& d, const Driver::Args& a, std::string& error) {
+  int level = 0;
+  if (a.size() < 2 || !ParseInt(a[1], level) || level < 1 || level > 1000000) {
+    error = "usage: challenge-save LEVEL [x,y,type,level ...]";
+    return false;
+  }
+  std::vector<SavedCell> cells;
+  for (std::size_t i = 2; i < a.size(); ++i) {
+    SavedCell c;
+    if (!ParseSavedCell(a[i], c)) {
+      error = "challenge-save: '" + a[i] + "' is not a soldier x,y,type,level";
+      return false;
+    }
+    cells.push_back(c);
+  }
+  GameSave& s = ChallengeSave();
+  s.level = level;
+  s.allLevelWin = level;
+  s.soldiersSaveMatrix.clear();
+  for (const auto& c : cells) s.soldiersSaveMatrix.push_back({c.x, c.y, c.type, c.level});
+  if (!cells.empty()) LevelRecord::Current().SetSoldiersSaveMatrix(cells);
+  SaveChallengeRecord();
+  Game().ChangeScene(Scene::Main);
+  if (!d.AdvanceUntil([] { return World::Current().activeSceneName() == "Main"; }, 5.0)) {
+    error = "challenge-save: the main scene did not come back";
+    return false;
+  }
+  d.AdvanceSeconds(0.6);
+  return true;
+}
+
 void RegisterChallengeDriverCommands() {
+  Driver::RegisterCommand("challenge-save", ChallengeSaveCommand);
   Driver::RegisterCommand("interstitials", SetInterstitials);
   Driver::RegisterCommand("auto-upgrade", SetAutoUpgrade);
   Driver::RegisterCommand("pick-upgrade", PickUpgrade);
