@@ -24,7 +24,8 @@ constexpr Color kPanel{0.10f, 0.14f, 0.28f, 0.95f};
 constexpr Color kShade{0, 0, 0, 0.6f};
 // Above the bottom medium rectangle ad.
 constexpr UiLayout kPanelLayout = UiLayout::At({0.5f, 1}, {0, -160}, {940, 900});
-constexpr UiLayout kTitle = UiLayout::At({0.5f, 1}, {0, -40}, {860, 130});
+// The title leaves the top-right corner to the close button.
+constexpr UiLayout kTitle = UiLayout::At({0.5f, 1}, {-50, -40}, {720, 130});
 constexpr UiLayout kSubtitle = UiLayout::At({0.5f, 1}, {0, -175}, {860, 120});
 constexpr UiLayout kFace = UiLayout::At({0.5f, 0}, {0, 60}, {860, 520});
 constexpr UiLayout kPlay = UiLayout::At({0.5f, 0}, {0, 60}, {620, 180});
@@ -134,7 +135,7 @@ GameObject* BuildPopupDailyChallenge(Transform* parent) {
       if (PopupDailyChallenge* x = r.get()) (x->*fn)();
     };
   };
-  ui::AddText(t, "txt_title", kTitle, "DAILY CHALLENGE", 80, kGold);
+  ui::AddText(t, "txt_title", kTitle, "DAILY CHALLENGE", 70, kGold);
   ui::AddText(t, "txt_subtitle", kSubtitle, "Hold the wall against endless waves", 44, Color::White());
   ui::AddButton(t, "Btn_Close", kClose, {"Circle", kRed, "X", 56}, call(&PopupDailyChallenge::Btn_Close));
 
