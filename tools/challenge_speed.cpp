@@ -11,6 +11,7 @@
 #include <cstdlib>
 
 #include "../bench/challenge_frame.h"
+#include "platform/effects.h"
 #include "platform/log.h"
 #include "platform/sound_bank.h"
 
@@ -23,6 +24,11 @@ int main(int argc, char** argv) {
   LevelRecord::Install(nullptr);
   World w;
   IngameManager_challenge* m = bench::SetupChallenge80(w);
+  // CF_NO_TRAILS=1: the same frame without the projectiles' trails (to see what they cost).
+  if (std::getenv("CF_NO_TRAILS"))
+    for (const auto& go : w.objects())
+      if (Bullet* b = go->GetComponent<Bullet>())
+        if (b->particleSys) b->particleSys->SetEnabled(false);
   double total = 0, worst = 0;
   for (int i = 0; i < kFrames; ++i) {
     bench::TopUpBullets(w, *m);
