@@ -153,7 +153,7 @@ class BotPlayer {
         Tap("Btn_Ok");
       else if (top == "PopupLevelRise" || top == "PopupSetting" || top == "PopupLuckySpin" ||
                top == "PopupDailyMission" || top == "PopupAllCharacter" || top == "PopupRateGame" ||
-               top == "PopupOfflineEarning")
+               top == "PopupOfflineEarning" || top == "PopupDailyChallenge")
         Tap("Btn_Close");
     }
   }

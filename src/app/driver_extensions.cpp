@@ -1,6 +1,7 @@
 #include "app/driver_extensions.h"
 
 #include "app/collection_commands.h"
+#include "app/challenge_commands.h"
 #include "app/consent_commands.h"
 #include "app/driver_ads.h"
 #include "app/driver_board.h"
@@ -30,6 +31,7 @@ void RegisterDriverExtensions() {
   RegisterConsentDriverCommands();
   RegisterCollectionDriverCommands();
   RegisterMetaDriverCommands();
+  RegisterChallengeDriverCommands();
 }
 
 }  // namespace cf

@@ -7,6 +7,8 @@
 
 #include "app/app.h"
 #include "app/bot.h"
+#include "app/bot_report.h"
+#include "app/challenge_bot.h"
 #include "app/driver.h"
 #include "app/options.h"
 #include "app/replay.h"
@@ -131,6 +133,17 @@ int main(int argc, char** argv) {
     Log::SetEcho(std::getenv("CF_LOG_ECHO") != nullptr);
     return RunReplay(opts->replayFile, std::cout, std::cerr);
   }
+  if (opts->bot && opts->botChallenge) {
+    ChallengeBotOptions cb;
+    cb.seed = opts->seed.value_or(1);
+    cb.battles = opts->botBattles;
+    cb.board = opts->botBoard;
+    cb.level = opts->botLevel > 0 ? opts->botLevel : 10;
+    cb.settingsFile = opts->settingsFile;
+    cb.reportFile = opts->botReport;
+    Log::SetEcho(std::getenv("CF_LOG_ECHO") != nullptr);
+    return cb.reportFile.empty() ? RunChallengeBot(cb, std::cout, std::cerr) : RunChallengeReport(cb, std::cout, std::cerr);
+  }
   if (opts->bot) {
     BotOptions bot;
     if (!opts->botLevels.empty()) {
@@ -146,6 +159,18 @@ int main(int argc, char** argv) {
     bot.merge = !opts->botNoMerge;
     bot.settingsFile = opts->settingsFile;
     Log::SetEcho(std::getenv("CF_LOG_ECHO") != nullptr);
+    if (!opts->botReport.empty()) {
+      // The bot's lines go on to the terminal and into the picture.
+      std::ostringstream lines;
+      const int rc = RunBot(bot, lines, std::cerr);
+      std::cout << lines.str();
+      std::string werr;
+      if (!WriteReport(opts->botReport, CampaignSvg(ParseCampaignLines(lines.str())), werr)) {
+        std::cerr << "crowdforge --bot --report: " << werr << "\n";
+        return 1;
+      }
+      return rc;
+    }
     return RunBot(bot, std::cout, std::cerr);
   }
   if (opts->headless) return RunHeadless(*opts);

@@ -35,6 +35,26 @@ std::optional<AppOptions> ParseOptions(const std::vector<std::string>& args, std
       o.bot = true;
     else if (a == "--no-merge")
       o.botNoMerge = true;
+    else if (a == "--challenge")
+      o.botChallenge = true;
+    else if (a == "--report") {
+      auto v = value("an SVG file");
+      if (!v) return std::nullopt;
+      o.botReport = *v;
+    } else if (a == "--battles" || a == "--board" || a == "--level") {
+      auto v = value("a whole number");
+      if (!v) return std::nullopt;
+      int n = -1;
+      try {
+        n = std::stoi(*v);
+      } catch (const std::exception&) {
+      }
+      if (n < 1 || (a == "--board" && n > 10)) {
+        error = a + " needs a whole number" + (a == "--board" ? " 1..10" : " from 1");
+        return std::nullopt;
+      }
+      (a == "--battles" ? o.botBattles : a == "--board" ? o.botBoard : o.botLevel) = n;
+    }
     else if (a == "--levels") {
       auto v = value("a range such as 1-60");
       if (!v) return std::nullopt;
@@ -110,6 +130,14 @@ Options:
                         not won in 5 tries); --seed makes runs reproducible
     --levels A-B        report levels A to B (the levels before are played too)
     --no-merge          a player who never merges (for tuning)
+    --challenge         play the challenge mode instead: one line per stage
+                        passed and one per battle (challenge: stages=S wall=W
+                        time=T gold=G bricks=B)
+      --battles N       battles to play (default 1)
+      --board L         enter with a full board of level-L soldiers
+      --level N         the normal-mode level the challenge follows (default 10)
+    --report FILE.svg   also draw the balance picture (campaign curves, or
+                        with --challenge the stages reached per army)
   --version             print the version and exit
   --help                print this text and exit
 

@@ -19,6 +19,11 @@ struct AppOptions {
   bool bot = false;
   bool botNoMerge = false;
   std::string botLevels;  // "A-B"
+  bool botChallenge = false;  // --challenge: the bot plays the challenge mode
+  int botBattles = 1;         // --battles N
+  int botBoard = 0;           // --board L: a full board of level-L soldiers (0: the save's)
+  std::string botReport;      // --report FILE.svg: the balance picture
+  int botLevel = 0;           // --level N: the normal-mode level the challenge is entered at (0: default)
   std::string dataDir;
   std::string settingsFile;
   std::string scriptFile;  // "-" for standard input

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "boot/boot_scenes.h"
+#include "challenge/challenge_content.h"
 #include "challenge/register_challenge.h"
 #include "collection/register_collection.h"
 #include "collection/statue_table.h"
@@ -58,6 +59,7 @@ std::vector<ContentCheck> ContentChecks() {
            r.errors.push_back(e);
        }},
       {"remote_config.json", [](ContentReport& r) { CheckRemoteConfigFile(ContentPath("remote_config.json"), r); }},
+      {"challenge.json", [](ContentReport& r) { LoadChallengeContent(ContentPath("challenge.json"), r); }},
   };
 }
 

@@ -18,6 +18,7 @@
 #include "meta/lucky_spin.h"
 #include "meta/meta_popups.h"
 #include "meta/offline_earning_gate.h"
+#include "challenge/popup_daily_challenge.h"
 #include "meta/popup_end_level.h"
 #include "meta/settings_popups.h"
 #include "platform/device.h"
@@ -106,7 +107,8 @@ void FormMain::Show() {
   // A flag that announces a popup is used up only by that popup opening: a
   // popup this build cannot show leaves the flag for a start that can.
   if (OfflineEarningOffered(*s) && sc->popups.Show<PopupOfflineEarning>()) TakeOfflineEarningTurn(*s);
-  if (s->isFirstTimeUnlockLevelChallenge && s->allLevelWin > 6) PopupHost::ReportMissing("PopupDailyChallenge");
+  if (s->isFirstTimeUnlockLevelChallenge && s->allLevelWin > 6 && sc->popups.Show<PopupDailyChallenge>())
+    s->isFirstTimeUnlockLevelChallenge = false;
   SetActive(obj_btnDailyChallenge, s->allLevelWin > 1);
   isExtraCoinOpened = false;
   if (Transform* e = extraCoinTransform.get()) e->SetLocalScale({1, 1, 1});
@@ -435,7 +437,7 @@ void FormMain::Btn_TxtLevel_Cheat() {
     if (SceneController* sc = SceneController::ins()) sc->popups.Show<PopupCheat>();
 }
 void FormMain::Btn_LevelChallenge() {
-  if (SceneController::ins()) PopupHost::ReportMissing("PopupDailyChallenge");
+  if (PopupHost* h = Game().popups()) h->Show<PopupDailyChallenge>();
 }
 void FormMain::Btn_DailyMission() {
   if (SceneController* sc = SceneController::ins()) sc->popups.Show<PopupDailyMission>();
