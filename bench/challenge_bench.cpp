@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <chrono>
 
+#include "core/content_report.h"
 #include "challenge_frame.h"
 #include "level_scenes.h"
 #include "platform/log.h"
@@ -19,7 +20,7 @@ constexpr int kFrames = 240;
 
 void BM_ChallengeFrame80(benchmark::State& state) {
   Log::SetEcho(false);
-  SoundBank::LoadContent();
+  SoundBank::LoadContent(ContentPath("sounds.json"));
   LevelRecord::Install(nullptr);
   World w;
   IngameManager_challenge* m = bench::SetupChallenge80(w);
@@ -52,7 +53,7 @@ BENCHMARK(BM_ChallengeFrame80)->Unit(benchmark::kMillisecond)->Iterations(1);
 // held off so the battle never freezes), worst frame and mean.
 void BM_ChallengeStage20Played(benchmark::State& state) {
   Log::SetEcho(false);
-  SoundBank::LoadContent();
+  SoundBank::LoadContent(ContentPath("sounds.json"));
   LevelRecord::Install(nullptr);
   World w;
   w.MakeCurrent();

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "core/content_report.h"
 #include "../bench/challenge_frame.h"
 #include "platform/effects.h"
 #include "platform/log.h"
@@ -20,7 +21,7 @@ using namespace cf;
 int main(int argc, char** argv) {
   const int kFrames = argc > 1 ? std::max(1, std::atoi(argv[1])) : 1200;
   Log::SetEcho(false);
-  SoundBank::LoadContent();
+  SoundBank::LoadContent(ContentPath("sounds.json"));
   LevelRecord::Install(nullptr);
   World w;
   IngameManager_challenge* m = bench::SetupChallenge80(w);

@@ -29,7 +29,7 @@ class ChallengeTest : public WorldTest {
   void SetUp() override {
     WorldTest::SetUp();
     Random::InitState(7);
-    SoundBank::LoadContent();
+    SoundBank::LoadContent(ContentPath("sounds.json"));
     LevelRecord::Install(std::make_unique<PlainLevelRecord>());
     ResetChallengeStandInSave();
     ads.Install();

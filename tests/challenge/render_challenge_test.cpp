@@ -29,7 +29,7 @@ TEST_F(RenderChallenge, TheBusiestFrameStaysUnderSixtyDrawCalls) {
   std::string error;
   auto offscreen = OffscreenRenderer::Create(error);
   ASSERT_TRUE(offscreen) << error;
-  SoundBank::LoadContent();
+  SoundBank::LoadContent(ContentPath("sounds.json"));
   LevelRecord::Install(std::make_unique<PlainLevelRecord>());
   IngameManager_challenge* m = bench::SetupChallenge80(*world);
   ASSERT_EQ(m->livingEnemies(), 80);
