@@ -76,10 +76,11 @@ GameObject* BuildSoldierModel(Transform* parent, const SoldierLook& look) {
   CreatePrimitive("Boot", PrimitiveMesh::Capsule, ll->transform(), {0, -0.28f, 0}, {0.18f, 0.22f, 0.18f}, look.trim);
   CreatePrimitive("Boot", PrimitiveMesh::Capsule, rl->transform(), {0, -0.28f, 0}, {0.18f, 0.22f, 0.18f}, look.trim);
 
-  // One shadow blob for the whole soldier is enough; limbs cast none.
+  // Every part casts into the sun's shadow map; one soft contact blob under
+  // the whole soldier grounds it where the sun's shadow falls aside.
   std::vector<MeshRenderer*> parts;
   root->GetComponentsInChildren(parts, true);
-  for (MeshRenderer* m : parts) m->castShadows = m->gameObject()->name == "Torso";
+  for (MeshRenderer* m : parts) m->contactShadow = m->gameObject()->name == "Torso";
 
   auto* rig = root->AddComponent<ProceduralRig>();
   rig->body = b;

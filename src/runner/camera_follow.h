@@ -14,7 +14,9 @@ namespace cf {
 
 class CameraFollow : public Singleton<CameraFollow> {
  public:
-  Vec3 posOffset{0, 9, -9};
+  // High and close behind, looking well ahead: the crowd sits in the lower
+  // third and the gates and traps coming up fill the screen above it.
+  Vec3 posOffset{0, 10, -2};
   float time = 2.0f;
   float posYCenter = 0.0f;
   float sumX = 0, sumZ = 0;

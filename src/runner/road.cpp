@@ -25,10 +25,12 @@ constexpr float kRoadWidth = 6.0f;
 constexpr float kGateWidth = 2.5f;
 constexpr float kGateHeight = 3.0f;
 constexpr float kGateGap = 1.3f;  // half the distance between the centres of a pair
-constexpr Color kGateBlue{0.25f, 0.55f, 1.0f, 0.45f};
-constexpr Color kGateRed{1.0f, 0.25f, 0.22f, 0.45f};
-constexpr Color kRoadColour{0.42f, 0.44f, 0.50f, 1.0f};
-constexpr Vec3 kRunCameraEuler{40.0f, 180.0f, 0};
+constexpr Color kGateBlue{0.20f, 0.55f, 1.0f, 0.5f};
+constexpr Color kGateRed{1.0f, 0.22f, 0.20f, 0.5f};
+constexpr Color kRoadColour{0.36f, 0.38f, 0.44f, 1.0f};
+constexpr Color kPitColour{0.45f, 0.32f, 0.22f, 1.0f};  // earth walls of a hole
+constexpr float kPitDepth = 3.0f;                       // down to the ground under the causeway
+constexpr Vec3 kRunCameraEuler{30.0f, 180.0f, 0};
 constexpr float kJumpUpLead = 1.5f;  // from the jump-up switch to a raised block
 
 MultiGate* BuildGate(Transform* parent, Vec3 position, int value) {
@@ -44,9 +46,17 @@ MultiGate* BuildGate(Transform* parent, Vec3 position, int value) {
   gate->col = box;
   gate->gateMesh = CreatePrimitive("Panel", PrimitiveMesh::Box, go->transform(), {0, kGateHeight * 0.5f, 0},
                                    {kGateWidth, kGateHeight, 0.08f}, kGateBlue);
+  gate->gateMesh->castShadows = false;
+  // A solid frame in the gate's colour: posts and a lintel read at any
+  // distance, where the glass alone fades into the road.
+  for (float x : {-0.5f, 0.5f})
+    CreatePrimitive("Frame", PrimitiveMesh::Box, go->transform(), {x * (kGateWidth - 0.16f), kGateHeight * 0.5f, 0},
+                    {0.16f, kGateHeight, 0.16f}, kGateBlue);
+  CreatePrimitive("Frame", PrimitiveMesh::Box, go->transform(), {0, kGateHeight, 0}, {kGateWidth, 0.22f, 0.2f},
+                  kGateBlue);
   auto* label = go->AddComponent<WorldLabel>();
-  label->height = 0.8f;
-  label->offset = {0, kGateHeight * 0.6f, 0};
+  label->height = 1.0f;
+  label->offset = {0, kGateHeight * 0.55f, 0};
   gate->txt_TextMulti = label;
   gate->ApplyValue();
   return gate;
@@ -65,13 +75,14 @@ GameObject* TriggerBox(const std::string& name, const std::string& tag, Transfor
 
 constexpr Color kTrapRed{0.75f, 0.1f, 0.12f, 1};
 constexpr Color kSteel{0.62f, 0.64f, 0.70f, 1};
-constexpr Color kHoleColour{0.05f, 0.05f, 0.08f, 1};
 
 // A blade, hammer or roller: the authored kill box and a look that moves
 // with it. The kill box is the whole authored size whatever the look does.
 void BuildMovingTrap(const HazardDefinition& h, Transform* traps, Vec3 at, Vec3 worldOffset) {
-  GameObject* go = TriggerBox(h.kind == "blade" ? "Blade" : h.kind == "hammer" ? "Hammer" : "Roller", "Trap", traps,
-                              at, h.size);
+  GameObject* go = TriggerBox(h.kind == "blade"    ? "Blade"
+                              : h.kind == "hammer" ? "Hammer"
+                                                   : "Roller",
+                              "Trap", traps, at, h.size);
   auto* body = go->AddComponent<Rigidbody>();
   body->isKinematic = true;
   body->useGravity = false;
@@ -104,15 +115,15 @@ void BuildMovingTrap(const HazardDefinition& h, Transform* traps, Vec3 at, Vec3 
     look->transform()->SetLocalPosition({0, s.y, 0});
     float arm = s.y * 0.7f;
     CreatePrimitive("Arm", PrimitiveMesh::Box, look->transform(), {0, -arm * 0.5f, 0}, {0.15f, arm, 0.15f}, kSteel);
-    CreatePrimitive("Head", PrimitiveMesh::Box, look->transform(), {0, -s.y + s.y * 0.15f, 0},
-                    {s.x, s.y * 0.3f, s.z}, kTrapRed);
+    CreatePrimitive("Head", PrimitiveMesh::Box, look->transform(), {0, -s.y + s.y * 0.15f, 0}, {s.x, s.y * 0.3f, s.z},
+                    kTrapRed);
     trap->kind = MovingTrap::Look::Hammer;
   } else {
     // A cylinder lying across the road (its axis along x).
     float d = std::min(s.y, s.z);
     look->transform()->SetLocalPosition({0, d * 0.5f, 0});
-    MeshRenderer* drum = CreatePrimitive("Drum", PrimitiveMesh::Cylinder, look->transform(), {}, {d, s.x * 0.5f, d},
-                                         kTrapRed);
+    MeshRenderer* drum =
+        CreatePrimitive("Drum", PrimitiveMesh::Cylinder, look->transform(), {}, {d, s.x * 0.5f, d}, kTrapRed);
     drum->transform()->SetLocalEulerAngles({0, 0, 90});
     CreatePrimitive("Band", PrimitiveMesh::Box, look->transform(), {}, {s.x * 1.02f, d * 0.2f, d * 1.02f}, kSteel);
     trap->rollRadius = d * 0.5f;
@@ -155,9 +166,11 @@ void BuildSplit(const HazardDefinition& h, Transform* traps, Vec3 at) {
   // The fall zones reach past the road's edges, so a soldier steered to
   // the very edge still drops.
   float holeWidth = std::max(kRoadWidth, w) + 2.0f;
-  CreatePrimitive("Hole", PrimitiveMesh::Plane, go->transform(), {0, 0.005f, 0}, {std::max(kRoadWidth, w), 1, len},
-                  kHoleColour)
-      ->castShadows = false;
+  MeshRenderer* hole = CreatePrimitive("Hole", PrimitiveMesh::Plane, go->transform(), {0, 0.005f, 0},
+                                       {std::max(kRoadWidth, w), 1, len}, kPitColour);
+  hole->castShadows = false;
+  hole->material = SurfaceMaterial::Pit;
+  hole->materialParam = kPitDepth;
   for (int side : {1, -1}) {  // +1 the near half, hinged at the near end
     GameObject* half = GameObject::Create(side > 0 ? "road_down" : "road_top", go->transform());
     half->transform()->SetLocalPosition({0, 0, side * len * 0.5f});
@@ -196,9 +209,11 @@ void BuildHazard(const HazardDefinition& h, Transform* root, Transform* traps, T
                     Color{0.75f, 0.1f, 0.12f, 1});
   } else if (h.kind == "fall") {
     GameObject* go = TriggerBox("Fall", "Fall", traps, at, h.size);
-    CreatePrimitive("Hole", PrimitiveMesh::Plane, go->transform(), {0, 0.005f, 0}, {h.size.x, 1, h.size.z},
-                    Color{0.05f, 0.05f, 0.08f, 1})
-        ->castShadows = false;
+    MeshRenderer* hole = CreatePrimitive("Hole", PrimitiveMesh::Plane, go->transform(), {0, 0.005f, 0},
+                                         {h.size.x, 1, h.size.z}, kPitColour);
+    hole->castShadows = false;
+    hole->material = SurfaceMaterial::Pit;
+    hole->materialParam = kPitDepth;
   } else if (h.kind == "pad") {
     GameObject* go = TriggerBox("JumpPad", "Be_Nhay_Cao", traps, at, {h.size.x, 0.4f, h.size.z});
     CreatePrimitive("Pad", PrimitiveMesh::Box, go->transform(), {0, 0.05f, 0}, {h.size.x, 0.1f, h.size.z},
@@ -259,8 +274,18 @@ void BuildHazard(const HazardDefinition& h, Transform* root, Transform* traps, T
 std::string MultiGate::LabelOf(int v) { return v > 0 ? "+" + std::to_string(v) : std::to_string(v); }
 
 void MultiGate::ApplyValue() {
-  if (WorldLabel* l = txt_TextMulti.get()) l->text = LabelOf(value);
-  if (MeshRenderer* m = gateMesh.get()) m->color = value > 0 ? kGateBlue : kGateRed;
+  if (WorldLabel* l = txt_TextMulti.get()) {
+    l->text = LabelOf(value);
+    l->outlineColor = value > 0 ? Color{0.04f, 0.12f, 0.40f, 1} : Color{0.40f, 0.04f, 0.04f, 1};
+  }
+  Color glass = value > 0 ? kGateBlue : kGateRed;
+  if (MeshRenderer* m = gateMesh.get()) m->color = glass;
+  for (std::size_t i = 0; i < transform()->childCount(); ++i) {
+    Transform* c = transform()->GetChild(i);
+    if (c->gameObject()->name != "Frame") continue;
+    if (auto* r = c->gameObject()->GetComponent<MeshRenderer>())
+      r->color = {glass.r * 0.85f, glass.g * 0.85f, glass.b * 0.9f, 1};
+  }
 }
 
 void MultiGate::OffGate() {
@@ -294,6 +319,7 @@ void BuildRunnerPieces(const LevelDefinition& def, Level& level) {
   }
   const Vec3 kBelow{0, 0.01f, 0};
   constexpr float kEndReach = kRoadWidth * 0.25f;
+  float along = 0;  // distance travelled at the joint: the surface's pattern runs on across joints
   for (std::size_t i = 1; i < joints.size(); ++i) {
     Vec3 a = joints[i - 1].p, b = joints[i].p;
     Vec3 d = b - a;
@@ -304,6 +330,10 @@ void BuildRunnerPieces(const LevelDefinition& def, Level& level) {
     MeshRenderer* strip = CreatePrimitive("Strip", PrimitiveMesh::Plane, joints[i].road, (a + b) * 0.5f - kBelow,
                                           {kRoadWidth, 1, Distance(a, b)}, kRoadColour);
     strip->castShadows = false;
+    strip->material = SurfaceMaterial::Road;
+    // Local z runs from a to b; the pattern counts from the road's start.
+    strip->materialParam = along + (i == 1 ? -kEndReach : 0.0f) + Distance(a, b) * 0.5f;
+    along += len;
     strip->transform()->SetLocalEulerAngles({0, std::atan2(d.x, d.z) * kRad2Deg, 0});
     if (i + 1 < joints.size()) {
       // A flat disc a hair wider than the road: its 16 sides stay outside the edge.

@@ -35,6 +35,8 @@ struct RenderStats {
   int particles = 0;
   int trailSegments = 0;
   int uiTriangles = 0;
+  int shadowCasters = 0;  // instances drawn into the sun's shadow map
+  double cpuMs = 0;       // building and submitting the frame on the CPU (not the GPU's work)
 };
 
 class Renderer {
