@@ -1,10 +1,10 @@
 #include "presentation/procedural_rig.h"
 
 #include <algorithm>
-#include <cstdint>
-#include <cstring>
 #include <cctype>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 #include "platform/animation.h"
 #include "platform/math.h"
@@ -180,6 +180,7 @@ void ProceduralRig::LateUpdate() {
     motionState_.assign(s);
     motion_ = RigMotionFromState(s);
     motionKnown_ = true;
+    if (GameObject* g = badge.get()) g->SetActive(badgeAllowed && motion_ == RigMotion::Idle);
   }
   lastPose_ = ComputeRigPose(motion_, t);
   if (Transform* b = body.get()) {

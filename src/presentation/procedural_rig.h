@@ -51,6 +51,9 @@ class ProceduralRig : public Component {
 
   // The limb pivots the builder made; any may be empty.
   Ref<Transform> body, leftArm, rightArm, leftLeg, rightLeg;
+  // Shown while the motion is Idle (and allowed), hidden otherwise.
+  Ref<GameObject> badge;
+  bool badgeAllowed = true;
 
   void Start() override;
   void LateUpdate() override;

@@ -12,6 +12,7 @@
 #include "platform/physics.h"
 #include "platform/render_scene.h"
 #include "platform/scene.h"
+#include "presentation/soldier_model.h"
 #include "runner/camera_follow.h"
 #include "runner/hazards.h"
 #include "runner/player.h"
@@ -259,6 +260,7 @@ void BuildHazard(const HazardDefinition& h, Transform* root, Transform* traps, T
     }
     go->transform()->SetPosition(at);
     s->isCapture = false;
+    SetSoldierModelFree(go, true);
     // Held in place but not kinematic, so a running soldier's touch is a
     // collision the crowd can answer.
     if (auto* body = go->GetComponent<Rigidbody>()) {

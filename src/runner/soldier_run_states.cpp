@@ -11,6 +11,7 @@
 #include "platform/physics.h"
 #include "platform/tween.h"
 #include "presentation/object_pooler.h"
+#include "presentation/soldier_model.h"
 #include "presentation/sound_manager.h"
 #include "runner/hazards.h"
 #include "runner/player.h"
@@ -139,6 +140,7 @@ void SoldierBase_RunState::CollisionEnterState(SoldierBase& /*s*/, GameObject* o
   if (!free || free->isCapture || !p) return;
   free->SwitchState(free->runState.get());
   free->isCapture = true;
+  SetSoldierModelFree(free->gameObject(), false);
   if (p->containerArmy) free->transform()->SetParent(p->containerArmy.get(), true);
   p->soldiers.push_back(free);
   p->baseSoldiers.push_back(free);

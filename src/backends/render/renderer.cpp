@@ -872,7 +872,7 @@ void Renderer::Render(World& w, int width, int height) {
     float cap = std::max(4.0f, label->height * pixelsPerUnit(p));
     if (label->badge.a > 0) {
       // A ringed disc centred on the capitals' middle.
-      float rad = cap * 1.05f, rim = cap * 0.12f, cy = sy + cap * 0.5f;
+      float rad = cap * 0.95f, rim = cap * 0.14f, cy = sy + cap * 0.5f;
       AppendSpriteQuad(r.overlay, "Circle", sx - rad - rim, cy - rad - rim, sx + rad + rim, cy + rad + rim,
                        label->outlineColor);
       AppendSpriteQuad(r.overlay, "Circle", sx - rad, cy - rad, sx + rad, cy + rad, label->badge);
