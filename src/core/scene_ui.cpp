@@ -1,7 +1,6 @@
 #include "core/scene_ui.h"
 
 #include "arena/army_shop.h"
-
 #include "core/form_base.h"
 #include "core/form_main.h"
 #include "core/scene_controller.h"
@@ -12,6 +11,7 @@
 #include "presentation/currency_counter.h"
 #include "presentation/fly_reward.h"
 #include "presentation/palette.h"
+#include "presentation/title_logo.h"
 
 namespace cf {
 namespace {
@@ -200,7 +200,7 @@ FormLoading* BuildFormLoading(SceneController& sc) {
   Transform* layer = sc.canvasForm->transform();
   Image* bg = ui::AddImage(layer, "FormLoading", UiLayout::Fill(), "", kDark);
   FormLoading* fl = bg->gameObject()->AddComponent<FormLoading>();
-  ui::AddText(bg->transform(), "txt_Title", kTitle, "CROWDFORGE", 120, kGold);
+  BuildTitleLogo(bg->transform(), UiLayout::Centre({0, 330}, {1000, 760}));
   ui::AddText(bg->transform(), "txt_Loading", kBarText, "Loading...", 44);
   Slider* bar = ui::AddSlider(bg->transform(), "sliderLoading", kBar, 0, 1, 0, false, kGreen);
   fl->sliderLoading = bar;
@@ -212,7 +212,7 @@ FormLoading* BuildFormLoading(SceneController& sc) {
 GameObject* BuildSplashScreen() {
   GameObject* canvas = ui::AddCanvas("SplashScreen", SceneController::kFadeLayer - 1);
   Image* bg = ui::AddImage(canvas->transform(), "img_Splash", UiLayout::Fill(), "", kBlue);
-  ui::AddText(bg->transform(), "txt_Splash", UiLayout::Centre({0, 0}, {1000, 240}), "CROWDFORGE", 130, Color::White());
+  BuildTitleLogo(bg->transform(), UiLayout::Centre({0, 80}, {1000, 900}));
   return canvas;
 }
 
@@ -265,13 +265,13 @@ FormMain* BuildFormMain(SceneController& sc) {
   Button* challenge = IconButton(menu, "obj_btnDailyChallenge", "Btn_LevelChallenge", kRightColumn0, kRed, "Play",
                                  "CHALLENGE", call(&FormMain::Btn_LevelChallenge));
   fm->obj_btnDailyChallenge = challenge->gameObject();
-  Button* mission = IconButton(menu, "obj_btnDailyMission", "Btn_DailyMission", kRightColumn1, kOrange, "Star", "MISSIONS",
-                               call(&FormMain::Btn_DailyMission));
+  Button* mission = IconButton(menu, "obj_btnDailyMission", "Btn_DailyMission", kRightColumn1, kOrange, "Star",
+                               "MISSIONS", call(&FormMain::Btn_DailyMission));
   fm->obj_btnDailyMission = mission->gameObject();
   fm->cg_btnDailyMission = ui::AddGroup(mission->gameObject());
   fm->obj_signDailymission = Dot(mission->transform(), "obj_signDailymission");
-  Button* collection = IconButton(menu, "obj_btnCollection", "Btn_Collection", kRightColumn2, kPurple, "Brick", "STATUES",
-                                  call(&FormMain::Btn_Collection));
+  Button* collection = IconButton(menu, "obj_btnCollection", "Btn_Collection", kRightColumn2, kPurple, "Brick",
+                                  "STATUES", call(&FormMain::Btn_Collection));
   fm->obj_btnCollection = collection->gameObject();
   fm->obj_signCollection = Dot(collection->transform(), "obj_signCollection");
 
@@ -296,11 +296,11 @@ FormMain* BuildFormMain(SceneController& sc) {
 
   RectTransform* battle = ui::AddNode(r, "obj_Battle", UiLayout::Fill());
   fm->obj_Battle = battle->gameObject();
-  Button* melee = ui::AddButton(battle->transform(), "obj_BuyMeleeButton", kBuyMelee,
-                                {"RoundedRect", kBlue, ""}, call(&FormMain::Btn_BuyMelee), "Btn_BuyMelee");
+  Button* melee = ui::AddButton(battle->transform(), "obj_BuyMeleeButton", kBuyMelee, {"RoundedRect", kBlue, ""},
+                                call(&FormMain::Btn_BuyMelee), "Btn_BuyMelee");
   fm->obj_BuyMeleeButton = melee->gameObject();
-  Button* ranged = ui::AddButton(battle->transform(), "obj_BuyRangeButton", kBuyRange,
-                                 {"RoundedRect", kBlue, ""}, call(&FormMain::Btn_BuyRanger), "Btn_BuyRanger");
+  Button* ranged = ui::AddButton(battle->transform(), "obj_BuyRangeButton", kBuyRange, {"RoundedRect", kBlue, ""},
+                                 call(&FormMain::Btn_BuyRanger), "Btn_BuyRanger");
   fm->obj_BuyRangeButton = ranged->gameObject();
   Button* fight = ui::AddButton(battle->transform(), "obj_FightButton", kFight, {"RoundedRect", kRed, "FIGHT", 80},
                                 call(&FormMain::Btn_Fight), "Btn_Fight");
