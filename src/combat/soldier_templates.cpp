@@ -78,11 +78,11 @@ void RegisterBattleEffectTemplates() {
     float speed, size;
   };
   static const Burst kBursts[] = {
-      {"Fx_Merge", {1.0f, 0.85f, 0.3f, 1}, 40, 4.0f, 0.25f},
+      {"Fx_Merge", {1.0f, 0.85f, 0.3f, 1}, 48, 4.5f, 0.3f},
       {"Fx_Hit_1", {1.0f, 0.95f, 0.6f, 1}, 8, 3.0f, 0.12f},
       {"Fx_Hit_2", {1.0f, 0.6f, 0.2f, 1}, 10, 3.5f, 0.1f},
       {"Fx_Hit_3", {1.0f, 1.0f, 1.0f, 1}, 6, 2.5f, 0.15f},
-      {"Fx_DieOnRoad", {0.8f, 0.1f, 0.1f, 1}, 16, 2.5f, 0.2f},
+      {"Fx_DieOnRoad", {0.92f, 0.92f, 0.95f, 1}, 18, 2.2f, 0.32f},  // a white poof
       {"Fx_CollectKey", {1.0f, 0.9f, 0.2f, 1}, 20, 3.0f, 0.15f},
   };
   for (const Burst& b : kBursts)

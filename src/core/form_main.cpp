@@ -12,6 +12,7 @@
 #include "platform/log.h"
 #include "platform/ui.h"
 #include "presentation/currency_counter.h"
+#include "presentation/feedback.h"
 #include "presentation/fly_reward.h"
 #include "presentation/util.h"
 
@@ -327,6 +328,7 @@ Coroutine FormMain::IEWin() {
       fw->gameObject()->SetActive(true);
       fw->Play();
     }
+  PlayVictoryConfetti();
   co_await Wait(time_Popup);
   if (SceneController* sc = SceneController::ins()) sc->ShowPopupEndLevel(true);
 }

@@ -16,7 +16,7 @@ class CameraFollow : public Singleton<CameraFollow> {
  public:
   // High and close behind, looking well ahead: the crowd sits in the lower
   // third and the gates and traps coming up fill the screen above it.
-  Vec3 posOffset{0, 10, -2};
+  Vec3 posOffset{0, 10, -1.5f};
   float time = 2.0f;
   float posYCenter = 0.0f;
   float sumX = 0, sumZ = 0;

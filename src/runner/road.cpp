@@ -31,7 +31,7 @@ constexpr Color kGateRed{1.0f, 0.22f, 0.20f, 0.5f};
 constexpr Color kRoadColour{0.36f, 0.38f, 0.44f, 1.0f};
 constexpr Color kPitColour{0.45f, 0.32f, 0.22f, 1.0f};  // earth walls of a hole
 constexpr float kPitDepth = 3.0f;                       // down to the ground under the causeway
-constexpr Vec3 kRunCameraEuler{30.0f, 180.0f, 0};
+constexpr Vec3 kRunCameraEuler{29.0f, 180.0f, 0};
 constexpr float kJumpUpLead = 1.5f;  // from the jump-up switch to a raised block
 
 MultiGate* BuildGate(Transform* parent, Vec3 position, int value) {
@@ -206,8 +206,17 @@ void BuildHazard(const HazardDefinition& h, Transform* root, Transform* traps, T
     BuildSplit(h, traps, at);
   } else if (h.kind == "trap") {
     GameObject* go = TriggerBox("Trap", "Trap", traps, at, h.size);
-    CreatePrimitive("Blade", PrimitiveMesh::Box, go->transform(), {0, h.size.y * 0.5f, 0}, h.size,
-                    Color{0.75f, 0.1f, 0.12f, 1});
+    // A bed of steel spikes on a red plate: it reads as "do not step here"
+    // from far up the road, where a plain block reads as a wall.
+    CreatePrimitive("Blade", PrimitiveMesh::Box, go->transform(), {0, 0.08f, 0}, {h.size.x, 0.16f, h.size.z}, kTrapRed);
+    int nx = std::max(1, int(h.size.x / 0.55f)), nz = std::max(1, int(h.size.z / 0.55f));
+    for (int ix = 0; ix < nx; ++ix)
+      for (int iz = 0; iz < nz; ++iz) {
+        Vec3 p{(float(ix) + 0.5f) / float(nx) * h.size.x - h.size.x * 0.5f, 0.16f + h.size.y * 0.4f,
+               (float(iz) + 0.5f) / float(nz) * h.size.z - h.size.z * 0.5f};
+        CreatePrimitive("Spike", PrimitiveMesh::Cone, go->transform(), p,
+                        {0.36f, std::max(0.3f, h.size.y * 0.8f), 0.36f}, kSteel);
+      }
   } else if (h.kind == "fall") {
     GameObject* go = TriggerBox("Fall", "Fall", traps, at, h.size);
     MeshRenderer* hole = CreatePrimitive("Hole", PrimitiveMesh::Plane, go->transform(), {0, 0.005f, 0},
@@ -294,6 +303,13 @@ void MultiGate::OffGate() {
   if (Collider* c = col.get()) c->SetEnabled(false);
   if (MultiGate* other = anotherGate.get())
     if (Collider* c = other->col.get()) c->SetEnabled(false);
+  // A used pair fades its numbers, so the road behind the crowd does not
+  // shout over the crowd itself.
+  for (MultiGate* g : {this, anotherGate.get()})
+    if (WorldLabel* l = g ? g->txt_TextMulti.get() : nullptr) {
+      l->color.a = 0.25f;
+      l->outlineColor.a = 0.25f;
+    }
 }
 
 void BuildRunnerPieces(const LevelDefinition& def, Level& level) {
