@@ -1,11 +1,10 @@
 #include "runner/player.h"
 
-#include "arena/army_shop.h"
-
 #include <algorithm>
 #include <cmath>
 
 #include "arena/arena.h"
+#include "arena/army_shop.h"
 #include "combat/soldier_base.h"
 #include "combat/soldier_data.h"
 #include "combat/soldier_states.h"
@@ -29,11 +28,12 @@ namespace {
 
 // The fixed arena view the camera swings to, relative to the board centre:
 // our arenas face -z (the road's direction), so the view sits behind the
-// board on +z and looks down the board at the enemy line, 5.6 beyond the
-// centre: the board fills the lower half where the finger drags, the battle
-// the upper half below the counters.
+// board on +z and looks down the board at the enemy line. Tilted so the
+// board's front row stands above the lowest third of the screen, where the
+// buy, Fight and coin buttons live, and the battle fills the space between
+// the board and the counters.
 constexpr Vec3 kArenaViewOffset{0, 11.0f, 11.6f};
-constexpr Vec3 kArenaViewEuler{32.6f, 180.0f, 0};
+constexpr Vec3 kArenaViewEuler{38.0f, 180.0f, 0};
 constexpr float kArenaSwingSeconds = 0.5f;
 
 void Prune(std::vector<Ref<SoldierBase>>& list) {
