@@ -100,7 +100,7 @@ const std::vector<WorldTheme>& Themes() {
     canyon.ambientSky = C(0.52f, 0.44f, 0.58f);
     canyon.ambientGround = C(0.36f, 0.22f, 0.18f);
     canyon.causeway = C(0.56f, 0.40f, 0.36f);
-    canyon.courtyard = C(0.70f, 0.52f, 0.44f);
+    canyon.courtyard = C(0.88f, 0.78f, 0.64f);  // pale sandstone against the red rock
     canyon.pit = C(0.40f, 0.20f, 0.14f);
     canyon.rock = C(0.72f, 0.40f, 0.28f);
     canyon.foliage = C(0.55f, 0.55f, 0.25f);
