@@ -15,6 +15,8 @@
 #include "arena/arena.h"
 #include "backends/headless/headless_backend.h"
 #include "backends/offscreen/offscreen_renderer.h"
+#include "core/popup_base.h"
+#include "core/scene_controller.h"
 #include "platform/camera.h"
 #include "platform/device.h"
 #include "platform/log.h"
@@ -97,6 +99,70 @@ class RenderScreensTest : public ::testing::Test {
   }
   static Vec3 Viewport(Vec3 world) { return Camera::main()->WorldToViewportPoint(world); }
 
+  // Nothing outside the popup is drawn over its title or its buttons.
+  void ExpectPopupClear(const char* name) {
+    SCOPED_TRACE(name);
+    GameObject* popup = GameObject::Find(name);
+    ASSERT_NE(popup, nullptr);
+    std::vector<Rect> keep;
+    std::vector<std::string> keepNames;
+    const auto& items = app->world().GetSystem<UiSystem>().drawList();
+    std::size_t popupFirst = items.size();
+    for (std::size_t i = 0; i < items.size(); ++i) {
+      GameObject* go = items[i].rect->gameObject();
+      if (!IsUnder(go->transform(), popup->transform())) continue;
+      popupFirst = std::min(popupFirst, i);
+      const std::string& n = go->name;
+      if (n.rfind("txt_Title", 0) == 0 || n.rfind("txt_Victory", 0) == 0 || n.rfind("txt_Lose", 0) == 0 ||
+          go->GetComponent<Button>()) {
+        keep.push_back(CanvasRect(items[i].rect));
+        keepNames.push_back(n);
+      }
+    }
+    ASSERT_FALSE(keep.empty());
+    const Vec2 canvas = CanvasSpace::Current().size;
+    for (std::size_t i = popupFirst; i < items.size(); ++i) {
+      GameObject* go = items[i].rect->gameObject();
+      if (IsUnder(go->transform(), popup->transform()) || items[i].alpha <= 0.01f) continue;
+      Rect r = CanvasRect(items[i].rect);
+      if (r.width * r.height > 0.8f * canvas.x * canvas.y) continue;  // screen-wide layers
+      for (std::size_t k = 0; k < keep.size(); ++k)
+        EXPECT_FALSE(Overlap(r, keep[k])) << go->name << " is drawn over the popup's " << keepNames[k];
+    }
+  }
+
+  // Every label of every shown button under `root` sits on one line inside
+  // its button; how many labels there were.
+  static int ExpectLabelsInsideButtons(GameObject* root) {
+    if (!root) {
+      ADD_FAILURE() << "no such screen";
+      return 0;
+    }
+    std::vector<Button*> buttons;
+    root->GetComponentsInChildren(buttons);
+    int labels = 0;
+    for (Button* b : buttons) {
+      Rect br = CanvasRect(b->GetComponent<RectTransform>());
+      std::vector<Text*> texts;
+      b->gameObject()->GetComponentsInChildren(texts);
+      for (Text* t : texts) {
+        if (t->text.empty()) continue;
+        ++labels;
+        SCOPED_TRACE(b->gameObject()->name + ": " + t->text);
+        const TextLayout& l = t->layout();
+        EXPECT_EQ(l.lineWidths.size(), 1u);
+        Rect tr = CanvasRect(t->GetComponent<RectTransform>());
+        float centre = tr.x + tr.width * 0.5f;
+        float left = t->alignment == TextAlignment::MiddleLeft ? tr.x : centre - l.width * 0.5f;
+        EXPECT_GE(left, br.x - 1);
+        EXPECT_LE(left + l.width, br.x + br.width + 1);
+        EXPECT_GE(tr.y, br.y - 1);
+        EXPECT_LE(tr.y + tr.height, br.y + br.height + 1);
+      }
+    }
+    return labels;
+  }
+
   std::unique_ptr<OffscreenRenderer> offscreen;
   std::ostringstream out, err;
   std::unique_ptr<App> app;
@@ -145,6 +211,7 @@ TEST_F(RenderScreensTest, RunBoardBattleAndRewardAsThePlayerSeesThem) {
       EXPECT_EQ(over, nullptr) << "cell " << x << "," << y << " lies under " << over->name;
     }
   const int boardCalls = Draw();
+  EXPECT_GE(ExpectLabelsInsideButtons(GameObject::Find("obj_Battle")), 3);
 
   // The battle at its busiest: both armies, bars, hit sparks.
   Run("tap Btn_BuyMelee\nwait 1\ndrag-cell 0 2 1 2\nwait 1\ntap Btn_Fight\nwait 1.6\n");
@@ -153,36 +220,60 @@ TEST_F(RenderScreensTest, RunBoardBattleAndRewardAsThePlayerSeesThem) {
   // The reward popup: no HUD element drawn over its title or its buttons.
   Run("until battle=won 60\nuntil popup=PopupEndLevel 10\nwait 1.2\n");
   const int popupCalls = Draw();
-  GameObject* popup = GameObject::Find("PopupEndLevel");
-  ASSERT_NE(popup, nullptr);
-  std::vector<Rect> keep;
-  std::vector<std::string> keepNames;
-  const auto& items = app->world().GetSystem<UiSystem>().drawList();
-  std::size_t popupFirst = items.size();
-  for (std::size_t i = 0; i < items.size(); ++i) {
-    GameObject* go = items[i].rect->gameObject();
-    if (!IsUnder(go->transform(), popup->transform())) continue;
-    popupFirst = std::min(popupFirst, i);
-    const std::string& n = go->name;
-    if (n.rfind("txt_Title", 0) == 0 || n.find("Button") != std::string::npos || n.rfind("btn_", 0) == 0) {
-      keep.push_back(CanvasRect(items[i].rect));
-      keepNames.push_back(n);
-    }
-  }
-  ASSERT_FALSE(keep.empty());
-  for (std::size_t i = popupFirst; i < items.size(); ++i) {
-    GameObject* go = items[i].rect->gameObject();
-    if (IsUnder(go->transform(), popup->transform()) || items[i].alpha <= 0.01f) continue;
-    Rect r = CanvasRect(items[i].rect);
-    if (r.width * r.height > 0.8f * CanvasSpace::Current().size.x * CanvasSpace::Current().size.y) continue;
-    for (std::size_t k = 0; k < keep.size(); ++k)
-      EXPECT_FALSE(Overlap(r, keep[k])) << go->name << " is drawn over the popup's " << keepNames[k];
-  }
-
+  ExpectPopupClear("PopupEndLevel");
+  EXPECT_GE(ExpectLabelsInsideButtons(GameObject::Find("PopupEndLevel")), 2);
   for (int calls : {runCalls, boardCalls, battleCalls, popupCalls}) EXPECT_LE(calls, kDrawBudget);
   RecordProperty("drawCallsRun", runCalls);
   RecordProperty("drawCallsBattle", battleCalls);
   RecordProperty("drawCallsPopup", popupCalls);
+}
+
+// The other end of a level: a lost battle's popup, and the busiest battle
+// the board allows (fifteen high-level soldiers against level 45's army).
+TEST_F(RenderScreensTest, DefeatAndAFullBattle) {
+  Run("consent yes\narena 5 2,0,Melee,1\nhud\nfight\nuntil battle=lost 60\nuntil popup=PopupEndLevel 10\nwait 1.2\n");
+  const int defeatCalls = Draw();
+  ExpectPopupClear("PopupEndLevel");
+  EXPECT_GE(ExpectLabelsInsideButtons(GameObject::Find("PopupEndLevel")), 2);
+
+  std::string army = "arena 45";
+  for (int y = 0; y < 3; ++y)
+    for (int x = 0; x < 5; ++x)
+      army += " " + std::to_string(x) + "," + std::to_string(y) + (y == 1 ? ",Range,6" : ",Melee,6");
+  Run(army + "\nfight\nwait 2.5\n");
+  const int battleCalls = Draw();
+  EXPECT_GT(offscreen->stats().meshInstances, 800);
+  for (int calls : {defeatCalls, battleCalls}) EXPECT_LE(calls, kDrawBudget);
+  RecordProperty("drawCallsDefeat", defeatCalls);
+  RecordProperty("drawCallsFullBattle", battleCalls);
+}
+
+// The side popups over the main scene, some with the counters raised over
+// them so a payout can be watched: none may hide a title or a button.
+TEST_F(RenderScreensTest, PopupsKeepTitlesAndButtonsClearOfTheHud) {
+  Run("consent yes\nuntil scene=Main 10\nwait 1\n");
+  struct Case {
+    const char* name;
+    PopupBase* (SceneController::*show)();
+  };
+  const Case cases[] = {
+      {"PopupLose", &SceneController::ShowPopupLose},
+      {"PopupLevelRise", &SceneController::ShowPopupLevelRise},
+      {"PopupLuckyBox", &SceneController::ShowPopupLuckyBox},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SceneController* sc = SceneController::instanceOrNull();
+    ASSERT_NE(sc, nullptr);
+    PopupBase* p = (sc->*c.show)();
+    ASSERT_NE(p, nullptr);
+    Run("wait 1\n");
+    EXPECT_LE(Draw(), kDrawBudget);
+    ExpectPopupClear(c.name);
+    ExpectLabelsInsideButtons(p->gameObject());
+    p->Close();
+    Run("wait 0.5\n");
+  }
 }
 
 }  // namespace
