@@ -84,6 +84,8 @@ void RegisterBattleEffectTemplates() {
       {"Fx_Hit_3", {1.0f, 1.0f, 1.0f, 1}, 6, 2.5f, 0.15f},
       {"Fx_DieOnRoad", {0.92f, 0.92f, 0.95f, 1}, 18, 2.2f, 0.32f},  // a white poof
       {"Fx_CollectKey", {1.0f, 0.9f, 0.2f, 1}, 20, 3.0f, 0.15f},
+      // A barrel going up: a big orange fireball (the barrels ask for it by this name).
+      {"FxExplode", {1.0f, 0.55f, 0.12f, 1}, 60, 6.5f, 0.5f},
   };
   for (const Burst& b : kBursts)
     Templates::Register(b.name, [b](Transform* parent) {

@@ -86,6 +86,7 @@ class WorldLabel : public Component {
   std::string text;
   Color color = Color::White();
   float height = 0.5f;  // world units of a capital letter
+  float scale = 1.0f;   // a passing swell on top of the height (a count that just changed)
   Vec3 offset{};        // from the transform's position
   bool outline = true;
   Color outlineColor{0.05f, 0.07f, 0.16f, 0.9f};  // a dark rim, so white reads on pale panels

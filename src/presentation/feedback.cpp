@@ -37,16 +37,15 @@ void ShowFloatingText(Vec3 at, const std::string& text, Color color, Color outli
 void BumpLabel(WorldLabel* label, float by) {
   if (!label) return;
   Ref<WorldLabel> ref = label;
-  const float base = label->height;
+  // Always from and back to 1: a second bump before the first ends just restarts the swell.
   DOFloat(
       0.0f, 1.0f, 0.25f,
-      [ref, base, by](float t) {
-        if (WorldLabel* l = ref.get())
-          l->height = base * (1.0f + (by - 1.0f) * (t < 0.35f ? t / 0.35f : (1 - t) / 0.65f));
+      [ref, by](float t) {
+        if (WorldLabel* l = ref.get()) l->scale = 1.0f + (by - 1.0f) * (t < 0.35f ? t / 0.35f : (1 - t) / 0.65f);
       },
       label->gameObject())
-      .OnComplete([ref, base] {
-        if (WorldLabel* l = ref.get()) l->height = base;
+      .OnComplete([ref] {
+        if (WorldLabel* l = ref.get()) l->scale = 1.0f;
       });
 }
 
@@ -106,6 +105,23 @@ void PlayVictoryConfetti() {
         });
     ++i;
   }
+}
+
+ParticleEmitter* MakeRunDust(Transform* parent) {
+  GameObject* go = GameObject::Create("RunDust", parent);
+  auto* e = go->AddComponent<ParticleEmitter>();
+  e->playOnAwake = false;
+  e->looping = true;
+  e->duration = 1.0f;
+  e->startLifetime = 0.55f;
+  e->startSpeed = 1.2f;
+  e->startSize = 0.35f;
+  e->startColor = {0.86f, 0.82f, 0.74f, 0.55f};
+  e->gravityModifier = -0.15f;  // drifts up a little as it thins
+  e->rateOverTime = 14;
+  e->maxParticles = 24;
+  e->randomSeed = 4242;
+  return e;
 }
 
 }  // namespace cf

@@ -12,6 +12,8 @@
 namespace cf {
 
 class MeshRenderer;
+class ParticleEmitter;
+class Transform;
 class WorldLabel;
 
 // "+6" rising a little and fading out over `seconds` above `at`.
@@ -23,5 +25,8 @@ void BumpLabel(WorldLabel* label, float by = 1.4f);
 void FlashRenderer(MeshRenderer* renderer, Color flash, float seconds = 0.35f);
 // Bursts of coloured confetti falling in front of the main camera.
 void PlayVictoryConfetti();
+// A looping puff of dust for the feet of a running crowd, stopped; whoever
+// follows the crowd moves it and plays it while the crowd runs.
+ParticleEmitter* MakeRunDust(Transform* parent);
 
 }  // namespace cf

@@ -12,6 +12,8 @@
 
 namespace cf {
 
+class ParticleEmitter;
+
 class CameraFollow : public Singleton<CameraFollow> {
  public:
   // High and close behind, looking well ahead: the crowd sits in the lower
@@ -25,9 +27,17 @@ class CameraFollow : public Singleton<CameraFollow> {
   float distanceCenter = 6.0f;
   Quat rot{};
   Vec3 dir{};
+  Ref<ParticleEmitter> dust;  // kicked up at the crowd's feet while it runs
 
   void CalculateCenterOfCrowd();
   void LateUpdate() override;
+  // A short, fading shake on top of the follow (a barrel going up). Look
+  // only: a smooth wobble from the clock, no draws from the game's random.
+  void Shake(float seconds, float strength);
+
+ private:
+  float shakeLeft_ = 0, shakeTotal_ = 0, shakeStrength_ = 0;
+  Vec3 shakeOffset_{};
 };
 
 }  // namespace cf

@@ -8,10 +8,12 @@
 #include "core/level_host.h"
 #include "core/level_manager.h"
 #include "platform/camera.h"
+#include "platform/effects.h"
 #include "platform/log.h"
 #include "platform/physics.h"
 #include "platform/render_scene.h"
 #include "platform/scene.h"
+#include "presentation/feedback.h"
 #include "presentation/soldier_model.h"
 #include "runner/camera_follow.h"
 #include "runner/hazards.h"
@@ -425,6 +427,7 @@ void BuildRunnerPieces(const LevelDefinition& def, Level& level) {
     CameraFollow* follow = cam->gameObject()->GetComponent<CameraFollow>();
     if (!follow) follow = cam->gameObject()->AddComponent<CameraFollow>();
     follow->posYCenter = 0;
+    follow->dust = MakeRunDust(root);
     LevelHost::Current().setCameraCentreHeight = [](float y) {
       if (CameraFollow* f = CameraFollow::instanceOrNull()) f->posYCenter = y;
     };

@@ -869,7 +869,7 @@ void Renderer::Render(World& w, int width, int height) {
     Vec3 p = label->transform()->position() + label->offset;
     float sx, sy;
     if (!toScreen(p, sx, sy)) continue;
-    float cap = std::max(4.0f, label->height * pixelsPerUnit(p));
+    float cap = std::max(4.0f, label->height * label->scale * pixelsPerUnit(p));
     if (label->badge.a > 0) {
       // A ringed disc centred on the capitals' middle.
       float rad = cap * 0.95f, rim = cap * 0.14f, cy = sy + cap * 0.5f;
