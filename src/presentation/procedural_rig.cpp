@@ -8,6 +8,7 @@
 
 #include "platform/animation.h"
 #include "platform/math.h"
+#include "platform/render_scene.h"
 
 namespace cf {
 namespace {
@@ -180,7 +181,7 @@ void ProceduralRig::LateUpdate() {
     motionState_.assign(s);
     motion_ = RigMotionFromState(s);
     motionKnown_ = true;
-    if (GameObject* g = badge.get()) g->SetActive(badgeAllowed && motion_ == RigMotion::Idle);
+    if (WorldLabel* b = badge.get()) b->SetEnabled(badgeAllowed && motion_ == RigMotion::Idle);
   }
   lastPose_ = ComputeRigPose(motion_, t);
   if (Transform* b = body.get()) {

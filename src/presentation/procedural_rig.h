@@ -40,6 +40,7 @@ struct RigPose {
 RigPose ComputeRigPose(RigMotion m, float t);
 
 class Animator;
+class WorldLabel;
 
 class ProceduralRig : public Component {
  public:
@@ -52,7 +53,7 @@ class ProceduralRig : public Component {
   // The limb pivots the builder made; any may be empty.
   Ref<Transform> body, leftArm, rightArm, leftLeg, rightLeg;
   // Shown while the motion is Idle (and allowed), hidden otherwise.
-  Ref<GameObject> badge;
+  Ref<WorldLabel> badge;
   bool badgeAllowed = true;
 
   void Start() override;

@@ -59,7 +59,7 @@ constexpr Color kFreeGrey{0.62f, 0.63f, 0.66f, 1};
 class SoldierPaint : public Component {
  public:
   std::vector<std::pair<Ref<MeshRenderer>, Color>> parts;
-  Ref<GameObject> badge;
+  Ref<WorldLabel> badge;
   bool free = false;
 };
 
@@ -134,8 +134,6 @@ GameObject* BuildSoldierModel(Transform* parent, const SoldierLook& look) {
     auto* shield = CreatePrimitive("Shield", PrimitiveMesh::Cylinder, la->transform(), {-0.1f, -0.3f, 0.14f},
                                    {0.5f + 0.015f * float(lv), 0.04f, 0.5f + 0.015f * float(lv)}, look.helmet);
     shield->transform()->SetLocalEulerAngles({0, 0, 90});
-    CreatePrimitive("Boss", PrimitiveMesh::Sphere, la->transform(), {-0.15f, -0.3f, 0.14f}, {0.14f, 0.14f, 0.14f},
-                    enemy ? look.body : kGold);
   } else {
     // A long gun held forward, its stock under the arm.
     auto* gun = CreatePrimitive("Weapon", PrimitiveMesh::Cylinder, ra->transform(), {0, -0.45f, 0.3f},
@@ -164,15 +162,16 @@ GameObject* BuildSoldierModel(Transform* parent, const SoldierLook& look) {
   }
 
   // The level on a disc over the head, shown while the soldier stands (on
-  // the board, before the fight); the rig hides it once it moves.
-  GameObject* badgeGo = GameObject::Create("LevelBadge", r);
-  auto* badge = badgeGo->AddComponent<WorldLabel>();
+  // the board, before the fight); the rig hides it once it moves. It sits
+  // on the model's root (one object less per soldier in a crowd of hundreds),
+  // its offset sized by the scale the unit is built with.
+  auto* badge = root->AddComponent<WorldLabel>();
   badge->text = std::to_string(lv);
   badge->height = 0.2f;
-  badgeGo->transform()->SetLocalPosition({0, 1.95f, 0});  // over the head at any size
+  badge->offset = {0, 1.95f * root->transform()->lossyScale().y, 0};
   badge->badge = enemy ? Color{0.85f, 0.2f, 0.2f, 1} : Color{0.16f, 0.42f, 0.92f, 1};
   badge->outlineColor = {0.04f, 0.05f, 0.12f, 1};
-  paint->badge = badgeGo;
+  paint->badge = badge;
 
   auto* rig = root->AddComponent<ProceduralRig>();
   rig->body = b;
@@ -180,7 +179,7 @@ GameObject* BuildSoldierModel(Transform* parent, const SoldierLook& look) {
   rig->rightArm = ra->transform();
   rig->leftLeg = ll->transform();
   rig->rightLeg = rl->transform();
-  rig->badge = badgeGo;
+  rig->badge = badge;
   return root;
 }
 
@@ -197,7 +196,7 @@ void SetSoldierModelFree(GameObject* unit, bool free) {
         float lum = 0.3f * colour.r + 0.59f * colour.g + 0.11f * colour.b;
         m->color = free ? Color::Lerp(kFreeGrey, Color{lum, lum, lum, 1}, 0.35f) : colour;
       }
-    if (GameObject* g = p->badge.get()) g->SetActive(!free);
+    if (WorldLabel* b = p->badge.get()) b->SetEnabled(!free);
     if (auto* rig = p->gameObject()->GetComponent<ProceduralRig>()) rig->badgeAllowed = !free;
   }
 }
