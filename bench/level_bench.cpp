@@ -38,7 +38,6 @@
 #include "core/game_manager.h"
 #include "core/level_data.h"
 #include "core/level_manager.h"
-#include "core/service_seams.h"
 #include "platform/log.h"
 #include "platform/time.h"
 
@@ -107,9 +106,6 @@ bool Run(Driver& d, const std::string& line, LevelOutcome& out) {
 
 LevelOutcome PlayLevel(const LevelPlan& plan) {
   LevelOutcome out;
-  // Process-wide switches a previous app of this process may have left set
-  // (an open popup blocks the board), as every test resets them.
-  ServiceSeams::Reset();
   AppOptions o;
   o.headless = true;
   o.seed = 1;
@@ -135,17 +131,19 @@ LevelOutcome PlayLevel(const LevelPlan& plan) {
     dm->gameSave->allLevelWin = plan.level;
     dm->gameSave->gold = plan.gold;
     gm->ChangeScene(Scene::Main);
-    if (!d.AdvanceUntil([&] {
-          LevelManager* lm = LevelManager::instanceOrNull();
-          return lm && lm->currentLevel && lm->currentLevel->level == plan.level;
-        }, 10.0)) {
+    if (!d.AdvanceUntil(
+            [&] {
+              LevelManager* lm = LevelManager::instanceOrNull();
+              return lm && lm->currentLevel && lm->currentLevel->level == plan.level;
+            },
+            10.0)) {
       out.error = "the main scene did not reload into level " + std::to_string(plan.level);
       return out;
     }
   }
   clock.Mark("boot");
-  for (const std::string& line : {std::string("wait 1"), std::string("tap Btn_Start"), plan.steer,
-                                  std::string("until state=ArenaMode 90")})
+  for (const std::string& line :
+       {std::string("wait 1"), std::string("tap Btn_Start"), plan.steer, std::string("until state=ArenaMode 90")})
     if (!line.empty() && !Run(d, line, out)) return out;
   clock.Mark("run");
   if (!Run(d, "wait 1", out)) return out;
@@ -161,10 +159,12 @@ LevelOutcome PlayLevel(const LevelPlan& plan) {
   }
   clock.Mark("arena");
   if (!Run(d, "tap Btn_Fight", out)) return out;
-  if (!d.AdvanceUntil([] {
-        LevelManager* lm = LevelManager::instanceOrNull();
-        return lm && lm->decided();
-      }, 180.0)) {
+  if (!d.AdvanceUntil(
+          [] {
+            LevelManager* lm = LevelManager::instanceOrNull();
+            return lm && lm->decided();
+          },
+          180.0)) {
     out.error = "the battle was not decided in 180 s";
     return out;
   }
@@ -221,16 +221,19 @@ std::vector<std::string> BuyBoth(int n) {
 }
 
 const bool registered = [] {
-  benchmark::RegisterBenchmark("BM_WholeLevel/1", BM_WholeLevel,
-                               LevelPlan{1, 0, "steer -250", {"tap Btn_BuyMelee", "wait 1", "drag-cell 0 2 1 2", "wait 1"}})
+  benchmark::RegisterBenchmark(
+      "BM_WholeLevel/1", BM_WholeLevel,
+      LevelPlan{1, 0, "steer -250", {"tap Btn_BuyMelee", "wait 1", "drag-cell 0 2 1 2", "wait 1"}})
       ->Unit(benchmark::kMillisecond)
       ->Iterations(10);
   // The highest levels (46 on) need steering through their hazards all the
   // way (what the autoplay bot does); one steer at the start still brings a
   // crowd to the arena of level 45. CF_BENCH_LEVEL / CF_BENCH_STEER pick another.
-  const int top = std::getenv("CF_BENCH_LEVEL") ? std::atoi(std::getenv("CF_BENCH_LEVEL")) : std::min(45, HighestLevel());
-  benchmark::RegisterBenchmark(("BM_WholeLevel/" + std::to_string(top)).c_str(), BM_WholeLevel,
-                               LevelPlan{top, 60000, std::getenv("CF_BENCH_STEER") ? std::getenv("CF_BENCH_STEER") : "steer -250", BuyBoth(5)})
+  const int top =
+      std::getenv("CF_BENCH_LEVEL") ? std::atoi(std::getenv("CF_BENCH_LEVEL")) : std::min(45, HighestLevel());
+  benchmark::RegisterBenchmark(
+      ("BM_WholeLevel/" + std::to_string(top)).c_str(), BM_WholeLevel,
+      LevelPlan{top, 60000, std::getenv("CF_BENCH_STEER") ? std::getenv("CF_BENCH_STEER") : "steer -250", BuyBoth(5)})
       ->Unit(benchmark::kMillisecond)
       ->Iterations(10);
   return true;

@@ -2,7 +2,7 @@
 
 #include "backends/headless/headless_backend.h"
 #include "core/content_report.h"
-#include "core/game.h"
+#include "boot/game.h"
 #include "core/game_settings.h"
 #include "platform/analytics.h"
 #include "platform/application.h"

@@ -156,6 +156,7 @@ SceneController* BuildSceneController(bool withCounters) {
   sc->cgForm = ui::AddGroup(form);
   GameObject* popup = ui::AddCanvas("canvasPopup", SceneController::kPopupLayer, ui->transform(), true);
   sc->canvasPopup = popup->GetComponent<Canvas>();
+  sc->popups.layer = sc->canvasPopup;
   sc->cgPopup = ui::AddGroup(popup);
   GameObject* block = ui::AddCanvas("canvasBlock", SceneController::kBlockLayer, ui->transform(), true);
   sc->canvasBlock = block->GetComponent<Canvas>();
@@ -182,6 +183,7 @@ SceneController* BuildSceneController(bool withCounters) {
     Text* text = nullptr;
     Gold* gold = Counter<Gold>(form->transform(), "Gold", kGoldCounter, "Coin", &icon, &text);
     sc->gold = gold;
+    sc->popups.goldCounter = gold->canvas;
     sc->goldTransform = icon->transform();
     sc->txt_UIMoney = text;
     sc->goldIcon = icon->gameObject();
@@ -189,6 +191,7 @@ SceneController* BuildSceneController(bool withCounters) {
     sc->goldImg = gold->gameObject()->transform()->Find("img_Back")->gameObject();
     Brick* brick = Counter<Brick>(form->transform(), "Brick", kBrickCounter, "Brick", &icon, &text);
     sc->brick = brick;
+    sc->popups.brickCounter = brick->canvas;
     sc->bricksTransform = icon->transform();
     sc->txt_UIBrick = text;
     // Shown by the HUD from the second level on, when bricks can be spent.

@@ -1,7 +1,7 @@
 // CameraFollow: keeps the main camera behind the crowd during the run.
 //
 // The crowd centre is the mean of the soldiers' world x and z at the height
-// `posYCenter` (raised by the high-jump triggers); an empty crowd leaves the
+// `posYCenter` (raised by the high-jump triggers: CrowdJumpHeight); an empty crowd leaves the
 // last centre in place. In LateUpdate (after every motion of the frame) the
 // camera closes a fixed fraction of its gap to a point behind the Player
 // object along its backward direction; its orientation is never changed.
@@ -29,6 +29,7 @@ class CameraFollow : public Singleton<CameraFollow> {
   Vec3 dir{};
   Ref<ParticleEmitter> dust;  // kicked up at the crowd's feet while it runs
 
+  void Awake() override;
   void CalculateCenterOfCrowd();
   void LateUpdate() override;
   // A short, fading shake on top of the follow (a barrel going up). Look

@@ -5,7 +5,6 @@
 
 #include "combat/soldier_base.h"
 #include "combat/soldier_data.h"
-#include "core/level_host.h"
 #include "core/level_manager.h"
 #include "platform/camera.h"
 #include "platform/effects.h"
@@ -428,9 +427,6 @@ void BuildRunnerPieces(const LevelDefinition& def, Level& level) {
     if (!follow) follow = cam->gameObject()->AddComponent<CameraFollow>();
     follow->posYCenter = 0;
     follow->dust = MakeRunDust(root);
-    LevelHost::Current().setCameraCentreHeight = [](float y) {
-      if (CameraFollow* f = CameraFollow::instanceOrNull()) f->posYCenter = y;
-    };
     cam->transform()->SetEulerAngles(kRunCameraEuler);
     Vec3 start = pgo->transform()->position();
     follow->centerpoint = {start.x, 0, start.z};

@@ -15,8 +15,11 @@
 #include "arena/arena.h"
 #include "backends/headless/headless_backend.h"
 #include "backends/offscreen/offscreen_renderer.h"
+#include "core/game_context.h"
 #include "core/popup_base.h"
-#include "core/scene_controller.h"
+#include "core/popup_host.h"
+#include "meta/meta_popups.h"
+#include "meta/popup_end_level.h"
 #include "platform/camera.h"
 #include "platform/device.h"
 #include "platform/log.h"
@@ -254,18 +257,18 @@ TEST_F(RenderScreensTest, PopupsKeepTitlesAndButtonsClearOfTheHud) {
   Run("consent yes\nuntil scene=Main 10\nwait 1\n");
   struct Case {
     const char* name;
-    PopupBase* (SceneController::*show)();
+    PopupBase* (*show)(PopupHost&);
   };
   const Case cases[] = {
-      {"PopupLose", &SceneController::ShowPopupLose},
-      {"PopupLevelRise", &SceneController::ShowPopupLevelRise},
-      {"PopupLuckyBox", &SceneController::ShowPopupLuckyBox},
+      {"PopupLose", [](PopupHost& h) -> PopupBase* { return h.Show<PopupLose>(); }},
+      {"PopupLevelRise", [](PopupHost& h) -> PopupBase* { return h.Show<PopupLevelRise>(); }},
+      {"PopupLuckyBox", [](PopupHost& h) -> PopupBase* { return h.Show<PopupLuckyBox>(); }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    SceneController* sc = SceneController::instanceOrNull();
-    ASSERT_NE(sc, nullptr);
-    PopupBase* p = (sc->*c.show)();
+    PopupHost* host = Game().popups();
+    ASSERT_NE(host, nullptr);
+    PopupBase* p = c.show(*host);
     ASSERT_NE(p, nullptr);
     Run("wait 1\n");
     EXPECT_LE(Draw(), kDrawBudget);
