@@ -358,7 +358,10 @@ struct Instance {
   float params[4];  // emission, fog, material, material parameter
 };
 
-constexpr int kShadowMapSize = 2048;
+// 1024 texels over the shadowed square (about 7 cm each at the default
+// range): crisp enough for soldiers and trees, a quarter of the memory and
+// fill of a 2048 map on a phone.
+constexpr int kShadowMapSize = 1024;
 
 struct GpuMesh {
   GLuint vao = 0, vbo = 0, ibo = 0;
