@@ -43,6 +43,9 @@ SoldierLook DefaultSoldierLook(int type, int level, Team team) {
   l.body = Shade(base, 1.0f - 0.04f * float(l.level - 1));
   l.trim = Shade(l.body, 0.7f);
   l.helmet = kHelmetByLevel[l.level - 1];
+  // The enemy's armour is the same metal darkened towards blood red: a
+  // level still reads, and no enemy ever wears our bright colours.
+  if (team == Team::Enemy) l.helmet = Color::Lerp(l.helmet, Color{0.35f, 0.05f, 0.06f, 1}, 0.5f);
   l.weapon = l.type == 0 ? Color{0.85f, 0.86f, 0.9f} : Color{0.25f, 0.22f, 0.2f};
   l.scale = 1.0f + 0.07f * float(l.level - 1);
   return l;
