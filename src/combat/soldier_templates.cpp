@@ -116,6 +116,13 @@ void RegisterBattleEffectTemplates() {
       mr->color = Color::Lerp({0.4f, 0.8f, 1.0f, 1}, {1.0f, 0.4f, 0.9f, 1}, float(l - 1) / 9.0f);
       mr->emission = 1.0f;
       mr->castShadows = false;
+      // A short streak behind the bolt, in its colour.
+      auto* trail = go->AddComponent<TrailRenderer>();
+      trail->time = 0.18f;
+      trail->minVertexDistance = 0.25f;
+      trail->startWidth = 0.14f * (1.0f + 0.06f * float(l - 1));
+      trail->startColor = {mr->color.r, mr->color.g, mr->color.b, 0.8f};
+      trail->endColor = {mr->color.r, mr->color.g, mr->color.b, 0.0f};
       return go;
     });
   }

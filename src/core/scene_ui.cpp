@@ -30,7 +30,6 @@ constexpr UiLayout kNotice = UiLayout::Centre({0, 0}, {820, 220});
 constexpr UiLayout kSpawner = UiLayout::Centre({0, 0}, {10, 10});
 
 // Loading screen.
-constexpr UiLayout kTitle = UiLayout::Centre({0, 420}, {1000, 200});
 constexpr UiLayout kBar = UiLayout::At({0.5f, 0}, {0, 360}, {800, 56});
 constexpr UiLayout kBarText = UiLayout::At({0.5f, 0}, {0, 440}, {800, 70});
 
