@@ -160,6 +160,11 @@ void ProceduralRig::Start() {
   if (!animator) animator = GetComponentInParent<Animator>();
 }
 
+void ProceduralRig::SetBadgeAllowed(bool allowed) {
+  badgeAllowed = allowed;
+  if (WorldLabel* b = badge.get()) b->SetEnabled(badgeAllowed && motion_ == RigMotion::Idle);
+}
+
 void ProceduralRig::LateUpdate() {
   std::string_view s = state;
   float t = normalizedTime;

@@ -59,6 +59,9 @@ class ProceduralRig : public Component {
   void Start() override;
   void LateUpdate() override;
   RigPose lastPose() const { return lastPose_; }
+  RigMotion motion() const { return motion_; }
+  // Allows or forbids the badge and shows it at once if the unit stands.
+  void SetBadgeAllowed(bool allowed);
 
  private:
   struct LimbCache {

@@ -199,9 +199,15 @@ void SetSoldierModelFree(GameObject* unit, bool free) {
         float lum = 0.3f * colour.r + 0.59f * colour.g + 0.11f * colour.b;
         m->color = free ? Color::Lerp(kFreeGrey, Color{lum, lum, lum, 1}, 0.35f) : colour;
       }
-    if (WorldLabel* b = p->badge.get()) b->SetEnabled(!free);
-    if (auto* rig = p->gameObject()->GetComponent<ProceduralRig>()) rig->badgeAllowed = !free;
+    if (auto* rig = p->gameObject()->GetComponent<ProceduralRig>()) rig->SetBadgeAllowed(!free);
   }
+}
+
+void SetSoldierBadgeShown(GameObject* unit, bool shown) {
+  if (!unit) return;
+  std::vector<ProceduralRig*> rigs;
+  unit->GetComponentsInChildren(rigs, true);
+  for (ProceduralRig* r : rigs) r->SetBadgeAllowed(shown);
 }
 
 }  // namespace cf

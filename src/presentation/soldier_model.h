@@ -37,5 +37,8 @@ GameObject* BuildSoldierModel(Transform* parent, const SoldierLook& look);
 // A free soldier waiting on the road stands grey, with no level badge, until
 // captured: `free` false gives it back its own colours.
 void SetSoldierModelFree(GameObject* unit, bool free);
+// Whether the unit may show its level badge while it stands (the crowd
+// waiting at the start of the road shows none; on the board every unit does).
+void SetSoldierBadgeShown(GameObject* unit, bool shown);
 
 }  // namespace cf

@@ -19,6 +19,7 @@
 #include "platform/scene.h"
 #include "platform/time.h"
 #include "platform/world.h"
+#include "presentation/soldier_model.h"
 #include "presentation/sound_manager.h"
 #include "runner/camera_follow.h"
 #include "runner/road.h"
@@ -90,6 +91,7 @@ void Player::EndRun() {
     std::vector<SoldierBase*> crowd;
     for (const Ref<SoldierBase>& r : baseSoldiers) {
       r->SwitchState(r->lockState.get());
+      SetSoldierBadgeShown(r->gameObject(), true);  // on the board every unit shows its level
       crowd.push_back(r.get());
     }
     Level* lvl = lm->currentLevel.get();

@@ -415,6 +415,7 @@ void BuildRunnerPieces(const LevelDefinition& def, Level& level) {
       float x = (float(col) - float(inRow - 1) * 0.5f) * 0.75f;
       go->transform()->SetLocalPosition({x, 0, -0.75f * float(row)});
       s->isCapture = true;
+      SetSoldierBadgeShown(go, false);
       player->soldiers.push_back(s);
       player->baseSoldiers.push_back(s);
     }
