@@ -12,6 +12,7 @@
 #include "platform/time.h"
 #include "platform/tween.h"
 #include "platform/world.h"
+#include "presentation/feedback.h"
 #include "presentation/object_pooler.h"
 #include "presentation/sound_manager.h"
 
@@ -147,6 +148,9 @@ void Arena::Merge(SoldierBase* dragged, int x, int y) {
     a->SpawnSoldierToTheArena(T, L + 1, a->CellPosition(x, y), x, y, true);
     if (ObjectPooler* pool = ObjectPooler::instanceOrNull())
       pool->SpawnFromPool("Merge", a->CellPosition(x, y) + Vec3{0, 0.3f, 0}, {}, 0);
+    // The new level rises from the merge in gold.
+    ShowFloatingText(a->CellPosition(x, y) + Vec3{0, 2.3f, 0}, "LV " + std::to_string(L + 1),
+                     Color{1.0f, 0.85f, 0.25f, 1}, Color{0.35f, 0.2f, 0.0f, 1}, 0.55f, 1.1f);
     a->CheckCanMerge();
     LevelRecord& rec = LevelRecord::Current();
     int& newest = T == SoldierType::Melee ? rec.newestMeleeId() : rec.newestRangeId();

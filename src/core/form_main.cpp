@@ -28,6 +28,7 @@
 #include "platform/ui.h"
 #include "platform/world.h"
 #include "presentation/currency_counter.h"
+#include "presentation/feedback.h"
 #include "presentation/fly_reward.h"
 #include "presentation/sound_manager.h"
 #include "presentation/util.h"
@@ -386,6 +387,7 @@ Coroutine FormMain::IEWin() {
       fw->gameObject()->SetActive(true);
       fw->Play();
     }
+  PlayVictoryConfetti();
   co_await Wait(time_Popup);
   if (SceneController* sc = SceneController::ins()) sc->popups.Show<PopupEndLevel>(true);
 }
