@@ -1,8 +1,8 @@
 #include "app/app.h"
 
 #include "backends/headless/headless_backend.h"
-#include "core/content_report.h"
 #include "boot/game.h"
+#include "core/content_report.h"
 #include "core/game_settings.h"
 #include "platform/analytics.h"
 #include "platform/application.h"
@@ -117,7 +117,8 @@ bool App::Boot(std::string& error) {
 
 bool App::StartRecording(std::string& error) {
   // A recorded play runs on an injected clock that advances with the recorded frame times.
-  if (!Clock::injected()) Clock::InjectSeconds(Clock::LocalEpochSeconds());
+  const bool systemClock = !Clock::injected();
+  if (systemClock) Clock::InjectSeconds(Clock::LocalEpochSeconds());
   OrderedJson h = OrderedJson::object();
   h["seed"] = seed_;
   h["clock"] = Clock::LocalEpochSeconds();
@@ -142,6 +143,7 @@ bool App::StartRecording(std::string& error) {
   }
   h["store"] = std::move(store);
   if (!ReplayLog::Start(std::move(h), options_.recordFile, error)) return false;
+  Clock::FollowSystemClock(systemClock);
   Http::SetClient(std::make_unique<RecordingHttpClient>(Http::TakeClient()));
   return true;
 }

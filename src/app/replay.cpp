@@ -81,6 +81,8 @@ class ReplayBackend : public Backend {
         Application::SetPaused(w, e.at(1).get<bool>());
       else if (kind == "clock")
         Clock::InjectSeconds(e.at(1).get<double>());
+      else if (kind == "clockAt")
+        Clock::SetAfterNextAdvance(e.at(1).get<double>());
       else if (kind == "net")
         Device::SetNetworkAvailable(e.at(1).get<bool>());
       else if (kind == "screen")

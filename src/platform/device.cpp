@@ -36,8 +36,19 @@ int64_t FloorDiv(int64_t a, int64_t b) { return a / b - ((a % b != 0) && ((a < 0
 
 struct ClockState {
   bool injected = false;
+  bool follow = false;
+  bool hasAfter = false;
+  double after = 0;
   double seconds = 0;
 };
+
+double SystemLocalEpochSeconds() {
+  std::time_t now = std::time(nullptr);
+  std::tm lt{};
+  localtime_r(&now, &lt);
+  cf::LocalDateTime t{lt.tm_year + 1900, lt.tm_mon + 1, lt.tm_mday, lt.tm_hour, lt.tm_min, lt.tm_sec};
+  return double(t.ToLocalEpochSeconds());
+}
 ClockState& ClockS() {
   static ClockState s;
   return s;
@@ -107,11 +118,7 @@ std::string LocalDateTime::ToIso() const {
 double Clock::LocalEpochSeconds() {
   ClockState& c = ClockS();
   if (c.injected) return c.seconds;
-  std::time_t now = std::time(nullptr);
-  std::tm lt{};
-  localtime_r(&now, &lt);
-  LocalDateTime t{lt.tm_year + 1900, lt.tm_mon + 1, lt.tm_mday, lt.tm_hour, lt.tm_min, lt.tm_sec};
-  return double(t.ToLocalEpochSeconds());
+  return SystemLocalEpochSeconds();
 }
 
 LocalDateTime Clock::Now() { return LocalDateTime::FromLocalEpochSeconds(int64_t(std::floor(LocalEpochSeconds()))); }
@@ -119,6 +126,7 @@ LocalDateTime Clock::Now() { return LocalDateTime::FromLocalEpochSeconds(int64_t
 void Clock::Inject(const LocalDateTime& t) { InjectSeconds(double(t.ToLocalEpochSeconds())); }
 void Clock::InjectSeconds(double s) {
   ClockS().injected = true;
+  ClockS().follow = false;
   ClockS().seconds =
       std::isnan(s) ? kMinLocalEpochSeconds : std::clamp(s, kMinLocalEpochSeconds, kMaxLocalEpochSeconds);
   if (ReplayLog::recording()) ReplayLog::Note({"clock", ClockS().seconds});
@@ -129,8 +137,26 @@ void Clock::Move(double seconds) {
 }
 void Clock::UseSystemClock() { ClockS().injected = false; }
 bool Clock::injected() { return ClockS().injected; }
+void Clock::FollowSystemClock(bool on) { ClockS().follow = on && ClockS().injected; }
+void Clock::SetAfterNextAdvance(double s) {
+  ClockS().hasAfter = true;
+  ClockS().after = s;
+}
 void Clock::AdvanceInjected(double realSeconds) {
-  if (ClockS().injected) ClockS().seconds += realSeconds;
+  ClockState& c = ClockS();
+  if (!c.injected) return;
+  if (c.hasAfter) {
+    c.hasAfter = false;
+    c.seconds = c.after;
+    return;
+  }
+  c.seconds += realSeconds;
+  if (!c.follow) return;
+  const double sys = SystemLocalEpochSeconds();
+  if (std::fabs(sys - c.seconds) > 1.0) {
+    c.seconds = sys;
+    if (ReplayLog::recording()) ReplayLog::Note({"clockAt", sys});
+  }
 }
 
 int Device::targetFrameRate = -1;

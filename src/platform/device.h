@@ -41,6 +41,13 @@ class Clock {
   static void Move(double seconds);  // moves an injected clock (injects the current time first if needed)
   static void UseSystemClock();
   static bool injected();
+  // A recorded play runs on an injected clock that must still tell the real time: while
+  // following, a frame whose clock has drifted more than a second from the system's (a hidden
+  // tab, a suspended machine) takes the system's time, noted for the replay. Setting or moving
+  // the clock stops following.
+  static void FollowSystemClock(bool on);
+  // The replay's side: after the next frame's time advance the clock reads `s`.
+  static void SetAfterNextAdvance(double s);
   // Called by the World each frame with the real frame time.
   static void AdvanceInjected(double realSeconds);
 };

@@ -13,7 +13,8 @@
 // {"f":N,"dt":S,"e":[events…]}, and a closing line {"end":true,"e":[…]} for
 // what happened after the last frame (a quit). Events are arrays whose first
 // member names them ("move", "down", "up", "key", "text", "pause", "clock",
-// "net", "ad", "screen", "http", "quit"). It is kept in memory (bounded by
+// "clockAt" (a clock brought back to the system's time after the frame's
+// advance), "net", "ad", "screen", "http", "quit"). It is kept in memory (bounded by
 // kMaxBytes; beyond that the recording stops with a logged error) and, when
 // a file is given, appended to it once a second of frames, so a crash costs
 // at most the last second.

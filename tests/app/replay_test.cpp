@@ -10,6 +10,8 @@
 #include "app/app.h"
 #include "app/driver.h"
 #include "backends/headless/headless_backend.h"
+#include "platform/device.h"
+#include "platform/json.h"
 #include "platform/log.h"
 #include "platform/replay_log.h"
 #include "test_support.h"
@@ -98,6 +100,34 @@ TEST_F(ReplayTest, ARecordedPlayReplaysToTheSameState) {
   std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   for (const char* event : {"[\"clock\",", "[\"net\",false]", "[\"down\"]", "[\"http\","})
     EXPECT_NE(text.find(event), std::string::npos) << event;
+}
+
+// A recording that began on the system clock keeps telling the real time: a frame after the
+// clock fell behind (a hidden tab's frames are clamped to a third of a second) takes the
+// system's time, and the replay lands on the same value after the same frame.
+TEST_F(ReplayTest, ARecordingOnTheSystemClockFollowsItAndTheReplayAgrees) {
+  std::string error;
+  ASSERT_TRUE(ReplayLog::Start(OrderedJson::object(), "", error)) << error;
+  Clock::UseSystemClock();
+  const double now = Clock::LocalEpochSeconds();
+  Clock::InjectSeconds(now - 600);  // ten minutes behind, as after a long hidden stretch
+  Clock::FollowSystemClock(true);
+  Clock::AdvanceInjected(1.0 / 3.0);
+  const double live = Clock::LocalEpochSeconds();
+  EXPECT_NEAR(live, now, 2.0);
+  ReplayLog::FrameEnd(1.0 / 3.0);
+  EXPECT_NE(ReplayLog::Text().find("[\"clockAt\","), std::string::npos) << ReplayLog::Text();
+  // Moving the clock by hand stops following: a driver's clock stays where it was put.
+  Clock::Move(-3600);
+  Clock::AdvanceInjected(1.0 / 60.0);
+  EXPECT_NEAR(Clock::LocalEpochSeconds(), live - 3600, 1.0);
+  ReplayLog::Stop();
+  // The replay's side.
+  Clock::InjectSeconds(now - 600);
+  Clock::SetAfterNextAdvance(live);
+  Clock::AdvanceInjected(1.0 / 3.0);
+  EXPECT_EQ(Clock::LocalEpochSeconds(), live);
+  Clock::UseSystemClock();
 }
 
 }  // namespace
