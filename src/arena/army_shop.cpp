@@ -1,7 +1,6 @@
 #include "arena/army_shop.h"
 
 #include "core/saturating.h"
-#include "presentation/util.h"
 
 #include <string>
 
