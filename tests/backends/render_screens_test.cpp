@@ -217,7 +217,8 @@ TEST_F(RenderScreensTest, RunBoardBattleAndRewardAsThePlayerSeesThem) {
   EXPECT_GE(ExpectLabelsInsideButtons(GameObject::Find("obj_Battle")), 3);
 
   // The battle at its busiest: both armies, bars, hit sparks.
-  Run("tap Btn_BuyMelee\nwait 1\ndrag-cell 0 2 1 2\nwait 1\ntap Btn_Fight\nwait 1.6\n");
+  // The first merge brings up the new soldier's card; closed, the board is the player's again.
+  Run("tap Btn_BuyMelee\nwait 1\ndrag-cell 0 2 1 2\nuntil popup=PopupNewCharacter 3\nwait 1\ntap Btn_Ok\nwait 0.5\ntap Btn_Fight\nwait 1.6\n");
   const int battleCalls = Draw();
 
   // The reward popup: no HUD element drawn over its title or its buttons.
