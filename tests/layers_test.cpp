@@ -23,13 +23,21 @@ namespace fs = std::filesystem;
 
 // Lowest first. Folders on one rank are features side by side: they include
 // neither each other nor anything above them.
+// clang-format off
 const std::vector<std::vector<std::string>> kStack = {
-    {"platform"},     {"core"},  // the floor: save, settings, constants, timers, the game context, events, popups
-    {"presentation"},            // looks, sounds, pools, counters
-    {"services"},                // ads, analytics, consent, the start-up plug-ins
-    {"combat"},       {"arena"}, {"runner"}, {"challenge", "collection", "meta"}, {"hud"},  // the main scene's screens
-    {"boot"},  // registration of every feature, the boot scenes, start-up
+    {"platform"},
+    {"core"},                     // the floor: save, settings, constants, timers, the game context, events, popups
+    {"presentation"},             // looks, sounds, pools, counters, the scene's layers
+    {"services"},                 // ads, analytics, consent, the start-up plug-ins
+    {"combat"},
+    {"arena"},
+    {"runner"},                   // the road, the crowd and the touch input
+    {"meta"},                     // the main scene's side popups and the screens that close a level
+    {"challenge", "collection"},  // modes with scenes of their own
+    {"hud"},                      // the main scene's screens
+    {"boot"},                     // registration of every feature, the boot scenes, start-up
 };
+// clang-format on
 
 // Outside the stack: the backends draw and play what the platform leaves;
 // the executables see everything.

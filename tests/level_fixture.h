@@ -6,6 +6,7 @@
 #include "boot/arena_stage.h"
 #include "combat/soldier_states.h"
 #include "combat/soldier_templates.h"
+#include "core/content_report.h"
 #include "core/level_manager.h"
 #include "core/level_record.h"
 #include "platform/random.h"
@@ -24,7 +25,7 @@ class LevelTest : public WorldTest {
     rec = r.get();
     LevelRecord::Install(std::move(r));
     Random::InitState(7);
-    SoundBank::LoadContent();
+    SoundBank::LoadContent(ContentPath("sounds.json"));
     RegisterLevelContent();
   }
   void TearDown() override {

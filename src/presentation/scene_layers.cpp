@@ -4,6 +4,7 @@
 // top; any scene builder (the main scene, a mode of its own) starts here.
 #include "presentation/scene_layers.h"
 
+#include "core/player_notice_view.h"
 #include "core/scene_controller.h"
 #include "platform/scene.h"
 #include "platform/ui.h"
@@ -16,6 +17,7 @@ namespace {
 
 using namespace palette;
 
+// Panels of this screen.
 constexpr Color kPanel{0.10f, 0.14f, 0.28f, 0.85f};
 
 // Counters (top of the screen).
@@ -100,6 +102,9 @@ SceneController* BuildSceneController(bool withCounters) {
     panel->gameObject()->SetActive(false);
     *field = panel->gameObject();
   }
+  // Notices owed to the player (a restored save, a save folder that cannot be written), in the
+  // scenes the player plays in: the loading scene's splash would hide them.
+  if (withCounters) BuildPlayerNoticeView(block->transform());
   GameObject* fade = ui::AddCanvas("canvasFade", SceneController::kFadeLayer, ui->transform(), true);
   Image* black = ui::AddImage(fade->transform(), "img_Black", UiLayout::Fill(), "", Color::Black());
   sc->img_Black = black;
