@@ -6,6 +6,11 @@
 // cf_probe_screen(), which puts a small persistent screen with one button on
 // top of the game so a test can tap through the page's whole input path
 // (html5 events, device pixels, the UI's touch routing) and see the click.
+// cf_locate(name) answers where the topmost active UI object of that name
+// or handler sits (CSS pixels from the canvas's top-left), so a test taps
+// the game's own buttons as a finger would. The status also carries the
+// longest frame of work after the first (worstFrameMs) and how many took
+// over 16 ms: a frame the browser would drop.
 // The page's `?settings=JSON` is the web's --settings: a partial settings
 // document laid over content/settings.json (tests point services at loopback).
 #include <emscripten.h>
@@ -35,9 +40,26 @@ std::string g_text;
 int g_probeClicks = 0;
 nlohmann::json g_http;  // the last cf_http_probe result
 Ref<RectTransform> g_probeButton;
+double g_worstFrameMs = 0;
+long g_worstFrame = 0, g_slowFrames = 0, g_framesRun = 0;
 
 void Frame() {
-  if (g_app && g_app->running()) g_app->Frame();
+  if (!g_app || !g_app->running()) return;
+  double t0 = emscripten_get_now();
+  g_app->Frame();
+  double ms = emscripten_get_now() - t0;
+  // The first frame is the start-up's (its own figure, firstFrameMs).
+  if (++g_framesRun > 1) {
+    if (ms > g_worstFrameMs) g_worstFrameMs = ms, g_worstFrame = g_framesRun;
+    if (ms > 16.0) ++g_slowFrames;
+  }
+}
+
+// The CSS pixel centre of a canvas point, from the canvas's top-left.
+nlohmann::json CssPoint(Vec2 canvasPoint) {
+  Vec2 px = CanvasSpace::CanvasToScreen(canvasPoint);
+  double dpr = double(Screen::width()) / std::max(1.0, g_backend->cssWidth());
+  return {{"x", px.x / dpr}, {"y", (Screen::height() - px.y) / dpr}};
 }
 }  // namespace
 
@@ -54,12 +76,14 @@ EMSCRIPTEN_KEEPALIVE const char* cf_status() {
     j["width"] = Screen::width();
     j["height"] = Screen::height();
     j["firstFrameMs"] = g_backend->firstFrameMs();
+    j["worstFrameMs"] = g_worstFrameMs;
+    j["worstFrame"] = g_worstFrame;
+    j["slowFrames"] = g_slowFrames;
     if (!g_http.is_null()) j["http"] = g_http;
     if (RectTransform* rt = g_probeButton.get()) {
       // The button's centre in CSS pixels from the canvas's top-left, where a test clicks.
-      Vec2 px = CanvasSpace::CanvasToScreen(rt->WorldCenter());
-      double dpr = double(Screen::width()) / std::max(1.0, g_backend->cssWidth());
-      j["probe"] = {{"x", px.x / dpr}, {"y", (Screen::height() - px.y) / dpr}, {"clicks", g_probeClicks}};
+      j["probe"] = CssPoint(rt->WorldCenter());
+      j["probe"]["clicks"] = g_probeClicks;
     }
   }
   g_text = j.dump();
@@ -87,6 +111,32 @@ EMSCRIPTEN_KEEPALIVE void cf_http_probe(const char* url) {
   Http::PostEmptyForm({url, 5, 4096}, [](const HttpResponse& r) {
     g_http = {{"ok", r.ok}, {"status", r.status}, {"error", r.error}, {"bytes", r.body.size()}};
   });
+}
+
+// The topmost active UI object named `name` (or whose button calls a handler
+// of that name): {"x", "y"} in CSS pixels and whether it takes a tap now;
+// {} when there is none.
+EMSCRIPTEN_KEEPALIVE const char* cf_locate(const char* name) {
+  nlohmann::json j = nlohmann::json::object();
+  UiSystem* ui = g_app ? g_app->world().FindSystem<UiSystem>() : nullptr;
+  if (ui) {
+    ui->Refresh();
+    const auto& list = ui->drawList();
+    for (auto it = list.rbegin(); it != list.rend(); ++it) {
+      GameObject* go = it->graphic->gameObject();
+      Button* b = go->GetComponent<Button>();
+      if (go->name != name && !(b && b->handlerName == name)) continue;
+      Vec2 centre = it->rect->WorldCenter();
+      j = CssPoint(centre);
+      UiBehaviour* handler = UiSystem::PressHandlerFor(go);
+      const UiDrawItem* hit = ui->Raycast(centre);
+      j["interactable"] = handler && handler->IsInteractable() && it->interactable && hit &&
+                          UiSystem::PressHandlerFor(hit->graphic->gameObject()) == handler;
+      break;
+    }
+  }
+  g_text = j.dump();
+  return g_text.c_str();
 }
 
 EMSCRIPTEN_KEEPALIVE const char* cf_store_get(const char* key) {
