@@ -14,6 +14,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <sstream>
 #include <vector>
@@ -21,6 +23,7 @@
 #include "app/app.h"
 #include "app/driver.h"
 #include "backends/headless/headless_backend.h"
+#include "core/content_report.h"
 #include "core/data_manager.h"
 #include "core/game_manager.h"
 #include "core/service_seams.h"
@@ -48,6 +51,7 @@ class FrameTimes {
     state.counters["mean_us"] = total / double(s.size());
     state.counters["p99_us"] = s[std::min(s.size() - 1, std::size_t(double(s.size()) * 0.99))];
     state.counters["worst_us"] = s.back();
+    state.counters["worst_at"] = double(std::max_element(us_.begin(), us_.end()) - us_.begin());
   }
 
  private:
@@ -60,7 +64,9 @@ void Quiet() {
   LevelRecord::Install(nullptr);
 }
 
-void RunScene(benchmark::State& state, int crowd, const bench::RoadPlan& plan, int frames) {
+// `burstAt` >= 0: in that frame a gate's SpawnSoldier(burst) runs inside the measured frame.
+void RunScene(benchmark::State& state, int crowd, const bench::RoadPlan& plan, int frames, int burstAt = -1,
+              int burst = 0) {
   Quiet();
   FrameTimes t;
   Player* p = nullptr;
@@ -69,7 +75,10 @@ void RunScene(benchmark::State& state, int crowd, const bench::RoadPlan& plan, i
     World w;
     p = bench::SetupCrowdRun(w, crowd, plan);
     for (int i = 0; i < frames; ++i) {
-      t.Time([&] { bench::MeasuredFrame(w); });
+      if (i == burstAt)
+        t.Time([&] { bench::MeasuredFrame(w, [&] { p->SpawnSoldier(burst); }); });
+      else
+        t.Time([&] { bench::MeasuredFrame(w); });
       int n = int(p->baseSoldiers.size());
       most = std::max(most, n);
       least = std::min(least, n);
@@ -88,8 +97,9 @@ void BM_CrowdRun300(benchmark::State& state) {
 BENCHMARK(BM_CrowdRun300)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_GateBurst500(benchmark::State& state) {
-  // A +100 gate 25 units ahead (the crowd reaches 10 units forward of its centre) of a crowd of 500.
-  RunScene(state, 500, {1000, 100, 0, 0, 25}, 360);
+  // A +100 gate met by a crowd of 500: its SpawnSoldier(100) in frame 30,
+  // the newcomers' first frames after it.
+  RunScene(state, 500, {}, 120, 30, 100);
 }
 BENCHMARK(BM_GateBurst500)->Unit(benchmark::kMillisecond)->Iterations(1);
 
@@ -124,12 +134,16 @@ BENCHMARK(BM_Battle220v220)->Unit(benchmark::kMillisecond)->Iterations(1);
 void BM_LevelLoad(benchmark::State& state) {
   Log::SetEcho(false);
   FrameTimes t;
+  // The crowd scenes above put their own one-level table in; the app plays the real one.
+  ContentReport report;
+  SetLevelData(LoadLevelData(ContentPath("levels.json"), report));
   for (auto _ : state) {
     ServiceSeams::Reset();
     AppOptions o;
     o.headless = true;
     o.seed = 1;
     o.clockIso = "2026-12-23T10:00:00";
+    o.settingsFile = CF_OFFLINE_SETTINGS;
     App app(o, std::make_unique<HeadlessBackend>());
     std::string error;
     std::ostringstream sink;

@@ -115,6 +115,7 @@ LevelOutcome PlayLevel(const LevelPlan& plan) {
   o.headless = true;
   o.seed = 1;
   o.clockIso = "2026-12-23T10:00:00";
+  o.settingsFile = CF_OFFLINE_SETTINGS;
   App app(o, std::make_unique<HeadlessBackend>());
   PhaseClock clock(out, app.world());
   if (!app.Boot(out.error)) return out;
@@ -256,7 +257,7 @@ std::vector<std::string> BuyBoth(int n) {
 const bool registered = [] {
   benchmark::RegisterBenchmark(
       "BM_WholeLevel/1", BM_WholeLevel,
-      LevelPlan{1, 0, "steer -250", {"tap Btn_BuyMelee", "wait 1", "drag-cell 0 2 1 2", "wait 1"}})
+      LevelPlan{1, 0, "steer -250", {"tap Btn_BuyMelee", "wait 1", "drag-cell 0 2 1 2", "wait 1"}, {}})
       ->Unit(benchmark::kMillisecond)
       ->Iterations(5);
   // The highest levels (46 on) need steering through their hazards all the

@@ -22,6 +22,8 @@
   } while (0)
 #endif
 
+#include <functional>
+
 #include "app/app.h"
 #include "arena/arena.h"
 #include "combat/soldier_templates.h"
@@ -38,8 +40,11 @@ namespace cf::bench {
 // Under callgrind (started with --collect-atstart=no) each measured frame is
 // collected alone and dumped, so every frame has its own count; natively the
 // requests are a handful of no-op instructions.
-[[gnu::noinline]] inline void MeasuredFrame(World& w) {
+// `before` runs inside the measured frame, ahead of its step (what a
+// trigger of that frame would do, for a scene that forces one).
+[[gnu::noinline]] inline void MeasuredFrame(World& w, const std::function<void()>& before = {}) {
   CF_CALLGRIND(CALLGRIND_TOGGLE_COLLECT);
+  if (before) before();
   w.Step(1.0 / 60.0);
   CF_CALLGRIND(CALLGRIND_TOGGLE_COLLECT; CALLGRIND_DUMP_STATS);
 }

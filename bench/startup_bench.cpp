@@ -28,6 +28,7 @@ AppOptions Options() {
   o.headless = true;
   o.seed = 1;
   o.clockIso = "2026-12-23T10:00:00";
+  o.settingsFile = CF_OFFLINE_SETTINGS;
   return o;
 }
 

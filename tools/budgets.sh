@@ -96,7 +96,8 @@ def bench(kind, name, counter):
         except Exception:
             continue
         for b in doc.get("benchmarks", []):
-            if b.get("name", "").split("/iterations")[0] == name and counter in b and not b.get("error_occurred"):
+            bare = re.sub(r"/(iterations:\d+|manual_time)", "", b.get("name", ""))
+            if bare == name and counter in b and not b.get("error_occurred"):
                 vals.append(float(b[counter]))
     return vals
 
@@ -143,9 +144,9 @@ row("440-unit battle frame (worst, live)", "<= 1 ms", bench("frame", "BM_Battle2
 row("level load frame (worst)", "<= 2 ms", bench("frame", "BM_LevelLoad", "worst_us"), "ms", scale=1e-3)
 row("challenge frame (5 lanes, 80 enemies, 60 projectiles)", "<= 0.5 ms", [], "ms")
 row("statue on display", "<= 0.3 ms", [], "ms")
-row("native start to first frame (cold process)", "<= 400 ms", bench("startup", "BM_BootToFirstFrame/manual_time", "wall_ms"), "ms")
-row("start-up to the main scene, consent answered (cold)", "<= 400 ms", bench("startup", "BM_BootToMainScene/manual_time", "wall_ms"), "ms")
-row("sprite atlas + sound bank ready at start-up", "<= 10 ms", bench("startup", "BM_AtlasAndSoundBank/manual_time", "wall_ms"), "ms")
+row("native start to first frame (cold process)", "<= 400 ms", bench("startup", "BM_BootToFirstFrame", "wall_ms"), "ms")
+row("start-up to the main scene, consent answered (cold)", "<= 400 ms", bench("startup", "BM_BootToMainScene", "wall_ms"), "ms")
+row("sprite atlas + sound bank ready at start-up", "<= 10 ms", bench("startup", "BM_AtlasAndSoundBank", "wall_ms"), "ms")
 row("headless full level 1 (cold process)", ">= 1000 x", bench("level", "BM_WholeLevel/1", "realtime_x"), "x", higher_is_better=True, fmt="{:.0f}")
 row("headless full level 45 (cold process, won)", ">= 1000 x", bench("level", "BM_WholeLevel/45", "realtime_x"), "x", higher_is_better=True, fmt="{:.0f}")
 row("native peak RSS for a whole level", "<= 64 MB", bench("level", "BM_WholeLevel/1", "peak_rss_mb") + bench("level", "BM_WholeLevel/45", "peak_rss_mb"), "MB")
