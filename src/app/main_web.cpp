@@ -40,7 +40,7 @@ std::string g_text;
 int g_probeClicks = 0;
 nlohmann::json g_http;  // the last cf_http_probe result
 Ref<RectTransform> g_probeButton;
-double g_worstFrameMs = 0;
+double g_worstFrameMs = 0, g_mainStartMs = 0, g_bootDoneMs = 0;
 long g_worstFrame = 0, g_slowFrames = 0, g_framesRun = 0;
 
 void Frame() {
@@ -77,8 +77,15 @@ EMSCRIPTEN_KEEPALIVE const char* cf_status() {
     j["height"] = Screen::height();
     j["firstFrameMs"] = g_backend->firstFrameMs();
     j["worstFrameMs"] = g_worstFrameMs;
+    // Where the wait before the first frame goes: loading and compiling
+    // until main(), the boot, then the first frame itself.
+    j["mainStartMs"] = g_mainStartMs;
+    j["bootDoneMs"] = g_bootDoneMs;
     j["worstFrame"] = g_worstFrame;
     j["slowFrames"] = g_slowFrames;
+    const ScreenInsets& in = Screen::safeAreaInsets();
+    j["safeArea"] = {in.top, in.right, in.bottom, in.left};
+    j["vibrations"] = Haptics::requests();
     if (!g_http.is_null()) j["http"] = g_http;
     if (RectTransform* rt = g_probeButton.get()) {
       // The button's centre in CSS pixels from the canvas's top-left, where a test clicks.
@@ -88,6 +95,16 @@ EMSCRIPTEN_KEEPALIVE const char* cf_status() {
   }
   g_text = j.dump();
   return g_text.c_str();
+}
+
+// The page's safe-area insets (CSS pixels of the canvas's own edges that a
+// notch or rounded corner covers), measured by the page on load, resize and
+// rotation; the UI relays out within them on its next frame.
+EMSCRIPTEN_KEEPALIVE void cf_set_safe_area(double top, double right, double bottom, double left) {
+  double dpr = g_backend ? double(Screen::width()) / std::max(1.0, g_backend->cssWidth()) : 1.0;
+  Screen::SetSafeAreaInsets({float(top * dpr), float(right * dpr), float(bottom * dpr), float(left * dpr)});
+  if (g_app)
+    if (UiSystem* ui = g_app->world().FindSystem<UiSystem>()) ui->Refresh();
 }
 
 EMSCRIPTEN_KEEPALIVE int cf_store_set(const char* key, const char* value) {
@@ -146,8 +163,10 @@ EMSCRIPTEN_KEEPALIVE const char* cf_store_get(const char* key) {
 }
 
 int main() {
+  g_mainStartMs = emscripten_get_now();
   Log::SetEcho(true);
-  Font::SetDefaultPath("/fonts/DejaVuSans.ttf");  // preloaded with the page
+  // Preloaded with the page's content: DejaVu Sans cut to the game's characters.
+  Font::SetDefaultPath("/content/fonts/game-glyphs.ttf");
   std::string error;
   auto backend = WebBackend::Create(error);
   if (!backend) {
@@ -160,6 +179,14 @@ int main() {
     return 1;
   }
   g_backend = backend.get();
+  // The phone's vibration motor, where the browser has one (Android's; iOS has none).
+  Haptics::SetVibrator([](int ms) {
+    EM_ASM(
+        {
+          if (navigator.vibrate) navigator.vibrate($0);
+        },
+        ms);
+  });
   AppOptions options;
   const std::string override =
       emscripten_run_script_string("new URLSearchParams(location.search).get('settings') || ''");
@@ -178,6 +205,7 @@ int main() {
     return 1;
   }
   g_app = &app;
+  g_bootDoneMs = emscripten_get_now();
   emscripten_set_main_loop(Frame, 0, 1);
   return 0;
 }

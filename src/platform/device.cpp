@@ -48,6 +48,10 @@ struct DeviceState {
   std::string lastUrl;
   int w = 1080, h = 1920;
   float dpi = 160;
+  ScreenInsets insets;
+  std::function<void(int)> vibrator;
+  std::function<bool()> vibrationAllowed;
+  int vibrations = 0;
 };
 DeviceState& DevS() {
   static DeviceState s;
@@ -75,8 +79,8 @@ std::optional<LocalDateTime> LocalDateTime::ParseIso(std::string_view text) {
   int n = 0;
   std::string s(text);
   if (s.size() > 10 && s[10] == ' ') s[10] = 'T';
-  int got = std::sscanf(s.c_str(), "%4d-%2d-%2dT%2d:%2d:%2d%n", &t.year, &t.month, &t.day, &t.hour, &t.minute,
-                        &t.second, &n);
+  int got =
+      std::sscanf(s.c_str(), "%4d-%2d-%2dT%2d:%2d:%2d%n", &t.year, &t.month, &t.day, &t.hour, &t.minute, &t.second, &n);
   if (got == 5) {
     t.second = 0;
     got = std::sscanf(s.c_str(), "%4d-%2d-%2dT%2d:%2d%n", &t.year, &t.month, &t.day, &t.hour, &t.minute, &n);
@@ -142,9 +146,12 @@ RuntimePlatform Device::platform() { return DevS().platform; }
 void Device::SetPlatform(RuntimePlatform p) { DevS().platform = p; }
 std::string Device::platformName() {
   switch (DevS().platform) {
-    case RuntimePlatform::LinuxPlayer: return "LinuxPlayer";
-    case RuntimePlatform::WebGLPlayer: return "WebGLPlayer";
-    case RuntimePlatform::Headless: return "Headless";
+    case RuntimePlatform::LinuxPlayer:
+      return "LinuxPlayer";
+    case RuntimePlatform::WebGLPlayer:
+      return "WebGLPlayer";
+    case RuntimePlatform::Headless:
+      return "Headless";
   }
   return "?";
 }
@@ -167,5 +174,23 @@ void Screen::SetSize(int w, int h, float dpi) {
   DevS().h = h > 0 ? h : 1;
   DevS().dpi = dpi;
 }
+
+const ScreenInsets& Screen::safeAreaInsets() { return DevS().insets; }
+
+void Screen::SetSafeAreaInsets(ScreenInsets in) {
+  auto clean = [](float v, float limit) { return std::isfinite(v) && v > 0 ? std::min(v, limit) : 0.0f; };
+  const float w = float(DevS().w) * 0.25f, h = float(DevS().h) * 0.25f;
+  DevS().insets = {clean(in.top, h), clean(in.right, w), clean(in.bottom, h), clean(in.left, w)};
+}
+
+void Haptics::Vibrate(int ms) {
+  DeviceState& d = DevS();
+  if (ms <= 0 || !d.vibrator || (d.vibrationAllowed && !d.vibrationAllowed())) return;
+  ++d.vibrations;
+  d.vibrator(ms);
+}
+void Haptics::SetVibrator(std::function<void(int)> v) { DevS().vibrator = std::move(v); }
+void Haptics::SetAllowed(std::function<bool()> allowed) { DevS().vibrationAllowed = std::move(allowed); }
+int Haptics::requests() { return DevS().vibrations; }
 
 }  // namespace cf

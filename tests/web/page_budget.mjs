@@ -25,7 +25,8 @@ try {
   const settings = { geolocationUrl: base + "geo/json", remoteConfigSource: "file:remote_config.json" };
   await page.goto(base + "index.html?settings=" + encodeURIComponent(JSON.stringify(settings)));
   await page.waitForFunction(() => window.cfStatus && window.cfStatus().frames > 0, null, { timeout: 60000 });
-  const first = (await page.evaluate(() => window.cfStatus())).firstFrameMs;
+  const start = await page.evaluate(() => window.cfStatus());
+  const first = start.firstFrameMs;
   // The first start asks for consent; then the main scene and a level's run.
   await tapButton(page, "Btn_Agree", 30000);
   await page.waitForFunction(() => window.cfStatus().scene === "Main", null, { timeout: 30000 });
@@ -33,7 +34,7 @@ try {
   await tapButton(page, "Btn_Start", 20000).catch(() => {});
   await page.waitForTimeout(5000);
   const s = await page.evaluate(() => window.cfStatus());
-  console.log(JSON.stringify({ transferred, files, firstFrameMs: first, worstFrameMs: s.worstFrameMs,
+  console.log(JSON.stringify({ transferred, files, firstFrameMs: first, mainStartMs: start.mainStartMs, bootDoneMs: start.bootDoneMs, worstFrameMs: s.worstFrameMs,
     worstFrame: s.worstFrame, slowFrames: s.slowFrames, frames: s.frames, scene: s.scene }));
 } finally {
   await browser.close();
