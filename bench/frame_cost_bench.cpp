@@ -6,7 +6,7 @@
 // frames of a level load (the main scene rebuilt for the next level).
 //
 // Reported per scene, in microseconds: the mean, the 99th percentile and
-// the worst frame (budget <= 0.5 ms native for a normal level's worst
+// the worst frame, in thread CPU time (budget <= 0.5 ms native for a normal level's worst
 // frame, <= 1 ms for a 1,000-soldier crowd and a 440-unit battle, <= 2 ms
 // for a level load). The stretches are fixed, so tools/frame_instructions.sh
 // counts the same frames under callgrind run after run.
@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "app/app.h"
+#include "app/bot.h"
 #include "app/driver.h"
 #include "backends/headless/headless_backend.h"
 #include "core/content_report.h"
@@ -33,13 +34,15 @@
 namespace cf {
 namespace {
 
+// A frame's time is its thread CPU time: on a shared machine a frame that
+// the scheduler preempts would otherwise report the other process's slice.
 class FrameTimes {
  public:
   template <class F>
   void Time(F&& frame) {
-    auto t0 = std::chrono::steady_clock::now();
+    const double t0 = ThreadCpuMs();
     frame();
-    us_.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count());
+    us_.push_back((ThreadCpuMs() - t0) * 1000.0);
   }
   void Report(benchmark::State& state) const {
     if (us_.empty()) return;

@@ -17,14 +17,24 @@ std::optional<AppOptions> ParseOptions(const std::vector<std::string>& args, std
       }
       return args[++i];
     };
-    if (a == "--headless") o.headless = true;
-    else if (a == "--offscreen") o.offscreen = true;
-    else if (a == "--dev") o.dev = true;
-    else if (a == "--help" || a == "-h") o.help = true;
-    else if (a == "--version") o.version = true;
-    else if (a == "--check-content") o.checkContent = true;
-    else if (a == "--bot") o.bot = true;
-    else if (a == "--no-merge") o.botNoMerge = true;
+    if (a == "--headless")
+      o.headless = true;
+    else if (a == "--offscreen")
+      o.offscreen = true;
+    else if (a == "--dev")
+      o.dev = true;
+    else if (a == "--help" || a == "-h")
+      o.help = true;
+    else if (a == "--version")
+      o.version = true;
+    else if (a == "--check-content")
+      o.checkContent = true;
+    else if (a == "--bot")
+      o.bot = true;
+    else if (a == "--no-merge")
+      o.botNoMerge = true;
+    else if (a == "--frame-stats")
+      o.botFrameStats = true;
     else if (a == "--levels") {
       auto v = value("a range such as 1-60");
       if (!v) return std::nullopt;
@@ -88,6 +98,8 @@ Options:
                         not won in 5 tries); --seed makes runs reproducible
     --levels A-B        report levels A to B (the levels before are played too)
     --no-merge          a player who never merges (for tuning)
+    --frame-stats       also print the World::Step times per level and for the
+                        run: mean, 99th percentile, worst (load frames apart)
   --version             print the version and exit
   --help                print this text and exit
 

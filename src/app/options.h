@@ -17,6 +17,7 @@ struct AppOptions {
   bool checkContent = false;
   bool bot = false;
   bool botNoMerge = false;
+  bool botFrameStats = false;
   std::string botLevels;  // "A-B"
   std::string dataDir;
   std::string settingsFile;

@@ -324,6 +324,7 @@ void World::ApplyPendingSceneLoad() {
   for (auto& r : roots) DestroyImmediate(r.get());
   ApplyDestroyQueue();
   activeScene_ = name;
+  ++sceneLoads_;
   BuildScope scope(*this);
   (*builder)();
 }
