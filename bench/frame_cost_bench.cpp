@@ -27,7 +27,6 @@
 #include "core/content_report.h"
 #include "core/data_manager.h"
 #include "core/game_manager.h"
-#include "core/service_seams.h"
 #include "level_scenes.h"
 #include "platform/log.h"
 
@@ -141,7 +140,6 @@ void BM_LevelLoad(benchmark::State& state) {
   ContentReport report;
   SetLevelData(LoadLevelData(ContentPath("levels.json"), report));
   for (auto _ : state) {
-    ServiceSeams::Reset();
     AppOptions o;
     o.headless = true;
     o.seed = 1;

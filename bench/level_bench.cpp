@@ -44,7 +44,6 @@
 #include "core/game_save.h"
 #include "core/level_data.h"
 #include "core/level_manager.h"
-#include "core/service_seams.h"
 #include "platform/log.h"
 #include "platform/time.h"
 
@@ -108,9 +107,6 @@ bool Run(Driver& d, const std::string& line, LevelOutcome& out) {
 
 LevelOutcome PlayLevel(const LevelPlan& plan) {
   LevelOutcome out;
-  // Process-wide switches a previous app of this process may have left set
-  // (an open popup blocks the board), as every test resets them.
-  ServiceSeams::Reset();
   AppOptions o;
   o.headless = true;
   o.seed = 1;

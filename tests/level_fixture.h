@@ -6,7 +6,6 @@
 #include "combat/soldier_states.h"
 #include "combat/soldier_templates.h"
 #include "core/arena_stage.h"
-#include "core/level_host.h"
 #include "core/level_manager.h"
 #include "core/level_record.h"
 #include "platform/random.h"
@@ -24,7 +23,6 @@ class LevelTest : public WorldTest {
     auto r = std::make_unique<PlainLevelRecord>();
     rec = r.get();
     LevelRecord::Install(std::move(r));
-    LevelHost::Current() = LevelHost{};
     SoldierBase::victoryAnimID().clear();
     Random::InitState(7);
     SoundBank::LoadContent();
@@ -33,7 +31,6 @@ class LevelTest : public WorldTest {
   void TearDown() override {
     world.reset();
     LevelRecord::Install(nullptr);
-    LevelHost::Current() = LevelHost{};
   }
   // Level `level` straight on its arena with `army` on the board, after its first frame.
   Arena* Enter(int level, const std::vector<SavedCell>& army = {}) {

@@ -3,11 +3,11 @@
 // has agreed to data processing unless a test says otherwise.
 #pragma once
 
-#include <string>
-
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "platform/application.h"
 #include "platform/consent.h"
@@ -43,6 +43,30 @@ class WorldTest : public ::testing::Test {
   void StepSeconds(double seconds, double dt = 1.0 / 60.0) { Step(int(seconds / dt + 0.5), dt); }
 
   std::unique_ptr<World> world;
+};
+
+// Every event of type E announced on the current world's bus while this
+// lives, oldest first: tests record what happened by listening, as the
+// game's own features do.
+template <class E>
+class Heard {
+ public:
+  Heard() : sub_(World::Current().events().Subscribe<E>([this](const E& e) { events.push_back(e); })) {}
+  Heard(const Heard&) = delete;
+  Heard& operator=(const Heard&) = delete;
+
+  std::size_t count() const { return events.size(); }
+  template <class Pred>
+  std::size_t count(Pred p) const {
+    std::size_t n = 0;
+    for (const E& e : events) n += p(e) ? 1 : 0;
+    return n;
+  }
+
+  std::vector<E> events;
+
+ private:
+  Subscription sub_;
 };
 
 }  // namespace cf::test

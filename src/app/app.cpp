@@ -1,9 +1,9 @@
 #include "app/app.h"
 
 #include "backends/headless/headless_backend.h"
+#include "boot/game.h"
 #include "core/content_report.h"
 #include "core/data_manager.h"
-#include "core/game.h"
 #include "core/game_settings.h"
 #include "platform/analytics.h"
 #include "platform/application.h"

@@ -685,7 +685,7 @@ bool BotPlayer::Arena_(BotAttempt& a, std::string& why) {
 
 void BotPlayer::OpenLuckyBox() {
   SceneController* sc = SceneController::instanceOrNull();
-  auto* box = sc ? dynamic_cast<PopupLuckyBox*>(sc->current_popupLuckyBox.get()) : nullptr;
+  auto* box = sc ? sc->popups.Find<PopupLuckyBox>() : nullptr;
   if (!box) return;
   Wait(1.0);  // the popup scales in
   for (int i = 0; i < 9 && box->countKey > 0; ++i) {

@@ -13,7 +13,7 @@
 #include "backends/headless/headless_backend.h"
 #include "backends/net/curl_http.h"
 #include "backends/offscreen/offscreen_renderer.h"
-#include "core/game.h"
+#include "boot/game.h"
 #include "platform/http.h"
 #include "platform/log.h"
 

@@ -1,7 +1,7 @@
 #include "app/reward_commands.h"
 
 #include "app/driver.h"
-#include "core/boot_scenes.h"
+#include "boot/boot_scenes.h"
 #include "core/data_manager.h"
 #include "core/game_save.h"
 #include "core/scene_controller.h"
@@ -33,7 +33,7 @@ void RegisterRewardDriverCommands() {
       return false;
     }
     SceneController* sc = SceneController::instanceOrNull();
-    auto* p = sc ? dynamic_cast<PopupEndLevel*>(sc->current_popupEndLevel.get()) : nullptr;
+    auto* p = sc ? sc->popups.Find<PopupEndLevel>() : nullptr;
     if (!p || !p->isShowing || !p->indicatorTransform) {
       error = "bar: the end-of-level popup is not showing";
       return false;

@@ -1,14 +1,16 @@
 #include "arena/arena.h"
 
+#include "arena/controller.h"
 #include "arena/trans_pos.h"
 #include "combat/soldier_data.h"
 #include "combat/soldier_states.h"
-#include "core/level_host.h"
+#include "core/game_events.h"
 #include "core/level_manager.h"
 #include "core/level_record.h"
 #include "platform/log.h"
 #include "platform/scene.h"
 #include "platform/time.h"
+#include "platform/world.h"
 #include "presentation/object_pooler.h"
 #include "presentation/sound_manager.h"
 
@@ -148,7 +150,7 @@ void Arena::Merge(SoldierBase* dragged, int x, int y) {
     LevelRecord& rec = LevelRecord::Current();
     int& newest = T == SoldierType::Melee ? rec.newestMeleeId() : rec.newestRangeId();
     if (L + 1 > newest) {
-      LevelHost::ShowPopupNewCharacter(T, L + 1);
+      Publish(SoldierLevelUnlocked{T, L + 1});
       newest = L + 1;
     }
   });
@@ -205,13 +207,13 @@ void Arena::SpawnOnFirstFreeCell(SoldierType type, int level) {
 void Arena::SpawnMelee() {
   if (CheckFullMatrix()) return;
   SpawnOnFirstFreeCell(SoldierType::Melee, 1);
-  LevelHost::OnEventMission(3, 1);
+  Publish(MissionProgress{3, 1});
 }
 
 void Arena::SpawnRanger() {
   if (CheckFullMatrix()) return;
   SpawnOnFirstFreeCell(SoldierType::Range, 1);
-  LevelHost::OnEventMission(3, 1);
+  Publish(MissionProgress{3, 1});
 }
 
 void Arena::SpawnMeleeLv(int level) {
@@ -233,7 +235,7 @@ void Arena::StartBattle() {
   battleStarted_ = true;
   SaveSoldierInMatrix();
   if (LevelManager* lm = LevelManager::instanceOrNull()) lm->SetAgentSystemEnabled(true);
-  LevelHost::SetFightMode();
+  if (Controller* c = Controller::instanceOrNull()) c->isFightMode = true;
   for (auto& s : soldiersInArena)
     if (s) s->SwitchState(s->fightState.get());
   for (auto& e : enemyInArena)

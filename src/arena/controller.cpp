@@ -5,10 +5,9 @@
 #include "arena/scene_flags.h"
 #include "arena/trans_pos.h"
 #include "combat/soldier_base.h"
-#include "core/level_host.h"
+#include "core/game_context.h"
 #include "core/level_manager.h"
 #include "core/scene_controller.h"
-#include "core/service_seams.h"
 #include "platform/camera.h"
 #include "platform/input.h"
 #include "platform/log.h"
@@ -22,11 +21,7 @@ void Controller::Awake() {
   // The popup switch belongs to the scene, as this controller does: the
   // end-of-level popup loads the next level without closing, and its switch
   // must not freeze the new board.
-  ServiceSeams::isBlockMergeControl = false;
-  // The battle's start switches the board off through the level's host slot.
-  LevelHost::Current().setFightMode = [] {
-    if (Controller* c = Controller::ins()) c->isFightMode = true;
-  };
+  Game().isBlockMergeControl = false;
   RegisterBoardLayers();
 }
 
@@ -71,8 +66,7 @@ void Controller::RunSteering() {
 }
 
 void Controller::BoardDragging() {
-  // The popup base sets the switch through the seam (it knows no Controller).
-  if (isBlockMergeControl || ServiceSeams::isBlockMergeControl) return;
+  if (Game().isBlockMergeControl) return;
   Camera* cam = RayCamera();
   if (!cam) return;
   if (Input::GetMouseButtonDown()) {

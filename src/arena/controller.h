@@ -8,8 +8,8 @@
 // the nearest cell bordered; the release drops it on that cell through the
 // arena, which moves, merges or returns it. An enemy or a locked unit can be
 // chosen but never moves. Nothing answers before the level starts, while
-// input is blocked, while a popup is open (isBlockMergeControl) and once the
-// battle runs (isFightMode).
+// input is blocked, while a popup is open (Game().isBlockMergeControl) and
+// once the battle runs (isFightMode, set by the arena as the battle starts).
 #pragma once
 
 #include "platform/camera.h"
@@ -27,13 +27,13 @@ class Controller : public Component {
 
   Ref<Camera> camera;
   bool isFightMode = false;
-  bool isBlockMergeControl = false;
   // Run-stage steering: the drag since the previous frame, in viewport
   // units, goes to Player::Steer (which applies the road's bound).
   Vec3 startpos, currentpos, diff;
 
   // The scene's controller (the last one created); nullptr when none.
   static Controller* ins() { return ins_.get(); }
+  static Controller* instanceOrNull() { return ins_.get(); }
 
   void Awake() override;
   void Update() override;

@@ -5,13 +5,14 @@
 #include "combat/soldier_anim_event.h"
 #include "combat/soldier_base.h"
 #include "combat/soldier_templates.h"
-#include "core/level_host.h"
+#include "core/game_events.h"
 #include "core/level_manager.h"
 #include "platform/animation.h"
 #include "platform/navigation.h"
 #include "platform/physics.h"
 #include "platform/render_scene.h"
 #include "platform/tween.h"
+#include "platform/world.h"
 #include "presentation/soldier_model.h"
 
 namespace cf {
@@ -130,12 +131,12 @@ void SoldierBase::Jump() {
 
 void SoldierBase::JumpUp(float landingPosY) {
   JumpY(landingPosY + 3, 0.5f, landingPosY + kJumpUpRise, 0.2f);
-  LevelHost::SetCameraCentreHeight(landingPosY + kJumpUpRise);
+  Publish(CrowdJumpHeight{landingPosY + kJumpUpRise});
 }
 
 void SoldierBase::JumpDown(float landingPosY) {
   JumpY(transform()->position().y + 3, 0.2f, landingPosY, 0.5f);
-  LevelHost::SetCameraCentreHeight(0);
+  Publish(CrowdJumpHeight{0});
 }
 
 void SoldierBase::TweenProjectile(GameObject* shot, Vec3 to, float seconds) {

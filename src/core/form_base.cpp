@@ -1,10 +1,14 @@
 #include "core/form_base.h"
 
+#include "core/ad_service.h"
+#include "core/game_context.h"
+#include "core/game_events.h"
 #include "core/game_manager.h"
-#include "core/service_seams.h"
 #include "platform/log.h"
 #include "platform/ui_tween.h"
 #include "platform/ui_widgets.h"
+#include "platform/world.h"
+#include "presentation/sound_manager.h"
 
 namespace cf {
 namespace {
@@ -33,8 +37,8 @@ void FormLoading::StartProcess() {
   h.OnComplete(MarkLoadingDone);
 }
 
-void FormHome::Btn_Reward() { ServiceSeams::ShowRewardedAd("", "", {}, {}); }
+void FormHome::Btn_Reward() { Game().ads().ShowRewardedAd("", "", {}, {}); }
 void FormHome::Btn_Inter() { Log::Info("FormHome: interstitial requested (ad manager not in this build)"); }
-void FormHome::Btn_Banner() { ServiceSeams::ShowBanner(); }
+void FormHome::Btn_Banner() { Game().ads().ShowBanner(); }
 
 }  // namespace cf

@@ -2,18 +2,28 @@
 
 #include <cstdio>
 
+#include "arena/arena.h"
+#include "arena/army_shop.h"
+#include "core/ad_service.h"
 #include "core/data_manager.h"
+#include "core/game_context.h"
+#include "core/game_events.h"
 #include "core/game_manager.h"
 #include "core/scene_controller.h"
-#include "core/service_seams.h"
 #include "core/timer.h"
+#include "meta/meta_popups.h"
+#include "meta/offline_earning_gate.h"
+#include "meta/popup_end_level.h"
 #include "platform/device.h"
 #include "platform/effects.h"
 #include "platform/log.h"
 #include "platform/ui.h"
+#include "platform/world.h"
 #include "presentation/currency_counter.h"
 #include "presentation/fly_reward.h"
+#include "presentation/sound_manager.h"
 #include "presentation/util.h"
+#include "runner/player.h"
 
 namespace cf {
 namespace {
@@ -56,16 +66,17 @@ void FormMain::Show() {
   GameSave* s = Save();
   if (!sc || !gm || !s) return;
 
-  sc->ShowPopupOfflineEarning();
+  if (OfflineEarningDue(*s)) PopupHost::ReportMissing("PopupOfflineEarning");
   if (s->isFirstTimeUnlockLevelChallenge && s->allLevelWin > 6) {
-    sc->ShowPopupDailyChallenge();
+    PopupHost::ReportMissing("PopupDailyChallenge");
     s->isFirstTimeUnlockLevelChallenge = false;
   }
   SetActive(obj_btnDailyChallenge, s->allLevelWin > 1);
   isExtraCoinOpened = false;
   if (Transform* e = extraCoinTransform.get()) e->SetLocalScale({1, 1, 1});
   if (Text* t = txt_Level.get()) t->text = "Level " + std::to_string(s->allLevelWin);
-  if (!Device::IsNetworkAvailable() && !GameManager::isEditor() && s->level > 1) sc->ShowPopupNoInternet();
+  if (!Device::IsNetworkAvailable() && !GameManager::isEditor() && s->level > 1)
+    PopupHost::ReportMissing("PopupNoInternet");
   SetActive(obj_BuyTutorial, false);
   SetActive(obj_MergeTutorial, false);
   if (handRTBuyTutorial) handRTBuyTutorial->gameObject()->SetActive(false);
@@ -79,7 +90,7 @@ void FormMain::Show() {
       Pulse(hand->transform(), 1.2f, 0.5f);
     }
   }
-  if (!ServiceSeams::IsVoicePlaying()) ServiceSeams::PlayMusic("Menu");
+  if (!SoundManager::IsVoicePlaying()) Publish(MusicCue{BGMusic::Menu});
   for (auto& fw : fireworks)
     if (fw) fw->gameObject()->SetActive(false);
   if (Transform* hand = handTransform.get()) {
@@ -91,7 +102,7 @@ void FormMain::Show() {
     spin->SetLocalEulerAngles({0, 0, 0});
     DOLocalRotate(spin, {0, 0, -360}, 1.0f, RotateMode::Beyond360).SetEase(Ease::Linear).SetLoops(-1);
   }
-  if (!gm->isRemoveBannerAds && s->allLevelWin > 1) ServiceSeams::ReloadBanner();
+  if (!gm->isRemoveBannerAds && s->allLevelWin > 1) Game().ads().ReloadBanner();
   CheckForExtraCoin();
   StartCoroutine(IEUpdate());
 }
@@ -100,7 +111,7 @@ void FormMain::Start() {
   SceneController* sc = SceneController::ins();
   GameSave* s = Save();
   if (!sc || !s) return;
-  if (s->allLevelWin > 3 && s->starRate < 0) sc->ShowPopupRateGame();
+  if (s->allLevelWin > 3 && s->starRate < 0) PopupHost::ReportMissing("PopupRateGame");
   if (s->allLevelWin < 2) {
     SetActive(obj_btnCollection, false);
     SetActive(obj_btnDailyMission, false);
@@ -252,7 +263,7 @@ Coroutine FormMain::IEReshowExtraCoin() {
 }
 
 void FormMain::Btn_ExtraCoin() {
-  ServiceSeams::PlaySound("ClickButton");
+  Publish(SoundCue{SoundEffect::ClickButton});
   SceneController* sc = SceneController::ins();
   DataManager* dm = DataManager::ins();
   if (!sc || !dm) return;
@@ -260,10 +271,10 @@ void FormMain::Btn_ExtraCoin() {
   int reward = rewardExtraCoin;
   // The counter catches up when the icons land, so its text is not reloaded here.
   dm->ChangeCurrency(Currency::Gold, reward, "ExtraCoin", true, false);
-  ServiceSeams::Pending("MissionEvents.OnEventMission 1 " + std::to_string(reward / 1000));
+  Publish(MissionProgress{1, reward / 1000});
   Ref<FormMain> self(this);
   Ref<SceneController> scene(sc);
-  ServiceSeams::ShowRewardedAd(
+  Game().ads().ShowRewardedAd(
       "Btn_ExtraCoin", "ExtraCoin",
       [self, scene] {
         SceneController* c = scene.get();
@@ -292,7 +303,8 @@ void FormMain::Btn_ExtraCoin() {
 void FormMain::FinishExtraCoin() {
   if (Transform* offer = extraCoinTransform.get()) offer->gameObject()->SetActive(false);
   if (SceneController* sc = SceneController::instanceOrNull()) sc->BlockInput(false);
-  if (IsActive(obj_Battle)) ServiceSeams::Pending("ArmyPurchase.UpdatePrices");
+  if (IsActive(obj_Battle))
+    if (ArmyShop* shop = ArmyShop::ins()) shop->UpdatePriceBuyArmyObject();
 }
 
 void FormMain::EnterBattle() {
@@ -318,9 +330,9 @@ void FormMain::CollectKey() {
 void FormMain::Win() { StartCoroutine(IEWin()); }
 
 Coroutine FormMain::IEWin() {
-  ServiceSeams::PauseVoice();
-  ServiceSeams::PlaySound("Victory");
-  Timer::Schedule(this, ServiceSeams::ClipLength("Victory"), [] { ServiceSeams::PlayMusic("Menu"); });
+  SoundManager::PauseVoice();
+  Publish(SoundCue{SoundEffect::Victory});
+  Timer::Schedule(this, SoundManager::ClipLength(SoundEffect::Victory), [] { Publish(MusicCue{BGMusic::Menu}); });
   co_await Wait(time_1stFW);
   for (std::size_t i = 0; i < fireworks.size() && i < 2; ++i)
     if (ParticleEmitter* fw = fireworks[i].get()) {
@@ -328,59 +340,69 @@ Coroutine FormMain::IEWin() {
       fw->Play();
     }
   co_await Wait(time_Popup);
-  if (SceneController* sc = SceneController::ins()) sc->ShowPopupEndLevel(true);
+  if (SceneController* sc = SceneController::ins()) sc->popups.Show<PopupEndLevel>(true);
 }
 
 void FormMain::Btn_Start() {
-  ServiceSeams::Pending("Player.StartRun");
+  if (Player* p = Player::instanceOrNull())
+    p->StartRun();
+  else
+    Log::Error("Lỗi Player.StartRun: no Player in this scene");
   SceneController* sc = SceneController::ins();
   if (sc && sc->brick) sc->brick->gameObject()->SetActive(false);
   SetActive(obj_btnStart, false);
   SetActive(obj_StartGame, false);
   GameSave* s = Save();
   int wins = s ? s->allLevelWin : 1;
-  ServiceSeams::PlayMusic(wins % 2 != 0 ? "Run2" : "Run1");
+  Publish(MusicCue{wins % 2 != 0 ? BGMusic::Run2 : BGMusic::Run1});
 }
 
 void FormMain::Btn_Fight() {
-  ServiceSeams::PlaySound("ClickButton");
-  ServiceSeams::Pending("Arena.StartBattle");
-  ServiceSeams::PlayMusic("Battle");
+  Publish(SoundCue{SoundEffect::ClickButton});
+  if (Arena* a = Arena::instanceOrNull())
+    a->StartBattle();
+  else
+    Log::Error("Lỗi Arena.StartBattle: no arena in this scene");
+  Publish(MusicCue{BGMusic::Battle});
   SetActive(obj_Battle, false);
-  ServiceSeams::PlaySound("Fight");
+  Publish(SoundCue{SoundEffect::Fight});
 }
 
 void FormMain::Btn_LevelRise() {
-  ServiceSeams::PlaySound("ClickButton");
-  if (SceneController* sc = SceneController::ins()) sc->ShowPopupLevelRise();
+  Publish(SoundCue{SoundEffect::ClickButton});
+  if (SceneController* sc = SceneController::ins()) sc->popups.Show<PopupLevelRise>();
 }
 void FormMain::Btn_LuckySpin() {
-  ServiceSeams::PlaySound("ClickButton");
-  if (SceneController* sc = SceneController::ins()) sc->ShowPopupLuckySpin();
+  Publish(SoundCue{SoundEffect::ClickButton});
+  if (SceneController::ins()) PopupHost::ReportMissing("PopupLuckySpin");
 }
 void FormMain::Btn_Settings() {
-  ServiceSeams::PlaySound("ClickButton");
-  if (SceneController* sc = SceneController::ins()) sc->ShowPopupSetting();
+  Publish(SoundCue{SoundEffect::ClickButton});
+  if (SceneController::ins()) PopupHost::ReportMissing("PopupSetting");
 }
 void FormMain::Btn_AllCharacter() {
-  ServiceSeams::PlaySound("ClickButton");
-  if (SceneController* sc = SceneController::ins()) sc->ShowPopupAllCharacter();
+  Publish(SoundCue{SoundEffect::ClickButton});
+  if (SceneController::ins()) PopupHost::ReportMissing("PopupAllCharacter");
 }
 void FormMain::Btn_TxtLevel_Cheat() {
   GameManager* gm = GameManager::ins();
   if (gm && gm->isCheat)
-    if (SceneController* sc = SceneController::ins()) sc->ShowPopupCheat();
+    if (SceneController::ins()) PopupHost::ReportMissing("PopupCheat");
 }
 void FormMain::Btn_LevelChallenge() {
-  if (SceneController* sc = SceneController::ins()) sc->ShowPopupDailyChallenge();
+  if (SceneController::ins()) PopupHost::ReportMissing("PopupDailyChallenge");
 }
 void FormMain::Btn_DailyMission() {
-  if (SceneController* sc = SceneController::ins()) sc->ShowPopupDailyMission();
+  if (SceneController::ins()) PopupHost::ReportMissing("PopupDailyMission");
 }
 void FormMain::Btn_Collection() {
   if (GameManager* gm = GameManager::ins()) gm->ChangeScene(Scene::Collection);
 }
-void FormMain::Btn_BuyMelee() { ServiceSeams::Pending("Btn_BuyMelee"); }
-void FormMain::Btn_BuyRanger() { ServiceSeams::Pending("Btn_BuyRanger"); }
+void FormMain::Btn_BuyMelee() {
+  if (ArmyShop* shop = ArmyShop::ins()) shop->Btn_BuyMelee();
+}
+void FormMain::Btn_BuyRanger() {
+  if (ArmyShop* shop = ArmyShop::ins()) shop->Btn_BuyRanger();
+}
 
 }  // namespace cf

@@ -1,15 +1,16 @@
 #include "core/game_manager.h"
 
+#include "core/ad_service.h"
 #include "core/data_manager.h"
 #include "core/form_base.h"
+#include "core/game_context.h"
 #include "core/game_settings.h"
 #include "core/mission_data.h"
 #include "core/plugin_manager.h"
 #include "core/scene_controller.h"
-#include "core/service_seams.h"
 #include "platform/device.h"
 #include "platform/log.h"
-#include "platform/tween.h"
+#include "presentation/sound_manager.h"
 #include "services/appsflyer_event_register.h"
 #include "services/firebase_manager.h"
 
@@ -30,7 +31,7 @@ void GameManager::Awake() {
 void GameManager::Start() {
   // The sequence belongs to the first scene; a manager made elsewhere (a test
   // of one scene, a later scene's copy) has nothing to start.
-  if (isDuplicate() || currentScene != Scene::Loading) return;
+  if (isDuplicate() || Game().currentScene != Scene::Loading) return;
   StartCoroutine(IEStart());
 }
 
@@ -56,10 +57,10 @@ Coroutine GameManager::IEStart() {
     Log::Error("Lỗi GameManager: no loading form in this scene; loading counts as done");
     isFormLoading_ProccessDone = true;
   }
-  ServiceSeams::ReloadMusic();
+  SoundManager::ReloadMusicIfAny();
   if (plugins) plugins->FirstOpen();
   DataManager* dm = DataManager::instanceOrNull();
-  if (!isRemoveBannerAds && dm && dm->gameSave->allLevelWin > 1) ServiceSeams::ReloadBanner();
+  if (!isRemoveBannerAds && dm && dm->gameSave->allLevelWin > 1) Game().ads().ReloadBanner();
   Log::Warning("Start_GameManager_1");
   if (!skip && plugins) {
     Ref<PluginManager> p(plugins);
@@ -81,21 +82,6 @@ Coroutine GameManager::IEStart() {
   ChangeScene(Scene::Main);
 }
 
-void GameManager::ChangeScene(Scene scene) {
-  KillAllTweens();
-  currentScene = scene;
-  std::string name(SceneName(scene));
-  auto load = [name] {
-    SceneManager::LoadScene(name);
-    ServiceSeams::ShowBanner();
-    ServiceSeams::HideMRECsAds();
-  };
-  if (SceneController* sc = SceneController::instanceOrNull()) {
-    sc->FadeOut(load);
-  } else {
-    Log::Warning("GameManager.ChangeScene: no scene controller to fade; loading " + name + " at once");
-    load();
-  }
-}
+void GameManager::ChangeScene(Scene scene) { Game().ChangeScene(scene); }
 
 }  // namespace cf

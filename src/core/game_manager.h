@@ -8,9 +8,8 @@
 // the app first (a tween of the old scene must not fire into the new one),
 // then fades out in real time and loads the scene by its name.
 //
-// The popup templates are named here, one per kind; a kind whose popup is
-// not part of this build has a template name nobody registered, and the
-// popup host says so in the log instead of showing anything.
+// The scene being played and the debug level live in the game context
+// (Game().currentScene, Game().gameManagerLevel); ChangeScene asks it.
 #pragma once
 
 #include <vector>
@@ -30,7 +29,6 @@ class GameManager : public Singleton<GameManager> {
   static constexpr float kAfterSplashWait = 0.5f;
   static constexpr float kBeforeMainWait = 0.1f;
 
-  int level = -1;
   bool isRemoveInterAds = false;
   bool isRemoveBannerAds = false;
   bool isRemoveRewardAds = false;
@@ -40,26 +38,6 @@ class GameManager : public Singleton<GameManager> {
   bool isFormLoading_ProccessDone = false;
   bool isLoadedFirstOpen = false;
   bool isSkipLoading = false;
-  Scene currentScene = Scene::Loading;
-
-  TemplateRef popupExample{"PopupExample"};
-  TemplateRef popupAllCharacter{"PopupAllCharacter"};
-  TemplateRef popupNewCharacter{"PopupNewCharacter"};
-  TemplateRef popupLuckySpin{"PopupLuckySpin"};
-  TemplateRef popupEndLevel{"PopupEndLevel"};
-  TemplateRef popupLuckyBox{"PopupLuckyBox"};
-  TemplateRef popupSetting{"PopupSetting"};
-  TemplateRef popupLose{"PopupLose"};
-  TemplateRef popupExtraCoin{"PopupExtraCoin"};
-  TemplateRef popupNoInternet{"PopupNoInternet"};
-  TemplateRef popupLevelRise{"PopupLevelRise"};
-  TemplateRef popupRateGame{"PopupRateGame"};
-  TemplateRef popupCheat{"PopupCheat"};
-  TemplateRef popupOfflineEarning{"PopupOfflineEarning"};
-  TemplateRef popupDailyChallenge{"PopupDailyChallenge"};
-  TemplateRef popupDailyMission{"PopupDailyMission"};
-  TemplateRef popupRewardCollection{"PopupRewardCollection"};
-  TemplateRef popupClaimBrick{"PopupClaimBrick"};
 
   // Bricks needed for statue i.
   std::vector<int> maxBlocks{300, 400, 500, 600, 700, 800};
@@ -70,6 +48,7 @@ class GameManager : public Singleton<GameManager> {
   void Awake() override;
   void Start() override;
 
+  // Game().ChangeScene: stops every tween, fades out, loads the scene.
   void ChangeScene(Scene scene);
 
   // Inside the authoring tool (never in this runtime; kept so the skip

@@ -1,5 +1,4 @@
 #include "core/level_manager.h"
-#include "runner/road.h"
 
 #include <algorithm>
 
@@ -8,15 +7,16 @@
 #include "arena/trans_pos.h"
 #include "combat/soldier_data.h"
 #include "combat/soldier_templates.h"
-#include "core/level_host.h"
+#include "core/game_context.h"
+#include "core/game_events.h"
 #include "core/level_record.h"
 #include "core/timer.h"
 #include "platform/log.h"
 #include "platform/render_scene.h"
 #include "platform/scene.h"
+#include "platform/world.h"
 #include "presentation/arena_board.h"
-#include "services/appsflyer_event_register.h"
-#include "services/firebase_manager.h"
+#include "runner/road.h"
 
 namespace cf {
 
@@ -126,51 +126,9 @@ void RegisterLevelTemplates(const LevelData& data) {
 
 // ---- LevelManager ------------------------------------------------------------
 
-namespace {
-
-// Each analytics call is logged by its full name (the driver's `print log`
-// and the tests read it) and sent through the analytics wrappers.
-FirebaseManager* Firebase() { return FirebaseManager::instanceOrNull(); }
-
-void ReportLevelStart(int allLevelWin, int retry) {
-  std::string id = std::to_string(allLevelWin), r = std::to_string(retry);
-  LevelHost::Analytics("FirebaseManager.Check_Point_Start", {id});
-  LevelHost::Analytics("FirebaseManager.Level_Start", {id, r});
-  if (FirebaseManager* fb = Firebase()) {
-    fb->Check_Point_Start(allLevelWin);
-    fb->Level_Start(id, r);
-  }
-}
-
-void ReportLevelWin(int allLevelWin, int retry, int duration, int totalSession) {
-  std::string id = std::to_string(allLevelWin), r = std::to_string(retry), d = std::to_string(duration);
-  LevelHost::Analytics("FirebaseManager.Level_End", {id, r, d, "win"});
-  LevelHost::Analytics("FirebaseManager.Level_Win", {id, r, d});
-  LevelHost::Analytics("AppsflyerEventRegister.af_Level_Achived", {id, r, d, std::to_string(totalSession)});
-  LevelHost::Analytics("FirebaseManager.Check_Point_End", {id});
-  if (FirebaseManager* fb = Firebase()) {
-    fb->Level_End(id, r, d, "win");
-    fb->Level_Win(id, r, d);
-  }
-  AppsflyerEventRegister::af_Level_Achived(allLevelWin, retry, duration, totalSession);
-  if (FirebaseManager* fb = Firebase()) fb->Check_Point_End(allLevelWin);
-}
-
-void ReportLevelLose(int allLevelWin, int retry, int duration) {
-  std::string id = std::to_string(allLevelWin), r = std::to_string(retry), d = std::to_string(duration);
-  LevelHost::Analytics("FirebaseManager.Level_End", {id, r, d, "lose"});
-  LevelHost::Analytics("FirebaseManager.Level_Fail", {id, r, d});
-  if (FirebaseManager* fb = Firebase()) {
-    fb->Level_End(id, r, d, "lose");
-    fb->Level_Fail(id, r, d);
-  }
-}
-
-}  // namespace
-
 void LevelManager::Start() {
   if (!initOnStart) return;
-  int override = LevelHost::Current().gameManagerLevel;
+  int override = Game().gameManagerLevel;
   InitLevel(override != -1 ? override : LevelRecord::Current().level());
 }
 
@@ -182,7 +140,7 @@ void LevelManager::InitLevel(int level) {
   decided_ = false;
   pendingWin_ = false;
   LevelRecord& rec = LevelRecord::Current();
-  int overrideLevel = LevelHost::Current().gameManagerLevel;
+  int overrideLevel = Game().gameManagerLevel;
   LevelChoice choice = ResolveLevel(Levels(), level, overrideLevel);
   if (choice.fellBack) {
     Log::Error("Khong co level nay` !, gen level cao nhat");
@@ -196,7 +154,7 @@ void LevelManager::InitLevel(int level) {
   currentLevel = go ? go->GetComponent<Level>() : nullptr;
   if (Level* l = currentLevel.get())
     if (Arena* a = l->arena.get()) a->SetupEarlyBattle_NormalMode();
-  ReportLevelStart(rec.allLevelWin(), rec.TrackRetryCurrentLevel());
+  Publish(LevelStarted{rec.allLevelWin(), rec.TrackRetryCurrentLevel()});
   rec.TrackRetryCurrentLevel() += 1;
   CountTime();
 }
@@ -256,8 +214,7 @@ void LevelManager::WIN() {
     for (auto& u : std::vector<Ref<SoldierBase>>(a->soldiersInArena))
       if (u) u->SwitchState(u->victoryState.get());
   LevelRecord& rec = LevelRecord::Current();
-  ReportLevelWin(rec.allLevelWin(), rec.TrackRetryCurrentLevel() - 1, currentTimePlay, rec.totalSession());
-  LevelHost::FormMainWin();
+  Publish(LevelEnded{true, rec.allLevelWin(), rec.TrackRetryCurrentLevel() - 1, currentTimePlay, rec.totalSession()});
 }
 
 void LevelManager::LOSE() {
@@ -270,8 +227,7 @@ void LevelManager::LOSE() {
     for (auto& u : std::vector<Ref<SoldierBase>>(a->enemyInArena))
       if (u) u->SwitchState(u->victoryState.get());
   LevelRecord& rec = LevelRecord::Current();
-  ReportLevelLose(rec.allLevelWin(), rec.TrackRetryCurrentLevel() - 1, currentTimePlay);
-  Timer::Schedule(this, 2.0f, [] { LevelHost::ShowPopupEndLevel(false); });
+  Publish(LevelEnded{false, rec.allLevelWin(), rec.TrackRetryCurrentLevel() - 1, currentTimePlay, rec.totalSession()});
 }
 
 }  // namespace cf

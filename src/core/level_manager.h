@@ -3,12 +3,12 @@
 // The manager picks the definition for the saved level number (falling back
 // when it is missing), builds a fresh copy of it under `map`, has its arena
 // restore the saved army, reports the start and counts whole seconds of game
-// time. It holds the stage of the level (road or arena) that the camera and
+// time (LevelStarted). It holds the stage of the level (road or arena) that the camera and
 // the board input read. The dying state of a unit asks DecideBattle after
 // every death; the first decision stands, and a win waits for the end of its
 // frame so a last soldier falling in the same frame as the last enemy still
-// loses the level. WIN and LOSE freeze the field, report and hand over to the
-// end-of-level presentation through LevelHost.
+// loses the level. WIN and LOSE freeze the field and announce LevelEnded;
+// the analytics report it and the HUD takes over the end of the level.
 #pragma once
 
 #include <string>

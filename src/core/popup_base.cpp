@@ -1,21 +1,11 @@
 #include "core/popup_base.h"
 
-#include "core/game_manager.h"
-#include "core/scene_controller.h"
-#include "core/service_seams.h"
+#include "core/game_context.h"
+#include "core/game_events.h"
 #include "platform/tween.h"
+#include "platform/world.h"
 
 namespace cf {
-namespace {
-bool InCollection() {
-  SceneController* sc = SceneController::instanceOrNull();
-  return sc && sc->isCollection;
-}
-bool InChallenge() {
-  GameManager* gm = GameManager::instanceOrNull();
-  return gm && gm->currentScene == Scene::NewChallenge;
-}
-}  // namespace
 
 void PopupBase::Show() {
   gameObject()->SetActive(true);
@@ -25,7 +15,8 @@ void PopupBase::Show() {
     DOScale(t, 1.0f, kOpenSeconds).SetEase(Ease::OutBack).SetRealtime();
   }
   isShowing = true;
-  if (!InChallenge() && !InCollection()) ServiceSeams::isBlockMergeControl = true;
+  GameContext& g = Game();
+  if (!g.inChallenge() && !g.inCollection()) g.isBlockMergeControl = true;
 }
 
 void PopupBase::Close() {
@@ -39,8 +30,8 @@ void PopupBase::Close() {
     gameObject()->SetActive(false);
   }
   isShowing = false;
-  if (!InCollection()) ServiceSeams::isBlockMergeControl = false;
-  ServiceSeams::PlaySound("ClickButton");
+  if (!Game().inCollection()) Game().isBlockMergeControl = false;
+  Publish(SoundCue{SoundEffect::ClickButton});
 }
 
 }  // namespace cf

@@ -1,5 +1,4 @@
-// PopupBase: the open and close of every popup, and what the host may ask of
-// a popup kind before it opens.
+// PopupBase: the open and close of every popup.
 //
 // A popup opens by scaling its panel in with OutBack over 0.8 s and closes by
 // scaling it out over 0.2 s, both in real time (popups open over a paused
@@ -8,17 +7,16 @@
 // Showing a popup that is open, or still closing, replays its opening from
 // the start: a close still running must not deactivate it afterwards.
 //
-// The hooks below carry the host's extra steps for the kinds that take
-// them; the kind's own popup overrides the one it needs.
+// The popup host opens a kind through its Open: a kind without arguments
+// uses this one; a kind with arguments declares its own Open(args…), which
+// keeps them and calls Show().
 #pragma once
 
-#include "combat/soldier_types.h"
 #include "platform/object.h"
 
 namespace cf {
 
 class RectTransform;
-struct Statue;
 
 class PopupBase : public Component {
  public:
@@ -31,16 +29,10 @@ class PopupBase : public Component {
   Ref<Transform> scaleTransform;
   bool isShowing = false;
 
+  void Open() { Show(); }
   virtual void Show();
   virtual void ScaleDown() {}
   virtual void Close();
-
-  // Host steps of some kinds (the end-level popup's isVictory, the new
-  // character's Init, the brick claim's id, the statue reward).
-  virtual void SetVictory(bool /*isVictory*/) {}
-  virtual void Init(SoldierType /*type*/, int /*id*/) {}
-  virtual void SetId(int /*id*/) {}
-  virtual void ShowReward(const Statue* /*currentStatue*/) {}
 };
 
 }  // namespace cf

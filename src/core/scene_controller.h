@@ -9,16 +9,13 @@
 // any countdown until released; a release during a timed block leaves the
 // blocker to the countdown.
 //
-// Popup host: each kind is created once per scene from its template in the
-// GameManager, centred on the popup layer, raised above the other popups,
-// and opened; later calls reuse the same object. The counters are switched
-// over or under the popup layer per kind. A kind whose template is not
-// registered logs an error and shows nothing.
+// The popup host (popups, popup_host.h) keeps the scene's popups by kind;
+// reach it as Game().popups().
 #pragma once
 
 #include <functional>
 
-#include "combat/soldier_types.h"
+#include "core/popup_host.h"
 #include "core/singleton.h"
 #include "platform/coroutine.h"
 #include "platform/scene.h"
@@ -32,19 +29,17 @@ class Text;
 class FormLoading;
 class FormMain;
 class FormBase;
-class PopupBase;
 class Gold;
 class Brick;
 class FlyRewardSpawner;
-struct Statue;
 
 class SceneController : public Singleton<SceneController> {
  public:
   // Layer order of the scene's canvases.
   static constexpr int kFormLayer = 0;
-  static constexpr int kCounterUnder = 5;
+  static constexpr int kCounterUnder = PopupHost::kCounterUnder;
   static constexpr int kPopupLayer = 10;
-  static constexpr int kCounterOver = 15;
+  static constexpr int kCounterOver = PopupHost::kCounterOver;
   static constexpr int kBlockLayer = 20;
   static constexpr int kFadeLayer = 30;
   static constexpr float kBlockStep = 0.5f;
@@ -52,7 +47,6 @@ class SceneController : public Singleton<SceneController> {
   Ref<CanvasGroup> canvasGroup;
   bool isStartGame = false;
   bool isBlockControl = false;
-  bool isCollection = false;
   Ref<Canvas> canvasForm, canvasPopup, canvasBlock;
   Ref<CanvasGroup> cgForm, cgPopup, cgBlock;
   Ref<FormLoading> formLoading;
@@ -76,11 +70,7 @@ class SceneController : public Singleton<SceneController> {
   Ref<GameObject> obj_WaittingAds, obj_RewardAdsNotAvailable;
   Ref<GameObject> goldImg, goldAmount, goldIcon;
 
-  Ref<PopupBase> current_popupExample, current_popupAllCharacter, current_popupNewCharacter, current_popupLuckySpin,
-      current_popupEndLevel, current_popupLuckyBox, current_popupSetting, current_popupLose, current_popupExtraCoin,
-      current_popupNoInternet, current_popupLevelRise, current_popupRateGame, current_popupCheat,
-      current_popupOfflineEarning, current_popupDailyChallenge, current_popupDailyMission,
-      current_popupRewardCollection, current_popupClaimBrick;
+  PopupHost popups;
 
   void Awake() override;
   void Start() override;
@@ -92,39 +82,13 @@ class SceneController : public Singleton<SceneController> {
   void HideCurrency();
   void Btn_hideUI();
 
-  // The popup host. Each returns the popup shown, or nullptr when none was.
-  PopupBase* ShowPopupExample();
-  PopupBase* ShowPopupAllCharacter();
-  PopupBase* ShowPopupNewCharacter(SoldierType type, int id);
-  PopupBase* ShowPopupLuckySpin();
-  PopupBase* ShowPopupEndLevel(bool isVictory);
-  PopupBase* ShowPopupLuckyBox();
-  PopupBase* ShowPopupSetting();
-  PopupBase* ShowPopupLose();
-  PopupBase* ShowPopupExtraCoin();
-  PopupBase* ShowPopupNoInternet();
-  PopupBase* ShowPopupLevelRise();
-  PopupBase* ShowPopupRateGame();
-  PopupBase* ShowPopupCheat();
-  PopupBase* ShowPopupOfflineEarning();
-  PopupBase* ShowPopupDailyChallenge();
-  PopupBase* ShowPopupDailyMission();
-  PopupBase* ShowPopupRewardCollection(const Statue* currentStatue);
-  PopupBase* ShowPopupClaimBrick(int id);
-
   // The topmost popup that is showing (the driver's `popup=` and `print scene`).
-  PopupBase* TopmostShowingPopup() const;
+  PopupBase* TopmostShowingPopup() const { return popups.TopmostShowing(); }
   // Whether the gold / brick counter is raised over the popup layer.
   bool goldOver() const;
   bool brickOver() const;
 
  private:
-  enum class Layer { Unchanged, Over, Under };
-  PopupBase* Host(Ref<PopupBase>& slot, const TemplateRef& tpl, const char* op, Layer goldLayer, Layer brickLayer,
-                  const std::function<void(PopupBase&)>& beforeTop = {},
-                  const std::function<void(PopupBase&)>& beforeShow = {},
-                  const std::function<void(PopupBase&)>& afterShow = {});
-  void SetCounterLayer(Canvas* counter, Layer l);
   Coroutine IEBlockCountdown();
 };
 

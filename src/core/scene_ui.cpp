@@ -1,7 +1,6 @@
 #include "core/scene_ui.h"
 
 #include "arena/army_shop.h"
-
 #include "core/form_base.h"
 #include "core/form_main.h"
 #include "core/scene_controller.h"
@@ -152,6 +151,7 @@ SceneController* BuildSceneController(bool withCounters) {
   sc->cgForm = ui::AddGroup(form);
   GameObject* popup = ui::AddCanvas("canvasPopup", SceneController::kPopupLayer, ui->transform(), true);
   sc->canvasPopup = popup->GetComponent<Canvas>();
+  sc->popups.layer = sc->canvasPopup;
   sc->cgPopup = ui::AddGroup(popup);
   GameObject* block = ui::AddCanvas("canvasBlock", SceneController::kBlockLayer, ui->transform(), true);
   sc->canvasBlock = block->GetComponent<Canvas>();
@@ -178,6 +178,7 @@ SceneController* BuildSceneController(bool withCounters) {
     Text* text = nullptr;
     Gold* gold = Counter<Gold>(form->transform(), "Gold", kGoldCounter, "Coin", &icon, &text);
     sc->gold = gold;
+    sc->popups.goldCounter = gold->canvas;
     sc->goldTransform = icon->transform();
     sc->txt_UIMoney = text;
     sc->goldIcon = icon->gameObject();
@@ -185,6 +186,7 @@ SceneController* BuildSceneController(bool withCounters) {
     sc->goldImg = gold->gameObject()->transform()->Find("img_Back")->gameObject();
     Brick* brick = Counter<Brick>(form->transform(), "Brick", kBrickCounter, "Brick", &icon, &text);
     sc->brick = brick;
+    sc->popups.brickCounter = brick->canvas;
     sc->bricksTransform = icon->transform();
     sc->txt_UIBrick = text;
     // Shown by the HUD from the second level on, when bricks can be spent.
@@ -265,13 +267,13 @@ FormMain* BuildFormMain(SceneController& sc) {
   Button* challenge = IconButton(menu, "obj_btnDailyChallenge", "Btn_LevelChallenge", kRightColumn0, kRed, "Play",
                                  "CHALLENGE", call(&FormMain::Btn_LevelChallenge));
   fm->obj_btnDailyChallenge = challenge->gameObject();
-  Button* mission = IconButton(menu, "obj_btnDailyMission", "Btn_DailyMission", kRightColumn1, kOrange, "Star", "MISSIONS",
-                               call(&FormMain::Btn_DailyMission));
+  Button* mission = IconButton(menu, "obj_btnDailyMission", "Btn_DailyMission", kRightColumn1, kOrange, "Star",
+                               "MISSIONS", call(&FormMain::Btn_DailyMission));
   fm->obj_btnDailyMission = mission->gameObject();
   fm->cg_btnDailyMission = ui::AddGroup(mission->gameObject());
   fm->obj_signDailymission = Dot(mission->transform(), "obj_signDailymission");
-  Button* collection = IconButton(menu, "obj_btnCollection", "Btn_Collection", kRightColumn2, kPurple, "Brick", "STATUES",
-                                  call(&FormMain::Btn_Collection));
+  Button* collection = IconButton(menu, "obj_btnCollection", "Btn_Collection", kRightColumn2, kPurple, "Brick",
+                                  "STATUES", call(&FormMain::Btn_Collection));
   fm->obj_btnCollection = collection->gameObject();
   fm->obj_signCollection = Dot(collection->transform(), "obj_signCollection");
 
@@ -296,11 +298,11 @@ FormMain* BuildFormMain(SceneController& sc) {
 
   RectTransform* battle = ui::AddNode(r, "obj_Battle", UiLayout::Fill());
   fm->obj_Battle = battle->gameObject();
-  Button* melee = ui::AddButton(battle->transform(), "obj_BuyMeleeButton", kBuyMelee,
-                                {"RoundedRect", kBlue, ""}, call(&FormMain::Btn_BuyMelee), "Btn_BuyMelee");
+  Button* melee = ui::AddButton(battle->transform(), "obj_BuyMeleeButton", kBuyMelee, {"RoundedRect", kBlue, ""},
+                                call(&FormMain::Btn_BuyMelee), "Btn_BuyMelee");
   fm->obj_BuyMeleeButton = melee->gameObject();
-  Button* ranged = ui::AddButton(battle->transform(), "obj_BuyRangeButton", kBuyRange,
-                                 {"RoundedRect", kBlue, ""}, call(&FormMain::Btn_BuyRanger), "Btn_BuyRanger");
+  Button* ranged = ui::AddButton(battle->transform(), "obj_BuyRangeButton", kBuyRange, {"RoundedRect", kBlue, ""},
+                                 call(&FormMain::Btn_BuyRanger), "Btn_BuyRanger");
   fm->obj_BuyRangeButton = ranged->gameObject();
   Button* fight = ui::AddButton(battle->transform(), "obj_FightButton", kFight, {"RoundedRect", kRed, "FIGHT", 80},
                                 call(&FormMain::Btn_Fight), "Btn_Fight");

@@ -3,18 +3,20 @@
 #include <algorithm>
 #include <optional>
 
+#include "core/ad_service.h"
 #include "core/constant.h"
 #include "core/data_manager.h"
-#include "core/form_main.h"
+#include "core/game_context.h"
+#include "core/game_events.h"
 #include "core/game_save.h"
-#include "core/level_host.h"
 #include "core/scene_controller.h"
-#include "core/service_seams.h"
 #include "core/timer.h"
 #include "meta/popup_end_level.h"
 #include "platform/log.h"
 #include "platform/ui.h"
+#include "platform/world.h"
 #include "presentation/fly_reward.h"
+#include "presentation/sound_manager.h"
 #include "presentation/util.h"
 
 namespace cf {
@@ -161,7 +163,7 @@ void LevelReward::Init(PopupLevelRise* p, int index, int lvl, int c, bool isColl
 
 void LevelReward::Pay(int amount, bool ads) {
   PayGold(amount, "LevelRiseReward");
-  LevelHost::OnEventMission(1, amount / 1000);
+  Publish(MissionProgress{1, amount / 1000});
   PopupLevelRise* p = popup.get();
   FlyRewardSpawner* sp = p ? p->rewardSpawner.get() : nullptr;
   if (sp) sp->transform()->SetPosition(transform()->position());
@@ -180,15 +182,15 @@ void LevelReward::Pay(int amount, bool ads) {
 
 void LevelReward::Claim() {
   Block(true);
-  ServiceSeams::PlaySound("ClickButton");
+  Publish(SoundCue{SoundEffect::ClickButton});
   Pay(coin, false);
 }
 
 void LevelReward::ClaimAds() {
   Block(true);
-  ServiceSeams::PlaySound("ClickButton");
+  Publish(SoundCue{SoundEffect::ClickButton});
   Ref<LevelReward> self(this);
-  ServiceSeams::ShowRewardedAd(
+  Game().ads().ShowRewardedAd(
       PopupEndLevel::POPUP_ENDLEVEL, PopupEndLevel::MULTI_GOLD,
       [self] {
         if (self)
@@ -210,8 +212,8 @@ void PopupLevelRise::Show() {
     GameSave* s = MetaSave();
     if (ScrollRect* r = sr.get(); r && s) r->SetVerticalNormalizedPosition(ScrollPosition(s->allLevelWin));
   });
-  ServiceSeams::ShowMRECsAds();
-  ServiceSeams::HideBanner();
+  Game().ads().ShowMRECsAds();
+  Game().ads().HideBanner();
 }
 
 void PopupLevelRise::Init() {
@@ -252,10 +254,9 @@ void PopupLevelRise::UpdateReward() {
 }
 
 void PopupLevelRise::Btn_Close() {
-  if (SceneController* sc = SceneController::instanceOrNull())
-    if (FormMain* f = sc->formMain.get()) f->UpdateLevelRiseAnimation();
-  ServiceSeams::HideMRECsAds();
-  ServiceSeams::ShowBanner();
+  Publish(LevelRiseClosed{});
+  Game().ads().HideMRECsAds();
+  Game().ads().ShowBanner();
   Close();
 }
 
@@ -276,13 +277,13 @@ void Box::Btn_OpenBox() {
   if (!p || p->countKey <= 0) return;
   // An opened box is spent: pressing it again must not take another key.
   if (GameObject* b = boxObj.get(); b && !b->activeSelf()) return;
-  ServiceSeams::PlaySound("KeyAndChest");
+  Publish(SoundCue{SoundEffect::KeyAndChest});
   SetActive(boxObj, false);
   SetActive(goldObj, true);
   if (GameSave* s = MetaSave()) s->keyCollected = std::max(0, s->keyCollected - 1);
   PayGold(goldAmount, "OpenChest");
-  LevelHost::OnEventMission(1, goldAmount / 1000);
-  LevelHost::OnEventMission(6, 1);
+  Publish(MissionProgress{1, goldAmount / 1000});
+  Publish(MissionProgress{6, 1});
   if (action) action();
 }
 
@@ -301,9 +302,15 @@ void PopupLuckyBox::OnEnable() {
     }
 }
 
+void PopupLuckyBox::Open() {
+  Show();
+  Game().ads().HideBanner();
+  Game().ads().ShowMRECsAds();
+}
+
 void PopupLuckyBox::Show() {
   PopupBase::Show();
-  ServiceSeams::ShowMRECsAds();
+  Game().ads().ShowMRECsAds();
   boxOpened = 0;
   countKey = 3;
   GameSave* s = MetaSave();
@@ -341,25 +348,25 @@ void PopupLuckyBox::ABoxOpened() {
 }
 
 void PopupLuckyBox::Btn_GetMore() {
-  ServiceSeams::PlaySound("ClickButton");
+  Publish(SoundCue{SoundEffect::ClickButton});
   Ref<PopupLuckyBox> self(this);
-  ServiceSeams::ShowRewardedAd("PopupLuckyBox", "BuyKey",
-                               [self] {
-                                 if (!self) return;
-                                 if (GameSave* s = MetaSave()) s->keyCollected += 3;
-                                 self->countKey += 3;
-                                 SetActive(self->obj_BtnGetMoreEnable, false);
-                                 SetActive(self->obj_BtnGetMoreDisable, true);
-                                 self->RefreshKeys();
-                               },
-                               {});
+  Game().ads().ShowRewardedAd("PopupLuckyBox", "BuyKey",
+                              [self] {
+                                if (!self) return;
+                                if (GameSave* s = MetaSave()) s->keyCollected += 3;
+                                self->countKey += 3;
+                                SetActive(self->obj_BtnGetMoreEnable, false);
+                                SetActive(self->obj_BtnGetMoreDisable, true);
+                                self->RefreshKeys();
+                              },
+                              {});
 }
 
 void PopupLuckyBox::Btn_Continue() {
   SceneController* sc = SceneController::instanceOrNull();
   FlyCoinsToGold(sc ? sc->rewardSpawner.get() : nullptr, [] { LoadMainScene(); });
-  ServiceSeams::HideMRECsAds();
-  ServiceSeams::ShowBanner();
+  Game().ads().HideMRECsAds();
+  Game().ads().ShowBanner();
   if (sc) sc->ShowCurrency();
   Close();
 }

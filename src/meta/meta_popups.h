@@ -36,6 +36,9 @@ std::vector<float> LoadLuckyBox(const std::string& path, ContentReport& r);
 const std::vector<LevelRiseReward>& LevelRiseTable();
 const std::vector<float>& LuckyBoxTable();
 
+// The level-rise popup was closed (the HUD refreshes its notification).
+struct LevelRiseClosed {};
+
 class LevelReward : public Component {
  public:
   Ref<Text> txt_Level, txt_Coin, txt_CoinAds, txt_currentLevel;
@@ -100,6 +103,8 @@ class PopupLuckyBox : public PopupBase {
   int countKey = 0;
 
   void OnEnable() override;
+  // Shows a fresh set of boxes; the banner gives way to the MREC.
+  void Open();
   void Show() override;
   void ABoxOpened();
   void Btn_GetMore();

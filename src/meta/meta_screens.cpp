@@ -1,6 +1,8 @@
 // The look of the end-of-level, loss, level-rise and lucky-box popups: a dark
 // rounded panel in the middle of the screen, a big title, big rounded
 // buttons at the bottom. Layout numbers stand at the top of each builder.
+#include "meta/meta_screens.h"
+
 #include "meta/meta_popups.h"
 #include "meta/popup_end_level.h"
 #include "platform/log.h"
@@ -63,6 +65,8 @@ FlyRewardSpawner* Spawner(Transform* parent) {
   s->flyTime = 0.7f;
   return s;
 }
+
+}  // namespace
 
 GameObject* BuildEndLevel(Transform* parent) {
   PopupEndLevel* p = nullptr;
@@ -207,15 +211,6 @@ GameObject* BuildLuckyBox(Transform* parent) {
                                      {"RoundedRect", kBlue, "Continue", 50}, Call(p, &PopupLuckyBox::Btn_Continue))
                            ->gameObject();
   return sh.root->gameObject();
-}
-
-}  // namespace
-
-void RegisterMetaPopupTemplates() {
-  Templates::Register("PopupEndLevel", BuildEndLevel);
-  Templates::Register("PopupLose", BuildLose);
-  Templates::Register("PopupLevelRise", BuildLevelRise);
-  Templates::Register("PopupLuckyBox", BuildLuckyBox);
 }
 
 }  // namespace cf

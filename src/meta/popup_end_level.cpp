@@ -3,21 +3,25 @@
 #include <cmath>
 
 #include "arena/arena.h"
+#include "core/ad_service.h"
 #include "core/constant.h"
 #include "core/data_manager.h"
+#include "core/game_context.h"
+#include "core/game_events.h"
 #include "core/game_manager.h"
 #include "core/game_save.h"
-#include "core/level_host.h"
 #include "core/level_manager.h"
 #include "core/scene_controller.h"
-#include "core/service_seams.h"
 #include "core/timer.h"
+#include "meta/meta_popups.h"
 #include "platform/device.h"
 #include "platform/log.h"
 #include "platform/time.h"
 #include "platform/ui.h"
+#include "platform/world.h"
 #include "presentation/currency_counter.h"
 #include "presentation/fly_reward.h"
+#include "presentation/sound_manager.h"
 #include "presentation/util.h"
 
 namespace cf {
@@ -58,10 +62,6 @@ void LoadMainScene() {
 }
 
 namespace {
-bool InChallenge() {
-  GameManager* gm = GameManager::instanceOrNull();
-  return gm && gm->currentScene == Scene::NewChallenge;
-}
 void PayGold(int amount, const char* event) {
   if (DataManager* dm = DataManager::instanceOrNull()) dm->ChangeCurrency(Currency::Gold, amount, event, true, false);
 }
@@ -95,10 +95,17 @@ float PopupEndLevel::barWidth() const {
   return bar ? bar->sizeDelta.x : 0.0f;
 }
 
+void PopupEndLevel::Open(bool victory) {
+  isVictory = victory;
+  Show();
+  Game().ads().HideBanner();
+  Game().ads().ShowMRECsAds();
+}
+
 void PopupEndLevel::Show() {
   if (isShowing) return;
   PopupBase::Show();
-  ServiceSeams::ShowMRECsAds();
+  Game().ads().ShowMRECsAds();
   SetActive(noThanksButtonObj, false);
   GameSave* s = MetaSave();
   if (!s) {
@@ -106,7 +113,7 @@ void PopupEndLevel::Show() {
     return;
   }
   if (!Device::IsNetworkAvailable() && !GameManager::isEditor() && s->allLevelWin >= 2)
-    if (SceneController* sc = SceneController::instanceOrNull()) sc->ShowPopupNoInternet();
+    PopupHost::ReportMissing("PopupNoInternet");
 
   SetActive(victoryTitleObj, isVictory);
   SetActive(loseTitleObj, !isVictory);
@@ -128,7 +135,7 @@ void PopupEndLevel::Show() {
 
   if (isVictory) {
     SetText(goldEarnedTMP, goldEarned);
-    LevelHost::OnEventMission(2, 1);
+    Publish(MissionProgress{2, 1});
     s->level += 1;
     s->allLevelWin += 1;
     s->TrackRetryCurrentLevel = 0;
@@ -137,10 +144,10 @@ void PopupEndLevel::Show() {
     SetActive(victory_btn, true);
     SetActive(lose_btn, false);
   } else {
-    ServiceSeams::PauseVoice();
-    ServiceSeams::PlaySound("Lose");
-    Timer::Schedule(this, ServiceSeams::ClipLength("Lose"), [] { ServiceSeams::ReloadMusic(); });
-    if (!InChallenge()) {
+    SoundManager::PauseVoice();
+    Publish(SoundCue{SoundEffect::Lose});
+    Timer::Schedule(this, SoundManager::ClipLength(SoundEffect::Lose), [] { SoundManager::ReloadMusicIfAny(); });
+    if (!Game().inChallenge()) {
       Arena* arena = Arena::instanceOrNull();
       damagePercent = 0;
       if (arena && arena->totalEnemyHPBase > 0) {
@@ -165,7 +172,7 @@ void PopupEndLevel::Show() {
 
   if (s->allLevelWin >= 3) {
     if (SceneController* sc = SceneController::instanceOrNull()) sc->BlockInput(0.5f);
-    ServiceSeams::ShowInterstitial("");
+    Game().ads().ShowInterstitial("", {}, false);
   }
   Ref<GameObject> noThanks = noThanksButtonObj;
   Timer::ScheduleRealtime(this, kNoThanksDelay, [noThanks] { SetActive(noThanks, true); });
@@ -194,19 +201,19 @@ void PopupEndLevel::TurnOnLight(int index) {
 }
 
 void PopupEndLevel::ClaimButton() {
-  ServiceSeams::PlaySound("ClickButton");
+  Publish(SoundCue{SoundEffect::ClickButton});
   indicatorTween.Pause();
   if (reader_) StopCoroutine(reader_);
   reader_ = {};
   ReadBar();
   Ref<PopupEndLevel> self(this);
-  ServiceSeams::ShowRewardedAd(
+  Game().ads().ShowRewardedAd(
       POPUP_ENDLEVEL, MULTI_GOLD,
       [self] {
         if (!self) return;
         int amount = int(self->bonus * float(self->goldEarned));
         PayGold(amount, MULTIREWARD_ENDGAME);
-        LevelHost::OnEventMission(1, amount / 1000);
+        Publish(MissionProgress{1, amount / 1000});
         self->FlyRewardAndChangeScene();
       },
       [self] {
@@ -217,26 +224,26 @@ void PopupEndLevel::ClaimButton() {
 }
 
 void PopupEndLevel::NoThanksButton() {
-  ServiceSeams::PlaySound("ClickButton");
+  Publish(SoundCue{SoundEffect::ClickButton});
   Log::Info("Claim: " + std::to_string(goldEarned));
   indicatorTween.Pause();
   PayGold(goldEarned, CLAIM_ENDGAME);
-  LevelHost::OnEventMission(1, goldEarned / 1000);
+  Publish(MissionProgress{1, goldEarned / 1000});
   FlyRewardAndChangeScene();
 }
 
 void PopupEndLevel::Btn_SkipLevel() {
-  ServiceSeams::PlaySound("ClickButton");
+  Publish(SoundCue{SoundEffect::ClickButton});
   Ref<PopupEndLevel> self(this);
-  ServiceSeams::ShowRewardedAd(POPUP_LOSE, BTN_SKIP_LEVEL,
-                               [self] {
-                                 if (!self) return;
-                                 if (GameSave* s = MetaSave()) SkipLevelCounters(*s);
-                                 self->indicatorTween.Pause();
-                                 PayGold(self->goldEarned, CLAIM_ENDGAME);
-                                 self->FlyRewardAndChangeScene();
-                               },
-                               {});
+  Game().ads().ShowRewardedAd(POPUP_LOSE, BTN_SKIP_LEVEL,
+                              [self] {
+                                if (!self) return;
+                                if (GameSave* s = MetaSave()) SkipLevelCounters(*s);
+                                self->indicatorTween.Pause();
+                                PayGold(self->goldEarned, CLAIM_ENDGAME);
+                                self->FlyRewardAndChangeScene();
+                              },
+                              {});
 }
 
 void PopupEndLevel::FlyRewardAndChangeScene() {
@@ -249,7 +256,7 @@ void PopupEndLevel::FlyRewardAndChangeScene() {
     SceneController* sc = SceneController::instanceOrNull();
     if (s && s->keyCollected > 2 && sc) {
       if (self) self->Close();
-      sc->ShowPopupLuckyBox();
+      sc->popups.Show<PopupLuckyBox>();
       sc->BlockInput(false);
     } else {
       LoadMainScene();
@@ -263,45 +270,45 @@ void PopupEndLevel::Close() {
   if (reader_) StopCoroutine(reader_);
   reader_ = {};
   PopupBase::Close();
-  ServiceSeams::ShowBanner();
+  Game().ads().ShowBanner();
   Time::SetTimeScale(1.0f);
 }
 
 void PopupLose::Show() {
   PopupBase::Show();
-  ServiceSeams::ShowMRECsAds();
-  ServiceSeams::HideBanner();
+  Game().ads().ShowMRECsAds();
+  Game().ads().HideBanner();
   GameSave* s = MetaSave();
   if (!s) return;
   s->amountLoseCurrentLevel += 1;
   if (s->allLevelWin >= 3 && s->amountLoseCurrentLevel % 2 == 0) {
     if (SceneController* sc = SceneController::instanceOrNull()) sc->BlockInput(0.5f);
-    ServiceSeams::ShowInterstitial(PopupEndLevel::REVIVE);
+    Game().ads().ShowInterstitial(PopupEndLevel::REVIVE, {}, false);
   }
 }
 
 void PopupLose::Btn_TryAgain() {
   LoadMainScene();
-  ServiceSeams::PlaySound("ClickButton");
+  Publish(SoundCue{SoundEffect::ClickButton});
 }
 
 void PopupLose::Btn_SkipLevel() {
-  ServiceSeams::PlaySound("ClickButton");
+  Publish(SoundCue{SoundEffect::ClickButton});
   Ref<PopupLose> self(this);
-  ServiceSeams::ShowRewardedAd(PopupEndLevel::POPUP_LOSE, PopupEndLevel::BTN_SKIP_LEVEL,
-                               [self] {
-                                 GameSave* s = MetaSave();
-                                 if (s) SkipLevelCounters(*s);
-                                 SceneController* sc = SceneController::instanceOrNull();
-                                 if (!s || s->keyCollected <= 2 || !sc) {
-                                   LoadMainScene();
-                                 } else {
-                                   if (self) self->Close();
-                                   sc->ShowPopupLuckyBox();
-                                   sc->BlockInput(false);
-                                 }
-                               },
-                               {});
+  Game().ads().ShowRewardedAd(PopupEndLevel::POPUP_LOSE, PopupEndLevel::BTN_SKIP_LEVEL,
+                              [self] {
+                                GameSave* s = MetaSave();
+                                if (s) SkipLevelCounters(*s);
+                                SceneController* sc = SceneController::instanceOrNull();
+                                if (!s || s->keyCollected <= 2 || !sc) {
+                                  LoadMainScene();
+                                } else {
+                                  if (self) self->Close();
+                                  sc->popups.Show<PopupLuckyBox>();
+                                  sc->BlockInput(false);
+                                }
+                              },
+                              {});
 }
 
 }  // namespace cf

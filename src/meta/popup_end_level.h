@@ -54,7 +54,8 @@ class PopupEndLevel : public PopupBase {
   float bonus = 2;
   TweenHandle indicatorTween;
 
-  void SetVictory(bool v) override { isVictory = v; }
+  // Shows the victory or the defeat face; the banner gives way to the MREC.
+  void Open(bool victory);
   void Show() override;
   void Close() override;
   void ClaimButton();
@@ -86,8 +87,5 @@ void SkipLevelCounters(GameSave& s);
 // Eight coins from `spawner` into the gold counter; `done` when it has counted up.
 void FlyCoinsToGold(FlyRewardSpawner* spawner, std::function<void()> done);
 void LoadMainScene();
-
-// Registers PopupEndLevel, PopupLose, PopupLevelRise and PopupLuckyBox.
-void RegisterMetaPopupTemplates();
 
 }  // namespace cf

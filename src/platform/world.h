@@ -28,6 +28,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/event_bus.h"
 #include "platform/object.h"
 #include "platform/time.h"
 
@@ -120,6 +121,22 @@ class World {
   // Immediate destruction: only for the runtime itself (scene loads, world teardown).
   void DestroyImmediate(GameObject* go);
 
+  // The world's announcements (see event_bus.h).
+  EventBus& events() { return events_; }
+
+  // State that the layers above the runtime keep per world (the game's
+  // context): made on first use, freed with the world after its objects,
+  // so a fresh world is a fresh context.
+  template <class T>
+  T& Context() {
+    auto it = contexts_.find(std::type_index(typeid(T)));
+    if (it == contexts_.end())
+      it =
+          contexts_.emplace(std::type_index(typeid(T)), ContextPtr(new T(), [](void* p) { delete static_cast<T*>(p); }))
+              .first;
+    return *static_cast<T*>(it->second.get());
+  }
+
   // Called after every frame's step 9 (the driver hooks its clock here).
   std::function<void(double realDelta)> onAfterFrame;
 
@@ -153,6 +170,12 @@ class World {
   void CompactBehaviours();
   void FlushBuildQueue();
   void AwakeAndEnable(Component* c);
+
+  // Declared first, freed last: components still reach both while the
+  // world tears them down.
+  using ContextPtr = std::unique_ptr<void, void (*)(void*)>;
+  std::unordered_map<std::type_index, ContextPtr> contexts_;
+  EventBus events_;
 
   TimeState time_;
   std::unique_ptr<CoroutineScheduler> coroutines_;
@@ -188,6 +211,12 @@ class World {
   bool suspended_ = false;
   World* previousCurrent_ = nullptr;
 };
+
+// Announces `event` on the current world's bus.
+template <class E>
+void Publish(const E& event) {
+  World::Current().events().Publish(event);
+}
 
 // RAII build scope.
 class BuildScope {

@@ -1,11 +1,15 @@
 #include "presentation/currency_counter.h"
 
+#include "core/ad_service.h"
 #include "core/data_manager.h"
-#include "core/service_seams.h"
+#include "core/game_context.h"
+#include "core/game_events.h"
 #include "platform/log.h"
 #include "platform/ui_canvas.h"
 #include "platform/ui_text.h"
 #include "platform/ui_tween.h"
+#include "platform/world.h"
+#include "presentation/sound_manager.h"
 #include "presentation/util.h"
 
 namespace cf {
@@ -79,7 +83,7 @@ void CurrencyCounter::Pulse(float increaseTime, bool realtime) {
 
 Coroutine Gold::IEStartIncreaseGold(float waitTime, float increaseTime, std::function<void()> action) {
   co_await WaitRealtime(waitTime);
-  ServiceSeams::PlaySound("CollectCoin");
+  Publish(SoundCue{SoundEffect::CollectCoin});
   Pulse(increaseTime, true);
   int n = int(increaseTime / kStepSeconds);
   int d = n > 0 ? (savedBalance() - goldAmount) / n : 0;
@@ -95,7 +99,7 @@ Coroutine Gold::IEStartIncreaseGold(float waitTime, float increaseTime, std::fun
 
 Coroutine Brick::IEStartIncreaseGold(float waitTime, float increaseTime, std::function<void()> action) {
   co_await Wait(waitTime);
-  ServiceSeams::PlaySound("CollectCoin");
+  Publish(SoundCue{SoundEffect::CollectCoin});
   Pulse(increaseTime, false);
   int n = int(increaseTime / kStepSeconds);
   int d = n > 0 ? (savedBalance() - goldAmount) / n : 0;

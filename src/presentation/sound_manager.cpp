@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/game_events.h"
 #include "core/level_record.h"
 #include "core/timer.h"
 #include "platform/log.h"
@@ -130,6 +131,35 @@ void SoundManager::PlayEffect(SoundEffect e) {
 void SoundManager::PlayMusic(BGMusic t) {
   SoundManager* m = instanceOrNull();
   if (m && m->bgMusic) m->bgMusic->PlaySound(int(t), -1);
+}
+
+void SoundManager::Awake() {
+  if (!SingletonAwake()) return;
+  EventBus& bus = World::Current().events();
+  bus.Subscribe<SoundCue>(this, [](const SoundCue& c) { PlayEffect(c.effect); });
+  bus.Subscribe<MusicCue>(this, [](const MusicCue& c) { PlayMusic(c.track); });
+}
+
+void SoundManager::ReloadMusicIfAny() {
+  if (SoundManager* m = instanceOrNull()) m->ReloadMusic();
+}
+
+void SoundManager::PauseVoice() {
+  if (SoundManager* m = instanceOrNull())
+    if (SoundObject* bg = m->bgMusic.get()) bg->Pause();
+}
+
+bool SoundManager::IsVoicePlaying() {
+  if (SoundManager* m = instanceOrNull())
+    if (SoundObject* bg = m->bgMusic.get()) return bg->playing();
+  return false;
+}
+
+float SoundManager::ClipLength(SoundEffect e) {
+  if (SoundManager* m = instanceOrNull())
+    if (SoundObject* so = m->soundEffects[std::size_t(e)].get(); so && !so->listDataSound.empty())
+      if (AudioClipPtr clip = AudioClips::Find(so->listDataSound[0].clip)) return clip->length();
+  return e == SoundEffect::Victory ? 2.0f : 0.5f;
 }
 
 // ---- the table -------------------------------------------------------------

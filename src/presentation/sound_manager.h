@@ -7,6 +7,10 @@
 // voice (tracks indexed by BGMusic), 34 effect voices indexed by SoundEffect
 // and a music player of its own. Voices and tracks come from
 // content/sounds.json; the clips are synthesised by the audio runtime.
+//
+// The manager hears the game's sound and music cues (SoundCue, MusicCue on
+// the World's bus); the statics below answer sensibly when the scene has no
+// manager (a test of one screen): nothing plays, nothing is playing.
 #pragma once
 
 #include <array>
@@ -60,6 +64,7 @@ class SoundManager : public Singleton<SoundManager> {
   Ref<SoundObject> bgMusic;
   std::array<Ref<SoundObject>, kSoundEffectCount> soundEffects{};
 
+  void Awake() override;
   void ReloadMusic();
   void PauseAllSound();
   void UnPauseAllSound();
@@ -70,6 +75,12 @@ class SoundManager : public Singleton<SoundManager> {
   // Plays effect E (its description 0) / track T, when a manager exists.
   static void PlayEffect(SoundEffect e);
   static void PlayMusic(BGMusic t);
+  static void ReloadMusicIfAny();
+  static void PauseVoice();  // pauses the background voice
+  static bool IsVoicePlaying();
+  // Seconds of the clip effect E plays (the win sequence waits for Victory);
+  // without a manager or clip, 2 s for Victory and 0.5 s for the rest.
+  static float ClipLength(SoundEffect e);
 
   // The manager's own music player.
   Ref<SoundObject> musicPlayer;

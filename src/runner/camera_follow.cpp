@@ -3,12 +3,19 @@
 #include <algorithm>
 
 #include "combat/soldier_base.h"
+#include "core/game_events.h"
 #include "core/level_manager.h"
 #include "core/scene_controller.h"
 #include "platform/time.h"
+#include "platform/world.h"
 #include "runner/player.h"
 
 namespace cf {
+
+void CameraFollow::Awake() {
+  if (!SingletonAwake()) return;
+  World::Current().events().Subscribe<CrowdJumpHeight>(this, [this](const CrowdJumpHeight& e) { posYCenter = e.y; });
+}
 
 void CameraFollow::CalculateCenterOfCrowd() {
   Player* p = Player::instanceOrNull();

@@ -1,7 +1,7 @@
 // CameraFollow: keeps the main camera behind the crowd during the run.
 //
 // The crowd centre is the mean of the soldiers' world x and z at the height
-// `posYCenter` (raised by the high-jump triggers); an empty crowd leaves the
+// `posYCenter` (raised by the high-jump triggers: CrowdJumpHeight); an empty crowd leaves the
 // last centre in place. In LateUpdate (after every motion of the frame) the
 // camera closes a fixed fraction of its gap to a point behind the Player
 // object along its backward direction; its orientation is never changed.
@@ -24,6 +24,7 @@ class CameraFollow : public Singleton<CameraFollow> {
   Quat rot{};
   Vec3 dir{};
 
+  void Awake() override;
   void CalculateCenterOfCrowd();
   void LateUpdate() override;
 };

@@ -8,7 +8,7 @@
 #include "combat/soldier_base.h"
 #include "combat/soldier_data.h"
 #include "combat/soldier_states.h"
-#include "core/form_main.h"
+#include "core/game_events.h"
 #include "core/level_manager.h"
 #include "core/scene_controller.h"
 #include "core/timer.h"
@@ -18,6 +18,7 @@
 #include "platform/render_scene.h"
 #include "platform/scene.h"
 #include "platform/time.h"
+#include "platform/world.h"
 #include "presentation/sound_manager.h"
 #include "runner/camera_follow.h"
 #include "runner/road.h"
@@ -118,8 +119,7 @@ void Player::EndRun() {
     }
     if (canvas) canvas->SetActive(false);
   });
-  if (SceneController* sc = SceneController::instanceOrNull())
-    if (FormMain* fm = sc->formMain.get()) fm->EnterBattle();
+  Publish(ArenaReached{});
   // The buy buttons show the face and price that fit the arrival.
   if (ArmyShop* shop = ArmyShop::ins()) shop->UpdatePriceBuyArmyObject();
 }
@@ -273,9 +273,7 @@ void Player::OnCrowdEmptied() {
   if (wipedOut_) return;
   wipedOut_ = true;
   tweener.Pause();
-  Timer::Schedule(this, 0.5f, [] {
-    if (SceneController* sc = SceneController::instanceOrNull()) sc->ShowPopupLose();
-  });
+  Timer::Schedule(this, 0.5f, [] { Publish(RunLost{}); });
 }
 
 }  // namespace cf

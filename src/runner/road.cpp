@@ -5,7 +5,6 @@
 
 #include "combat/soldier_base.h"
 #include "combat/soldier_data.h"
-#include "core/level_host.h"
 #include "core/level_manager.h"
 #include "platform/camera.h"
 #include "platform/log.h"
@@ -70,8 +69,10 @@ constexpr Color kHoleColour{0.05f, 0.05f, 0.08f, 1};
 // A blade, hammer or roller: the authored kill box and a look that moves
 // with it. The kill box is the whole authored size whatever the look does.
 void BuildMovingTrap(const HazardDefinition& h, Transform* traps, Vec3 at, Vec3 worldOffset) {
-  GameObject* go = TriggerBox(h.kind == "blade" ? "Blade" : h.kind == "hammer" ? "Hammer" : "Roller", "Trap", traps,
-                              at, h.size);
+  GameObject* go = TriggerBox(h.kind == "blade"    ? "Blade"
+                              : h.kind == "hammer" ? "Hammer"
+                                                   : "Roller",
+                              "Trap", traps, at, h.size);
   auto* body = go->AddComponent<Rigidbody>();
   body->isKinematic = true;
   body->useGravity = false;
@@ -104,15 +105,15 @@ void BuildMovingTrap(const HazardDefinition& h, Transform* traps, Vec3 at, Vec3 
     look->transform()->SetLocalPosition({0, s.y, 0});
     float arm = s.y * 0.7f;
     CreatePrimitive("Arm", PrimitiveMesh::Box, look->transform(), {0, -arm * 0.5f, 0}, {0.15f, arm, 0.15f}, kSteel);
-    CreatePrimitive("Head", PrimitiveMesh::Box, look->transform(), {0, -s.y + s.y * 0.15f, 0},
-                    {s.x, s.y * 0.3f, s.z}, kTrapRed);
+    CreatePrimitive("Head", PrimitiveMesh::Box, look->transform(), {0, -s.y + s.y * 0.15f, 0}, {s.x, s.y * 0.3f, s.z},
+                    kTrapRed);
     trap->kind = MovingTrap::Look::Hammer;
   } else {
     // A cylinder lying across the road (its axis along x).
     float d = std::min(s.y, s.z);
     look->transform()->SetLocalPosition({0, d * 0.5f, 0});
-    MeshRenderer* drum = CreatePrimitive("Drum", PrimitiveMesh::Cylinder, look->transform(), {}, {d, s.x * 0.5f, d},
-                                         kTrapRed);
+    MeshRenderer* drum =
+        CreatePrimitive("Drum", PrimitiveMesh::Cylinder, look->transform(), {}, {d, s.x * 0.5f, d}, kTrapRed);
     drum->transform()->SetLocalEulerAngles({0, 0, 90});
     CreatePrimitive("Band", PrimitiveMesh::Box, look->transform(), {}, {s.x * 1.02f, d * 0.2f, d * 1.02f}, kSteel);
     trap->rollRadius = d * 0.5f;
@@ -377,9 +378,6 @@ void BuildRunnerPieces(const LevelDefinition& def, Level& level) {
     CameraFollow* follow = cam->gameObject()->GetComponent<CameraFollow>();
     if (!follow) follow = cam->gameObject()->AddComponent<CameraFollow>();
     follow->posYCenter = 0;
-    LevelHost::Current().setCameraCentreHeight = [](float y) {
-      if (CameraFollow* f = CameraFollow::instanceOrNull()) f->posYCenter = y;
-    };
     cam->transform()->SetEulerAngles(kRunCameraEuler);
     Vec3 start = pgo->transform()->position();
     follow->centerpoint = {start.x, 0, start.z};

@@ -5,11 +5,12 @@
 
 #include "arena/board_pick.h"
 #include "combat/soldier_states.h"
-#include "core/form_main.h"
+#include "core/game_events.h"
 #include "core/scene_controller.h"
 #include "platform/log.h"
 #include "platform/physics.h"
 #include "platform/tween.h"
+#include "platform/world.h"
 #include "presentation/object_pooler.h"
 #include "presentation/sound_manager.h"
 #include "runner/hazards.h"
@@ -122,8 +123,7 @@ void SoldierBase_RunState::TriggerEnterState(SoldierBase& s, GameObject* other) 
   // would leave the crowd floating over the road for the rest of the run.
   if (tag == "TriggerJumpDown") s.JumpDown(kRoadSurfaceY);
   if (tag == "Key") {
-    if (SceneController* sc = SceneController::instanceOrNull())
-      if (FormMain* fm = sc->formMain.get()) fm->CollectKey();
+    Publish(KeyCollected{});
     Vec3 at = other->transform()->position();
     other->SetActive(false);
     SpawnEffect("CollectKeyFX", at, {});

@@ -1,12 +1,15 @@
 #include "services/firebase_manager.h"
 
 #include "core/data_manager.h"
+#include "core/game_events.h"
 #include "core/game_settings.h"
 #include "core/plugin_manager.h"
 #include "core/timer.h"
 #include "platform/device.h"
 #include "platform/log.h"
 #include "platform/remote_config.h"
+#include "platform/world.h"
+#include "services/appsflyer_event_register.h"
 
 namespace cf {
 
@@ -50,6 +53,49 @@ void FirebaseManager::Send(const char* name, const std::vector<AnalyticsParamete
   } catch (const std::exception& e) {
     Log::Error(std::string("Lỗi ") + name + ": " + e.what());
   }
+}
+
+namespace {
+
+// Each report is logged by its full name ("FirebaseManager.Level_Start(3, 0)")
+// before it is sent: the driver's `print log` shows what a level reported.
+void LogCall(const std::string& call, const std::vector<std::string>& args) {
+  std::string line = call + "(";
+  for (std::size_t i = 0; i < args.size(); ++i) line += (i ? ", " : "") + args[i];
+  Log::Info(line + ")");
+}
+
+}  // namespace
+
+void FirebaseManager::Awake() {
+  if (!SingletonAwake()) return;
+  EventBus& bus = World::Current().events();
+  bus.Subscribe<LevelStarted>(this, [this](const LevelStarted& e) {
+    std::string id = std::to_string(e.allLevelWin), r = std::to_string(e.retry);
+    LogCall("FirebaseManager.Check_Point_Start", {id});
+    LogCall("FirebaseManager.Level_Start", {id, r});
+    Check_Point_Start(e.allLevelWin);
+    Level_Start(id, r);
+  });
+  bus.Subscribe<LevelEnded>(this, [this](const LevelEnded& e) {
+    std::string id = std::to_string(e.allLevelWin), r = std::to_string(e.retry), d = std::to_string(e.duration);
+    if (!e.isWin) {
+      LogCall("FirebaseManager.Level_End", {id, r, d, "lose"});
+      LogCall("FirebaseManager.Level_Fail", {id, r, d});
+      Level_End(id, r, d, "lose");
+      Level_Fail(id, r, d);
+      return;
+    }
+    LogCall("FirebaseManager.Level_End", {id, r, d, "win"});
+    LogCall("FirebaseManager.Level_Win", {id, r, d});
+    LogCall("AppsflyerEventRegister.af_Level_Achived", {id, r, d, std::to_string(e.totalSession)});
+    LogCall("FirebaseManager.Check_Point_End", {id});
+    Level_End(id, r, d, "win");
+    Level_Win(id, r, d);
+    AppsflyerEventRegister::af_Level_Achived(e.allLevelWin, e.retry, e.duration, e.totalSession);
+    Check_Point_End(e.allLevelWin);
+  });
+  bus.Subscribe<AnalyticsEvent>(this, [](const AnalyticsEvent& e) { Send(e.name.c_str(), e.params); });
 }
 
 void FirebaseManager::Start() {

@@ -52,6 +52,9 @@ class FirebaseManager : public Singleton<FirebaseManager> {
   // The analytics client's most talkative log level.
   static constexpr int kLogLevelDebug = 0;
 
+  // Reports every level's start and end (LevelStarted, LevelEnded) and
+  // sends every AnalyticsEvent a feature announces.
+  void Awake() override;
   void Start() override;
 
   void Init();

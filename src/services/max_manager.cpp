@@ -4,6 +4,8 @@
 #include <exception>
 
 #include "core/data_manager.h"
+#include "core/game_context.h"
+#include "core/game_events.h"
 #include "core/game_manager.h"
 #include "core/game_settings.h"
 #include "core/scene_controller.h"
@@ -11,6 +13,7 @@
 #include "platform/analytics.h"
 #include "platform/device.h"
 #include "platform/log.h"
+#include "platform/world.h"
 #include "services/ad_notices.h"
 #include "services/ad_switches.h"
 #include "services/appsflyer_event_register.h"
@@ -50,8 +53,11 @@ void MaxManager::Run(Callback& slot) {
   f();
 }
 
+void MaxManager::OnDestroy() { Game().ClearAds(this); }
+
 void MaxManager::Awake() {
   if (!SingletonAwake()) return;
+  Game().SetAds(this);
   DontDestroyOnLoad(gameObject());
   const GameSettings& s = Settings();
   IS_REMOVE_ADS = s.IS_REMOVE_ADS;
@@ -341,7 +347,7 @@ bool MaxManager::ShowRewardedAd(const std::string& scene, const std::string& but
     showingAds = true;
     if (auto* f = Fb()) f->Ads_Reward_Show(scene, button_name);
     Client().Show(AdFormat::Rewarded, rewardedUnit());
-    if (onRewardedStarted) onRewardedStarted();
+    Publish(RewardedAdStarted{});
     return true;
   } catch (const std::exception& e) {
     Log::Error(std::string("Lỗi VideoAds: ") + e.what());

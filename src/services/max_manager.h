@@ -19,20 +19,19 @@
 #include <functional>
 #include <string>
 
+#include "core/ad_service.h"
 #include "core/singleton.h"
 #include "platform/ads.h"
 #include "services/impression_data.h"
 
 namespace cf {
 
-class MaxManager : public Singleton<MaxManager> {
+class MaxManager : public Singleton<MaxManager>, public AdService {
  public:
   using Callback = std::function<void()>;
 
   // This game has no authoring tool: the branch for it stays off unless a harness sets it.
   static inline bool isAuthoringTool = false;
-  // Raised when a rewarded ad starts, so a running challenge can push back its in-play interstitial.
-  static inline Callback onRewardedStarted;
 
   bool IS_REMOVE_ADS = false;
   std::string MaxSdkKey;
@@ -58,20 +57,22 @@ class MaxManager : public Singleton<MaxManager> {
   bool isInterLoadStarted = false;
 
   void Awake() override;
+  void OnDestroy() override;
 
   void Init();
+  // Announces RewardedAdStarted once the ad is on screen.
   bool ShowRewardedAd(const std::string& scene, const std::string& button_name, Callback OnFinish,
-                      Callback OnFail = {});
+                      Callback OnFail = {}) override;
   bool isRewardedVideoAvailable() const;
   void LoadRewardedAd();
-  bool ShowInterstitial(const std::string& placement, Callback OnFinish, bool isSkip);
+  bool ShowInterstitial(const std::string& placement, Callback OnFinish, bool isSkip) override;
   bool IsLoadInterstitial() const;
   void LoadInterstitial();
-  void ShowBanner();
-  void HideBanner();
-  void ReloadBanner();
-  void ShowMRECsAds();
-  void HideMRECsAds();
+  void ShowBanner() override;
+  void HideBanner() override;
+  void ReloadBanner() override;
+  void ShowMRECsAds() override;
+  void HideMRECsAds() override;
 
   // The delay before the next load after `attempt` consecutive failures: 2^min(4, attempt) s.
   static float RetryDelay(int attempt);

@@ -1,9 +1,13 @@
+#include "arena/controller.h"
 #include "arena/trans_pos.h"
+#include "core/game_events.h"
 #include "level_fixture.h"
 #include "platform/physics.h"
 
 namespace cf {
 namespace {
+
+using test::Heard;
 
 using ArenaTest = test::LevelTest;
 
@@ -68,6 +72,7 @@ TEST_F(ArenaTest, ACrowdOfSeventeenFillsTheBoardInOrderAndTheRestBecomeFreeMelee
 TEST_F(ArenaTest, TwoEqualSoldiersMergeIntoTheNextLevelOnTheTargetCell) {
   rec->newestMeleeId() = 3;
   Arena* a = Enter(1, {{0, 2, SoldierType::Melee, 3}, {3, 0, SoldierType::Melee, 3}});
+  Heard<SoldierLevelUnlocked> unlocked;
   SoldierBase* dragged = a->ReturnSoldierByCoordinate(0, 2);
   a->CheckToMergeOrPlaceSoldier(dragged, 3, 0);
   StepSeconds(0.3);
@@ -80,16 +85,17 @@ TEST_F(ArenaTest, TwoEqualSoldiersMergeIntoTheNextLevelOnTheTargetCell) {
   EXPECT_EQ(EffectPlays(SoundEffect::SpawnLv4), 1);
   EXPECT_EQ(ObjectPooler::ins()->idleCount("Merge"), 2u);  // one of three is out showing
   EXPECT_EQ(rec->newestMeleeId(), 4);
-  EXPECT_TRUE(Log::Contains("SceneController.ShowPopupNewCharacter(Melee, 4)"));
+  ASSERT_EQ(unlocked.count(), 1u);
+  EXPECT_EQ(unlocked.events[0].type, SoldierType::Melee);
+  EXPECT_EQ(unlocked.events[0].level, 4);
   // A merge below the newest level ever made opens no popup.
-  Log::ClearCapture();
   a->SpawnMeleeLv(2);
   a->SpawnMeleeLv(2);
   a->CheckToMergeOrPlaceSoldier(a->ReturnSoldierByCoordinate(0, 2), 1, 2);
   StepSeconds(0.3);
   EXPECT_EQ(a->matrixArena[1][2].level, 3);
   EXPECT_EQ(rec->newestMeleeId(), 4);
-  EXPECT_FALSE(Log::Contains("ShowPopupNewCharacter"));
+  EXPECT_EQ(unlocked.count(), 1u);
 }
 
 TEST_F(ArenaTest, DropsThatReturnOrMove) {
@@ -121,10 +127,12 @@ TEST_F(ArenaTest, DropsThatReturnOrMove) {
 
 TEST_F(ArenaTest, HintsFollowTheBoard) {
   Arena* a = Enter(1);
+  Heard<MissionProgress> missions;
   a->SpawnMelee();
   a->SpawnMelee();
   a->SpawnMelee();
-  EXPECT_EQ(Log::Count("MissionEvents.OnEventMission(3, 1)"), 3u);
+  EXPECT_EQ(missions.count([](const MissionProgress& m) { return m.id == 3 && m.amount == 1; }), 3u);
+  EXPECT_EQ(missions.count(), 3u);
   EXPECT_EQ(EffectPlays(SoundEffect::SpawnLv1), 3);
   EXPECT_TRUE(Hint(a, 0, 2) && Hint(a, 1, 2) && Hint(a, 2, 2));
   a->CheckToMergeOrPlaceSoldier(a->ReturnSoldierByCoordinate(0, 2), 1, 2);
@@ -151,7 +159,8 @@ TEST_F(ArenaTest, FightSavesTheBoardAndHidesHints) {
   EXPECT_TRUE(lm->agentSystemEnabled());
   for (auto& u : a->soldiersInArena) EXPECT_EQ(u->stateE, SoldierState::Fight);
   for (auto& u : a->enemyInArena) EXPECT_EQ(u->stateE, SoldierState::Fight);
-  EXPECT_TRUE(Log::Contains("Controller.isFightMode = true"));
+  ASSERT_NE(Controller::ins(), nullptr);
+  EXPECT_TRUE(Controller::ins()->isFightMode) << "the board takes no drags once the battle runs";
 }
 
 }  // namespace

@@ -5,8 +5,10 @@
 #include "arena/scene_flags.h"
 #include "arena/trans_pos.h"
 #include "core/data_manager.h"
+#include "core/form_main.h"
+#include "core/game_context.h"
 #include "core/persistent_managers.h"
-#include "core/service_seams.h"
+#include "core/scene_controller.h"
 #include "level_fixture.h"
 #include "platform/analytics.h"
 #include "platform/camera.h"
@@ -32,7 +34,6 @@ class BoardTest : public test::LevelTest {
     Device::isDevelopment = false;  // the reward events are sent outside development
     EventRecorder::Clear();
     AdSwitches::Reset();
-    ServiceSeams::Reset();
     CreatePersistentManagers();
     DataManager::instanceOrNull()->LoadData();
     InstallGameSaveLevelRecord();
@@ -43,7 +44,6 @@ class BoardTest : public test::LevelTest {
     save().allLevelWin = 2;  // past the first level's tutorial unless a test asks for it
   }
   void TearDown() override {
-    ServiceSeams::Reset();
     Ads::Set(nullptr);
     Device::isDevelopment = savedDevelopment_;
     LevelTest::TearDown();
@@ -147,8 +147,7 @@ TEST_F(BoardTest, TheBoardIgnoresTouchesWhilePopupsFightsOrBlocksHoldIt) {
     std::function<void(bool)> set;
   };
   const Case cases[] = {
-      {"a popup is open", [c](bool on) { c->isBlockMergeControl = on; }},
-      {"a popup is open (the popup base's switch)", [](bool on) { ServiceSeams::isBlockMergeControl = on; }},
+      {"a popup is open", [](bool on) { Game().isBlockMergeControl = on; }},
       {"the battle runs", [c](bool on) { c->isFightMode = on; }},
       {"input is blocked", [](bool on) { SceneFlags::Current().isBlockControl = on; }},
       {"the level has not started", [](bool on) { SceneFlags::Current().isStartGame = !on; }},
@@ -166,14 +165,14 @@ TEST_F(BoardTest, TheBoardIgnoresTouchesWhilePopupsFightsOrBlocksHoldIt) {
     EXPECT_EQ(a->matrixArena[next][2].level, 1) << "after it is over the board answers again";
     ++x;
   }
-  // Fight switches the board off through the level's host.
+  // The battle's start switches the board off.
   a->StartBattle();
   EXPECT_TRUE(c->isFightMode);
 }
 
 TEST_F(BoardTest, APopupLeftOpenByTheLastLevelDoesNotFreezeTheNextBoard) {
   // The end-of-level popup loads the next level without closing itself.
-  ServiceSeams::isBlockMergeControl = true;
+  Game().isBlockMergeControl = true;
   Arena* a = EnterWithShop({{0, 2, SoldierType::Melee, 1}, {1, 2, SoldierType::Melee, 1}});
   Drag(a, 0, 2, a->CellPosition(1, 2));
   EXPECT_EQ(a->matrixArena[1][2].level, 2);
@@ -204,12 +203,14 @@ TEST_F(BoardTest, GoldPricesRiseByTheStepAndTypesCountApart) {
 
 TEST_F(BoardTest, TheHudsBuyButtonsReachTheShop) {
   Arena* a = EnterWithShop();
-  ServiceSeams::Pending("Btn_BuyMelee");
-  ServiceSeams::Pending("Btn_BuyRanger");
+  // The HUD's handlers alone (a bare form: no scene controller takes over the board's switches).
+  FormMain* hud = GameObject::Create("hud")->AddComponent<FormMain>();
+  hud->Btn_BuyMelee();
+  hud->Btn_BuyRanger();
   EXPECT_EQ(Units(a), 2);
   EXPECT_EQ(save().gold, 0);
   save().gold = 500;
-  ServiceSeams::Pending("ArmyPurchase.UpdatePrices");
+  shop->UpdatePriceBuyArmyObject();
   EXPECT_TRUE(On(shop->obj_UseGoldMelee));
   EXPECT_EQ(shop->txt_goldMelee->text, "405");
 }

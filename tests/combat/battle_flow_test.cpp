@@ -2,6 +2,7 @@
 // agents walk the melee units up, and a whole battle runs to its decision.
 #include "combat/health_bar.h"
 #include "combat/soldier_anim_event.h"
+#include "core/game_events.h"
 #include "level_fixture.h"
 #include "platform/animation.h"
 #include "platform/navigation.h"
@@ -57,10 +58,12 @@ TEST_F(BattleFlowTest, AWholeBattleRunsToItsDecision) {
                        {1, 2, SoldierType::Melee, 3},
                        {2, 2, SoldierType::Range, 3},
                        {3, 2, SoldierType::Range, 2}});
+  test::Heard<LevelEnded> ended;
   a->StartBattle();
   for (int i = 0; i < 60 * 90 && !lm->decided(); ++i) Step();
   ASSERT_TRUE(lm->decided());
-  EXPECT_TRUE(Log::Contains("FormMain.Win"));
+  ASSERT_EQ(ended.count(), 1u);
+  EXPECT_TRUE(ended.events[0].isWin);
   EXPECT_EQ(a->GetCurrentTotalEnemyHP(), 0);
   EXPECT_EQ(rec->soldiersSaveMatrix().size(), 4u);  // the army as it stood at Fight
   StepSeconds(0.5);

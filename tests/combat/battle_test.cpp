@@ -1,12 +1,14 @@
 #include <set>
 
 #include "combat/health_bar.h"
+#include "core/game_events.h"
 #include "level_fixture.h"
 
 namespace cf {
 namespace {
 
 using BattleTest = test::LevelTest;
+using test::Heard;
 
 TEST_F(BattleTest, NearestLivingOpponentWithTiesToTheLaterOne) {
   SoldierBase* me = Unit(SoldierType::Melee, 1, false, {0, 0, 0});
@@ -102,6 +104,7 @@ TEST_F(BattleTest, LastEnemyFallingWinsOnceAtTheEndOfTheFrame) {
   SoldierBase* me = Unit(SoldierType::Melee, 5, false, {0, 0, 0});
   SoldierBase* foe = Unit(SoldierType::Melee, 1, true, {0, 0, -1});
   Field({me}, {foe});
+  Heard<LevelEnded> ended;
   me->targetAttack = foe;
   me->OnAttack();
   EXPECT_FALSE(foe->isAlive);
@@ -110,17 +113,18 @@ TEST_F(BattleTest, LastEnemyFallingWinsOnceAtTheEndOfTheFrame) {
   EXPECT_TRUE(lm->decided());
   EXPECT_EQ(me->stateE, SoldierState::victory);
   EXPECT_EQ(foe->stateE, SoldierState::DieBattle);
-  EXPECT_EQ(Log::Count("FirebaseManager.Level_Win(1, 0, 0)"), 1u);
-  EXPECT_EQ(Log::Count("FirebaseManager.Level_End(1, 0, 0, win)"), 1u);
-  EXPECT_TRUE(Log::Contains("AppsflyerEventRegister.af_Level_Achived(1, 0, 0, 0)"));
-  EXPECT_TRUE(Log::Contains("FirebaseManager.Check_Point_End(1)"));
-  EXPECT_EQ(Log::Count("FormMain.Win"), 1u);
+  ASSERT_EQ(ended.count(), 1u);
+  const LevelEnded& e = ended.events[0];
+  EXPECT_TRUE(e.isWin);
+  EXPECT_EQ(e.allLevelWin, 1);
+  EXPECT_EQ(e.retry, 0);
+  EXPECT_EQ(e.duration, 0);
+  EXPECT_EQ(e.totalSession, 0);
   EXPECT_FALSE(lm->agentSystemEnabled());
   // A shot still in flight that kills the winner afterwards does not turn the win into a loss.
   me->BeAttack(me->health);
   StepSeconds(3);
-  EXPECT_FALSE(Log::Contains("Level_Fail"));
-  EXPECT_FALSE(Log::Contains("ShowPopupEndLevel"));
+  EXPECT_EQ(ended.count(), 1u);
 }
 
 TEST_F(BattleTest, LastSoldierAndLastEnemyFallingFromOneExchangeLoses) {
@@ -128,23 +132,22 @@ TEST_F(BattleTest, LastSoldierAndLastEnemyFallingFromOneExchangeLoses) {
   SoldierBase* foe = Unit(SoldierType::Melee, 1, true, {0, 0, -1});
   Field({me}, {foe});
   me->health = foe->health = 10;
+  Heard<LevelEnded> ended;
   me->targetAttack = foe;
   foe->targetAttack = me;
   me->OnAttack();   // kills the last enemy
   foe->OnAttack();  // whose swing was already landing: kills the last soldier
   Step();
   EXPECT_TRUE(lm->decided());
-  EXPECT_FALSE(Log::Contains("Level_Win"));
-  EXPECT_FALSE(Log::Contains("FormMain.Win"));
-  EXPECT_EQ(Log::Count("FirebaseManager.Level_End(1, 0, 0, lose)"), 1u);
-  EXPECT_EQ(Log::Count("FirebaseManager.Level_Fail(1, 0, 0)"), 1u);
+  ASSERT_EQ(ended.count(), 1u);
+  EXPECT_FALSE(ended.events[0].isWin);
+  EXPECT_EQ(ended.events[0].allLevelWin, 1);
+  EXPECT_EQ(ended.events[0].retry, 0);
   // The dead enemy told to celebrate stays lying.
   EXPECT_EQ(foe->stateE, SoldierState::DieBattle);
   EXPECT_EQ(foe->victoryAnimPlayed, -1);
-  StepSeconds(1.9);
-  EXPECT_FALSE(Log::Contains("ShowPopupEndLevel"));
-  StepSeconds(0.2);
-  EXPECT_EQ(Log::Count("SceneController.ShowPopupEndLevel(false)"), 1u);
+  StepSeconds(2.1);
+  EXPECT_EQ(ended.count(), 1u);
 }
 
 TEST_F(BattleTest, ElevenWinnersCelebrateDifferentlyAndATwelfthStartsANewSet) {
@@ -171,10 +174,12 @@ TEST_F(BattleTest, ElevenWinnersCelebrateDifferentlyAndATwelfthStartsANewSet) {
 TEST_F(BattleTest, AnEmptyArmyLosesAtFightInsteadOfWaitingForever) {
   Arena* a = Enter(1);
   ASSERT_TRUE(a->soldiersInArena.empty());
+  Heard<LevelEnded> ended;
   a->StartBattle();
   Step();
   EXPECT_TRUE(lm->decided());
-  EXPECT_TRUE(Log::Contains("FirebaseManager.Level_Fail"));
+  ASSERT_EQ(ended.count(), 1u);
+  EXPECT_FALSE(ended.events[0].isWin);
 }
 
 }  // namespace
@@ -187,7 +192,8 @@ using JumpTest = test::LevelTest;
 
 TEST_F(JumpTest, JumpsRiseAndLandAndMoveTheCameraCentre) {
   std::vector<float> camera;
-  LevelHost::Current().setCameraCentreHeight = [&](float y) { camera.push_back(y); };
+  Subscription listen =
+      world->events().Subscribe<CrowdJumpHeight>([&](const CrowdJumpHeight& e) { camera.push_back(e.y); });
   struct Case {
     const char* name;
     float startY;

@@ -8,7 +8,7 @@
 #include <sstream>
 
 #include "core/content_report.h"
-#include "core/game.h"
+#include "boot/game.h"
 #include "core/game_settings.h"
 #include "core/mission_data.h"
 #include "platform/log.h"

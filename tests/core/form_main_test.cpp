@@ -2,15 +2,18 @@
 
 #include "arena/army_shop.h"
 #include "core/arena_stage.h"
+#include "core/game_events.h"
 #include "core/hud_fixture.h"
+#include "meta/popup_end_level.h"
+#include "platform/effects.h"
 #include "platform/log.h"
 #include "platform/tween.h"
-#include "platform/effects.h"
 #include "presentation/currency_counter.h"
 
 namespace cf {
 namespace {
 
+using test::Heard;
 using test::HudTest;
 
 class FormMainTest : public HudTest {};
@@ -153,7 +156,7 @@ TEST_F(FormMainTest, ExtraCoinWithoutAnAdCreditsAndReleasesTheBlocker) {
   ASSERT_GT(reward, 0);
   form().Btn_ExtraCoin();
   EXPECT_EQ(save().gold, reward);
-  EXPECT_TRUE(ServiceSeams::Called("MaxManager.ShowRewardedAd Btn_ExtraCoin ExtraCoin"));
+  EXPECT_TRUE(ads.Called("ShowRewardedAd Btn_ExtraCoin ExtraCoin"));
   EXPECT_FALSE(sc().isBlockInput);
   EXPECT_FALSE(Active(sc().obj_BlockInput));
   EXPECT_EQ(sc().gold->GoldAmount(), reward);
@@ -163,8 +166,10 @@ TEST_F(FormMainTest, StartPlaysRun2OnOddLevelsAndRun1OnEven) {
   for (int level : {1, 2, 5, 8}) {
     save().allLevelWin = level;
     LoadMain();
+    Heard<MusicCue> music;
     form().Btn_Start();
-    EXPECT_EQ(ServiceSeams::currentTrack(), level % 2 ? "Run2" : "Run1") << level;
+    ASSERT_EQ(music.count(), 1u);
+    EXPECT_EQ(music.events[0].track, level % 2 ? BGMusic::Run2 : BGMusic::Run1) << level;
     EXPECT_FALSE(Active(form().obj_btnStart));
     EXPECT_FALSE(Active(form().obj_StartGame));
     EXPECT_FALSE(sc().brick->gameObject()->activeSelf());
@@ -199,18 +204,22 @@ TEST_F(FormMainTest, DotsFollowMissionsAndBricks) {
 }
 
 TEST_F(FormMainTest, WinPlaysFireworksThenOpensTheEndLevelPopup) {
-  RegisterTestPopup("PopupEndLevel");
   LoadMain();
+  Heard<SoundCue> sounds;
+  Heard<MusicCue> music;
   form().Win();
-  EXPECT_TRUE(ServiceSeams::Called("SoundObject.PlaySound Victory"));
+  EXPECT_EQ(sounds.count([](const SoundCue& c) { return c.effect == SoundEffect::Victory; }), 1u);
   StepSeconds(form().time_1stFW + 0.05);
   EXPECT_TRUE(form().fireworks[0]->gameObject()->activeSelf());
-  EXPECT_EQ(sc().current_popupEndLevel.get(), nullptr);
+  EXPECT_EQ(sc().popups.Find<PopupEndLevel>(), nullptr);
   StepSeconds(form().time_Popup);
-  ASSERT_NE(sc().current_popupEndLevel.get(), nullptr);
-  EXPECT_TRUE(sc().current_popupEndLevel->isShowing);
+  PopupEndLevel* end = sc().popups.Find<PopupEndLevel>();
+  ASSERT_NE(end, nullptr);
+  EXPECT_TRUE(end->isShowing);
+  EXPECT_TRUE(end->isVictory);
   StepSeconds(2.0);
-  EXPECT_EQ(ServiceSeams::currentTrack(), "Menu");
+  ASSERT_FALSE(music.events.empty());
+  EXPECT_EQ(music.events.back().track, BGMusic::Menu);
 }
 
 TEST_F(FormMainTest, KeysFillTheSlotsInOrder) {
@@ -223,6 +232,50 @@ TEST_F(FormMainTest, KeysFillTheSlotsInOrder) {
     }
   }
   EXPECT_EQ(save().keyCollected, 4);
+}
+
+}  // namespace
+}  // namespace cf
+
+namespace cf {
+namespace {
+
+// What the level and the road announce, the main scene's HUD answers.
+TEST_F(FormMainTest, TheHudAnswersTheLevelsAnnouncements) {
+  save().allLevelWin = 2;
+  LoadMain();
+  // A lost battle: the field stays frozen two seconds, then the reward popup shows the defeat.
+  Publish(LevelEnded{false, 2, 0, 30, 1});
+  StepSeconds(1.9);
+  EXPECT_EQ(sc().popups.Find<PopupEndLevel>(), nullptr);
+  StepSeconds(0.2);
+  PopupEndLevel* end = sc().popups.Find<PopupEndLevel>();
+  ASSERT_NE(end, nullptr);
+  EXPECT_TRUE(end->isShowing);
+  EXPECT_FALSE(end->isVictory);
+  // A crowd wiped out on the road: the loss popup.
+  Publish(RunLost{});
+  PopupLose* lose = sc().popups.Find<PopupLose>();
+  ASSERT_NE(lose, nullptr);
+  EXPECT_TRUE(lose->isShowing);
+  // A key on the road is counted and shown; the arrival shows the battle buttons.
+  int keys = save().keyCollected;
+  Publish(KeyCollected{});
+  EXPECT_EQ(save().keyCollected, keys + 1);
+  Publish(ArenaReached{});
+  EXPECT_TRUE(Active(form().obj_Battle));
+}
+
+TEST_F(FormMainTest, AHudGoneFromItsSceneHearsNothing) {
+  LoadMain();
+  Ref<FormMain> old(&form());
+  Destroy(old->gameObject());
+  Step();
+  EXPECT_FALSE(old);
+  int keys = save().keyCollected;
+  Publish(KeyCollected{});
+  Publish(LevelEnded{true, 1, 0, 1, 1});
+  EXPECT_EQ(save().keyCollected, keys);
 }
 
 }  // namespace

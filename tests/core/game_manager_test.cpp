@@ -1,11 +1,12 @@
 #include "core/game_manager.h"
 
-#include "core/boot_scenes.h"
+#include "boot/boot_scenes.h"
 #include "core/form_main.h"
+#include "core/game_context.h"
+#include "core/game_registry.h"
 #include "core/plugin_manager.h"
 #include "core/save_fixture.h"
 #include "core/scene_controller.h"
-#include "core/service_seams.h"
 #include "platform/scene.h"
 #include "platform/ui.h"
 #include "services/cdpr_ccpa.h"
@@ -17,8 +18,8 @@ class GameManagerTest : public test::SaveTest {
  protected:
   void SetUp() override {
     SaveTest::SetUp();
-    ServiceSeams::Reset();
-    RegisterBootScenes();
+    GameRegistry registry;
+    RegisterBootScenes(registry);
     world->RequestSceneLoad("Loading");
     world->ApplyPendingSceneLoad();
   }
@@ -47,8 +48,7 @@ TEST_F(GameManagerTest, StartUpRunsInOrderAndReachesMainAfterItsWaits) {
   EXPECT_LT(t, 8.0);
   EXPECT_TRUE(gm->isFormLoading_ProccessDone);
   EXPECT_TRUE(gm->isLoadedFirstOpen);
-  EXPECT_EQ(gm->currentScene, Scene::Main);
-  EXPECT_TRUE(ServiceSeams::Called("SoundManager.ReloadMusic"));
+  EXPECT_EQ(Game().currentScene, Scene::Main);
 
   // The warnings of start-up, in order.
   std::vector<std::string> seen;

@@ -1,3 +1,5 @@
+#include "core/game_context.h"
+#include "core/game_events.h"
 #include "level_fixture.h"
 
 namespace cf {
@@ -20,7 +22,7 @@ TEST_F(LevelManagerTest, MissingLevelsFallBack) {
     world = std::make_unique<World>();
     Log::ClearCapture();
     rec->level() = c.requested;
-    LevelHost::Current().gameManagerLevel = c.overrideLevel;
+    Game().gameManagerLevel = c.overrideLevel;
     LevelManager* m = BuildLevelScene(true);
     Step();
     ASSERT_TRUE(m->currentLevel) << c.name;
@@ -34,14 +36,17 @@ TEST_F(LevelManagerTest, MissingLevelsFallBack) {
 
 TEST_F(LevelManagerTest, RetryCountsAndPlayTime) {
   rec->allLevelWin() = 7;
+  test::Heard<LevelStarted> started;
+  test::Heard<LevelEnded> ended;
   LevelManager* m = BuildLevelScene(true);
   Step();
   m->InitLevel(2);
   m->InitLevel(2);
-  EXPECT_TRUE(Log::Contains("FirebaseManager.Level_Start(7, 0)"));
-  EXPECT_TRUE(Log::Contains("FirebaseManager.Level_Start(7, 1)"));
-  EXPECT_TRUE(Log::Contains("FirebaseManager.Level_Start(7, 2)"));
-  EXPECT_TRUE(Log::Contains("FirebaseManager.Check_Point_Start(7)"));
+  ASSERT_EQ(started.count(), 3u);
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(started.events[std::size_t(i)].allLevelWin, 7);
+    EXPECT_EQ(started.events[std::size_t(i)].retry, i);
+  }
   EXPECT_EQ(rec->TrackRetryCurrentLevel(), 3);
   // Only one level copy stands after a restart.
   Step();
@@ -53,7 +58,11 @@ TEST_F(LevelManagerTest, RetryCountsAndPlayTime) {
   StepSeconds(2.5);
   EXPECT_EQ(m->currentTimePlay, 2);
   m->LOSE();
-  EXPECT_TRUE(Log::Contains("FirebaseManager.Level_Fail(7, 2, 2)"));
+  ASSERT_EQ(ended.count(), 1u);
+  EXPECT_FALSE(ended.events[0].isWin);
+  EXPECT_EQ(ended.events[0].allLevelWin, 7);
+  EXPECT_EQ(ended.events[0].retry, 2);
+  EXPECT_EQ(ended.events[0].duration, 2);
   StepSeconds(1.0);
   EXPECT_EQ(m->currentTimePlay, 3);
   m->SwitchStateLevel(LevelState::ArenaMode, [&] { EXPECT_EQ(m->levelState, LevelState::ArenaMode); });

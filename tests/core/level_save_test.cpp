@@ -1,7 +1,6 @@
 // The level on the game's own save record and analytics clients.
 #include "arena/arena.h"
 #include "core/arena_stage.h"
-#include "core/level_host.h"
 #include "core/level_manager.h"
 #include "core/level_record.h"
 #include "core/save_fixture.h"
@@ -15,7 +14,6 @@ class LevelSaveTest : public test::SaveTest {
     SaveTest::SetUp();
     Start();
     InstallGameSaveLevelRecord();
-    LevelHost::Current() = LevelHost{};
     RegisterLevelContent();
   }
   void TearDown() override {

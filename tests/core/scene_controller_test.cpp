@@ -1,7 +1,11 @@
 #include "core/scene_controller.h"
 
 #include "core/day_time.h"
+#include "core/game_context.h"
+#include "core/game_registry.h"
 #include "core/hud_fixture.h"
+#include "meta/offline_earning_gate.h"
+#include "meta/popup_end_level.h"
 #include "platform/tween.h"
 #include "presentation/currency_counter.h"
 
@@ -53,25 +57,43 @@ TEST_F(SceneControllerTest, InputBlockCountsInRealTime) {
   Time::SetTimeScale(1);
 }
 
+// Popup kinds of these tests only: the host's rules hold for any kind.
+struct PopupA : PopupBase {};
+struct PopupB : PopupBase {};
+struct PopupGoldUnder : PopupBase {};
+struct PopupGoldOver : PopupBase {};
+struct PopupKeep : PopupBase {};
+struct PopupWithArgs : PopupBase {
+  int opened = 0, id = -1;
+  void Open(int which) {
+    ++opened;
+    id = which;
+    Show();
+  }
+};
+struct PopupNobodyRegistered : PopupBase {};
+
 TEST_F(SceneControllerTest, APopupIsCreatedOnceAndReopenedOnTop) {
-  RegisterTestPopup("PopupLose");
-  RegisterTestPopup("PopupSetting");
+  RegisterTestPopup<PopupA>("TestPopupA");
+  RegisterTestPopup<PopupB>("TestPopupB");
   LoadMain();
-  PopupBase* first = sc().ShowPopupLose();
+  PopupHost& host = sc().popups;
+  PopupA* first = host.Show<PopupA>();
   ASSERT_NE(first, nullptr);
+  EXPECT_EQ(Game().popups(), &host);
   EXPECT_EQ(first->GetComponent<RectTransform>()->anchoredPosition, Vec2(0, 0));
   StepSeconds(1.0);
   EXPECT_FLOAT_EQ(first->tableTransform->localScale().x, 1.0f);
-  PopupBase* setting = sc().ShowPopupSetting();
-  EXPECT_EQ(sc().TopmostShowingPopup(), setting);
+  PopupB* other = host.Show<PopupB>();
+  EXPECT_EQ(sc().TopmostShowingPopup(), other);
 
-  PopupBase* again = sc().ShowPopupLose();
-  EXPECT_EQ(again, first);
+  EXPECT_EQ(host.Show<PopupA>(), first);
+  EXPECT_EQ(host.Find<PopupA>(), first);
   EXPECT_EQ(sc().canvasPopup->transform()->childCount(), 2u);
   EXPECT_EQ(sc().TopmostShowingPopup(), first);
   // The opening replays from a scale of 0.
   EXPECT_FLOAT_EQ(first->tableTransform->localScale().x, 0.0f);
-  EXPECT_TRUE(ServiceSeams::isBlockMergeControl);
+  EXPECT_TRUE(Game().isBlockMergeControl);
 
   // Closing then showing at once: the close must not hide the reopened popup.
   first->Close();
@@ -82,44 +104,74 @@ TEST_F(SceneControllerTest, APopupIsCreatedOnceAndReopenedOnTop) {
   first->Close();
   StepSeconds(0.3);
   EXPECT_FALSE(first->gameObject()->activeSelf());
-  EXPECT_FALSE(ServiceSeams::isBlockMergeControl);
+  EXPECT_FALSE(Game().isBlockMergeControl);
+}
+
+TEST_F(SceneControllerTest, APopupsArgumentsGoToItsOwnOpen) {
+  RegisterTestPopup<PopupWithArgs>("TestPopupWithArgs");
+  LoadMain();
+  PopupWithArgs* p = sc().popups.Show<PopupWithArgs>(7);
+  ASSERT_NE(p, nullptr);
+  EXPECT_EQ(p->id, 7);
+  EXPECT_TRUE(p->isShowing);
+  EXPECT_EQ(sc().popups.Show<PopupWithArgs>(9), p);
+  EXPECT_EQ(p->opened, 2);
+  EXPECT_EQ(p->id, 9);
 }
 
 TEST_F(SceneControllerTest, CountersAreLayeredPerPopupKind) {
-  for (const char* n : {"PopupLuckySpin", "PopupLevelRise", "PopupDailyMission", "PopupExample", "PopupEndLevel"})
-    RegisterTestPopup(n);
+  using L = CounterLayer;
+  RegisterTestPopup<PopupGoldUnder>("TestPopupGoldUnder", L::Under, L::Over);
+  RegisterTestPopup<PopupGoldOver>("TestPopupGoldOver", L::Over, L::Under);
+  RegisterTestPopup<PopupKeep>("TestPopupKeep");
+  RegisterTestPopup<PopupA>("TestPopupA", L::Under, L::Under);
   LoadMain();
   struct Case {
-    std::function<PopupBase*(SceneController&)> show;
+    std::function<PopupBase*(PopupHost&)> show;
     bool goldOver, brickOver;
   };
   const Case cases[] = {
-      {[](SceneController& s) { return s.ShowPopupLevelRise(); }, false, true},
-      {[](SceneController& s) { return s.ShowPopupDailyMission(); }, true, false},
-      {[](SceneController& s) { return s.ShowPopupExample(); }, true, false},  // unchanged
-      {[](SceneController& s) { return s.ShowPopupLuckySpin(); }, false, false},
+      {[](PopupHost& h) { return h.Show<PopupGoldUnder>(); }, false, true},
+      {[](PopupHost& h) { return h.Show<PopupGoldOver>(); }, true, false},
+      {[](PopupHost& h) { return h.Show<PopupKeep>(); }, true, false},  // unchanged
+      {[](PopupHost& h) { return h.Show<PopupA>(); }, false, false},
   };
   for (const Case& c : cases) {
-    ASSERT_NE(c.show(sc()), nullptr);
+    ASSERT_NE(c.show(sc().popups), nullptr);
     EXPECT_EQ(sc().goldOver(), c.goldOver);
     EXPECT_EQ(sc().brickOver(), c.brickOver);
   }
-  ServiceSeams::Reset();
-  sc().ShowPopupEndLevel(true);
-  EXPECT_TRUE(ServiceSeams::Called("MaxManager.HideBanner"));
-  EXPECT_TRUE(ServiceSeams::Called("MaxManager.ShowMRECsAds"));
+}
+
+TEST_F(SceneControllerTest, TheEndLevelPopupGivesTheBannerWayToTheMrec) {
+  LoadMain();
+  ads.Clear();
+  ASSERT_NE(sc().popups.Show<PopupEndLevel>(true), nullptr);
+  EXPECT_TRUE(ads.Called("HideBanner"));
+  EXPECT_TRUE(ads.Called("ShowMRECsAds"));
+  EXPECT_FALSE(sc().goldOver());
+  EXPECT_FALSE(sc().brickOver());
 }
 
 TEST_F(SceneControllerTest, AKindWithoutItsTemplateLogsAndShowsNothing) {
-  gm->popupSetting = {"NoSuchPopup"};
   LoadMain();
-  EXPECT_EQ(sc().ShowPopupSetting(), nullptr);
-  EXPECT_TRUE(Log::Contains(LogLevel::Error, "ShowPopupSetting: popup template 'NoSuchPopup' is not registered"));
+  EXPECT_EQ(sc().popups.Show<PopupNobodyRegistered>(), nullptr);
+  EXPECT_TRUE(Log::Contains(LogLevel::Error,
+                            "ShowPopupNobodyRegistered: popup kind 'PopupNobodyRegistered' is not registered"));
+  // A kind whose template is not the kind it claims shows nothing either.
+  GameRegistry r;
+  r.Popup<PopupB>("TestPopupBWrong", [](Transform* parent) {
+    RectTransform* rt = ui::AddNode(parent, "wrong", UiLayout::Fill());
+    rt->gameObject()->AddComponent<PopupA>();
+    return rt->gameObject();
+  });
+  EXPECT_EQ(sc().popups.Show<PopupB>(), nullptr);
+  EXPECT_TRUE(Log::Contains(LogLevel::Error, "template 'TestPopupBWrong' has no PopupB on it"));
+  Step();  // the wrong object goes at the end of the frame
   EXPECT_EQ(sc().canvasPopup->transform()->childCount(), 0u);
 }
 
 TEST_F(SceneControllerTest, OfflineGiftGate) {
-  RegisterTestPopup("PopupOfflineEarning");
   struct Case {
     int totalSession;
     bool offLine;
@@ -136,12 +188,12 @@ TEST_F(SceneControllerTest, OfflineGiftGate) {
     save().totalSession = c.totalSession;
     save().offLine = c.offLine;
     save().timeLastOfflineEarningShow = HourNumber() - c.hoursSinceShown;
-    EXPECT_EQ(sc().ShowPopupOfflineEarning() != nullptr, c.shows);
+    EXPECT_EQ(OfflineEarningDue(save()), c.shows);
     if (c.shows) {
       EXPECT_FALSE(save().offLine);
       EXPECT_EQ(save().timeLastOfflineEarningShow, HourNumber());
       save().offLine = true;  // even offline again, once per hour
-      EXPECT_EQ(sc().ShowPopupOfflineEarning(), nullptr);
+      EXPECT_FALSE(OfflineEarningDue(save()));
     }
   }
 }
@@ -153,15 +205,29 @@ TEST_F(SceneControllerTest, ASceneChangeStopsTweensBeforeTheFade) {
   DOMoveX(thing->transform(), 10, 0.2f).OnComplete([&] { completed = true; }).OnKill([&] { killed = true; });
   gm->ChangeScene(Scene::Main);
   EXPECT_TRUE(killed);
-  EXPECT_EQ(gm->currentScene, Scene::Main);
+  EXPECT_EQ(Game().currentScene, Scene::Main);
   // Only the fade is left running, and the load follows it.
   EXPECT_EQ(TweenSystem::Current().activeCount(), 1u);
   EXPECT_TRUE(sc().img_Black->gameObject()->activeSelf());
   StepSeconds(sc().time_FadeOut + 0.1);
   EXPECT_FALSE(completed);
-  EXPECT_TRUE(ServiceSeams::Called("MaxManager.ShowBanner"));
-  EXPECT_TRUE(ServiceSeams::Called("MaxManager.HideMRECsAds"));
+  EXPECT_TRUE(ads.Called("ShowBanner"));
+  EXPECT_TRUE(ads.Called("HideMRECsAds"));
   EXPECT_EQ(world->activeSceneName(), "Main");
+}
+
+TEST_F(SceneControllerTest, ASecondSceneChangeDuringTheFadeIsIgnored) {
+  LoadMain();
+  Game().ChangeScene(Scene::Main);
+  Game().ChangeScene(Scene::Loading);  // a double tap on a button that changes scenes
+  EXPECT_EQ(Game().currentScene, Scene::Main);
+  EXPECT_TRUE(Log::Contains(LogLevel::Warning, "already changing scene; Loading ignored"));
+  StepSeconds(sc().time_FadeOut + 0.1);
+  EXPECT_EQ(world->activeSceneName(), "Main");
+  // Once the load was asked for, the next change goes ahead.
+  Game().ChangeScene(Scene::Main);
+  StepSeconds(sc().time_FadeOut + 0.1);
+  EXPECT_EQ(Log::Count("already changing scene"), 1u);
 }
 
 TEST_F(SceneControllerTest, HideUiButtonTogglesTheWholeUi) {

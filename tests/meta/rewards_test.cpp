@@ -5,6 +5,7 @@
 #include "arena/arena.h"
 #include "combat/soldier_base.h"
 #include "core/data_manager.h"
+#include "core/game_events.h"
 #include "core/game_save.h"
 #include "core/hud_fixture.h"
 #include "meta/meta_popups.h"
@@ -17,11 +18,14 @@
 namespace cf {
 namespace {
 
+using test::Heard;
+
 class RewardsTest : public test::HudTest {
  public:
+  using HudTest::ads;
   using HudTest::sc;
-  // The popups' own rules, with ads decided by the seam (rewardedAdAvailable)
-  // rather than the advertisement manager's network.
+  // The popups' own rules, with ads decided by the recording service
+  // (ads.grant) rather than the advertisement manager's network.
   void SetUp() override {
     HudTest::SetUp();
     if (MaxManager* m = MaxManager::instanceOrNull()) Destroy(m->gameObject());
@@ -29,7 +33,7 @@ class RewardsTest : public test::HudTest {
   }
   GameSave& save() { return *DataManager::instanceOrNull()->gameSave; }
   int gold() { return save().gold; }
-  PopupEndLevel* EndLevel(bool win) { return dynamic_cast<PopupEndLevel*>(sc().ShowPopupEndLevel(win)); }
+  PopupEndLevel* EndLevel(bool win) { return sc().popups.Show<PopupEndLevel>(win); }
   // An enemy army of `base` health with `left` of it standing.
   void EnemyArmy(int base, int left) {
     Arena* a = Arena::instanceOrNull();
@@ -94,13 +98,14 @@ TEST_F(RewardsTest, ALostBattlePaysTheDamageShareAndTheBarMultipliesIt) {
   save().allLevelWin = 5;
   LoadMain();
   EnemyArmy(1000, 600);
+  Heard<SoundCue> sounds;
   PopupEndLevel* p = EndLevel(false);
   ASSERT_NE(p, nullptr);
   EXPECT_EQ(p->goldEarned, 560);
   EXPECT_EQ(save().allLevelWin, 5);
   EXPECT_EQ(save().amountLoseCurrentLevel, 1);
   EXPECT_TRUE(p->lose_btn->activeSelf());
-  EXPECT_TRUE(ServiceSeams::Called("SoundObject.PlaySound Lose"));
+  EXPECT_EQ(sounds.count([](const SoundCue& c) { return c.effect == SoundEffect::Lose; }), 1u);
   const float a = p->barWidth() / 5;
   struct Case {
     float x;
@@ -134,14 +139,14 @@ TEST_F(RewardsTest, NoThanksAppearsAfterThreeRealSecondsEvenWhenPaused) {
 }
 
 TEST_F(RewardsTest, InterstitialsAfterWinsAndRoadLosses) {
-  RegisterTestPopup("PopupSetting");
   // Wins: none after the first win of a new save, one from the second on.
   for (int wins : {1, 2}) {
     save().allLevelWin = wins;
     LoadMain();
-    ServiceSeams::Reset();
+    ads.Clear();
+    ads.grant = false;
     EndLevel(true);
-    EXPECT_EQ(ServiceSeams::Called("MaxManager.ShowInterstitial"), wins >= 2) << wins;
+    EXPECT_EQ(ads.Called("ShowInterstitial"), wins >= 2) << wins;
   }
   // Road: the 2nd and 4th loss of a level, only once three levels are won.
   struct Case {
@@ -152,10 +157,11 @@ TEST_F(RewardsTest, InterstitialsAfterWinsAndRoadLosses) {
     save().allLevelWin = c.allLevelWin;
     save().amountLoseCurrentLevel = c.lostBefore;
     LoadMain();
-    ServiceSeams::Reset();
-    sc().ShowPopupLose();
+    ads.Clear();
+    ads.grant = false;
+    sc().popups.Show<PopupLose>();
     EXPECT_EQ(save().amountLoseCurrentLevel, c.lostBefore + 1);
-    EXPECT_EQ(ServiceSeams::Called("MaxManager.ShowInterstitial Revive"), c.ad) << c.allLevelWin << " " << c.lostBefore;
+    EXPECT_EQ(ads.Called("ShowInterstitial Revive"), c.ad) << c.allLevelWin << " " << c.lostBefore;
   }
 }
 
@@ -164,7 +170,7 @@ TEST_F(RewardsTest, ClaimWithAnAdPaysTheMultiplierAndLoadsTheNextLevel) {
   PopupEndLevel* p = EndLevel(true);
   int before = gold();
   PutIndicator(*p, 0);
-  ServiceSeams::rewardedAdAvailable = true;
+  ads.grant = true;
   Ref<PopupEndLevel> ref(p);
   p->ClaimButton();
   EXPECT_EQ(gold(), before + 5 * 200);
@@ -172,7 +178,7 @@ TEST_F(RewardsTest, ClaimWithAnAdPaysTheMultiplierAndLoadsTheNextLevel) {
   StepSeconds(3);
   EXPECT_FALSE(ref) << "the next level's scene replaces this one";
   EXPECT_EQ(save().level, 2);
-  EXPECT_TRUE(ServiceSeams::Called("MaxManager.ShowRewardedAd PopupEndLevel MultiGold"));
+  EXPECT_TRUE(ads.Called("ShowRewardedAd PopupEndLevel MultiGold"));
 }
 
 TEST_F(RewardsTest, AFailedAdPaysNothingAndResumesTheBar) {
@@ -202,27 +208,28 @@ TEST_F(RewardsTest, ThreeKeysDivertEveryClaimToTheLuckyBoxButNotTryAgain) {
        true},
       {"skip after a lost battle",
        [](RewardsTest& t) {
-         ServiceSeams::rewardedAdAvailable = true;
+         t.ads.grant = true;
          t.EnemyArmy(100, 50);
          t.EndLevel(false)->Btn_SkipLevel();
        },
        true},
       {"skip on the road",
        [](RewardsTest& t) {
-         ServiceSeams::rewardedAdAvailable = true;
-         dynamic_cast<PopupLose*>(t.sc().ShowPopupLose())->Btn_SkipLevel();
+         t.ads.grant = true;
+         t.sc().popups.Show<PopupLose>()->Btn_SkipLevel();
        },
        true},
-      {"try again", [](RewardsTest& t) { dynamic_cast<PopupLose*>(t.sc().ShowPopupLose())->Btn_TryAgain(); }, false},
+      {"try again", [](RewardsTest& t) { t.sc().popups.Show<PopupLose>()->Btn_TryAgain(); }, false},
   };
   for (const Case& c : cases) {
     save().keyCollected = 3;
     save().allLevelWin = 2;
     LoadMain();
-    ServiceSeams::Reset();
+    ads.Clear();
+    ads.grant = false;
     c.act(*this);
     StepSeconds(2);
-    PopupBase* box = sc().current_popupLuckyBox.get();
+    PopupBase* box = sc().popups.Find<PopupLuckyBox>();
     EXPECT_EQ(box != nullptr && box->isShowing, c.luckyBox) << c.name;
   }
 }
@@ -231,10 +238,10 @@ TEST_F(RewardsTest, SkipLevelCountsTheSkipOnlyWhenTheAdIsWatched) {
   save().allLevelWin = 4;
   save().level = 4;
   LoadMain();
-  auto* lose = dynamic_cast<PopupLose*>(sc().ShowPopupLose());
+  auto* lose = sc().popups.Show<PopupLose>();
   lose->Btn_SkipLevel();
   EXPECT_EQ(save().level, 4);
-  ServiceSeams::rewardedAdAvailable = true;
+  ads.grant = true;
   lose->Btn_SkipLevel();
   EXPECT_EQ(save().level, 5);
   EXPECT_EQ(save().allLevelWin, 5);
@@ -243,7 +250,7 @@ TEST_F(RewardsTest, SkipLevelCountsTheSkipOnlyWhenTheAdIsWatched) {
 
 class LevelRiseTest : public RewardsTest {
  protected:
-  PopupLevelRise* Open() { return dynamic_cast<PopupLevelRise*>(sc().ShowPopupLevelRise()); }
+  PopupLevelRise* Open() { return sc().popups.Show<PopupLevelRise>(); }
   static bool On(const Ref<GameObject>& g) { return g && g->activeSelf(); }
 };
 
@@ -276,7 +283,7 @@ TEST_F(LevelRiseTest, MilestoneClaimButtons) {
   StepSeconds(2);
   EXPECT_EQ(gold(), before + first.coin);
   EXPECT_TRUE(On(first.obj_ClaimAds));
-  ServiceSeams::rewardedAdAvailable = true;
+  ads.grant = true;
   first.ClaimAds();
   StepSeconds(2);
   EXPECT_EQ(gold(), before + 4 * first.coin);
@@ -318,7 +325,7 @@ TEST(LevelRiseContent, ShippedTableAndBrokenOnes) {
 
 class LuckyBoxTest : public RewardsTest {
  protected:
-  PopupLuckyBox* Open() { return dynamic_cast<PopupLuckyBox*>(sc().ShowPopupLuckyBox()); }
+  PopupLuckyBox* Open() { return sc().popups.Show<PopupLuckyBox>(); }
   static bool On(const Ref<GameObject>& g) { return g && g->activeSelf(); }
 };
 
@@ -353,7 +360,7 @@ TEST_F(LuckyBoxTest, KeysOpenBoxesAndRefillsLastUntilNine) {
 
   p->Btn_GetMore();  // no ad: no keys
   EXPECT_EQ(p->countKey, 0);
-  ServiceSeams::rewardedAdAvailable = true;
+  ads.grant = true;
   for (int refill = 0; refill < 2; ++refill) {
     p->Btn_GetMore();
     EXPECT_EQ(p->countKey, 3);

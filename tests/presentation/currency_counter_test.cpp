@@ -1,5 +1,6 @@
 #include "presentation/currency_counter.h"
 
+#include "core/game_events.h"
 #include "core/save_fixture.h"
 #include "platform/random.h"
 #include "platform/ui.h"
@@ -74,11 +75,12 @@ TEST_F(CounterTest, GoldCountsInEvenStepsInRealTime) {
   Gold* g = MakeCounter<Gold>();
   dm().ChangeCurrency(Currency::Gold, 100, "test", false, false);
   Time::SetTimeScale(0);
+  test::Heard<SoundCue> sounds;
   g->StartIncreaseGold(0.1f, 0.1f);  // 5 steps of 20
   std::vector<int> d = Distinct(Trace(g, 0.6));
   Time::SetTimeScale(1);
   EXPECT_EQ(d, (std::vector<int>{200, 220, 240, 260, 280, 300}));
-  EXPECT_TRUE(Log::Contains("CollectCoin"));
+  EXPECT_GE(sounds.count([](const SoundCue& c) { return c.effect == SoundEffect::CollectCoin; }), 1u);
 }
 
 TEST_F(CounterTest, BricksCountOneByOneInGameTime) {

@@ -35,7 +35,6 @@ class RoadTest : public HudTest {
     data.FillLevel({def});
     SetLevelData(data);
     RegisterLevelContent();
-    RegisterTestPopup("PopupLose");
     LoadMain();
     player = Player::instanceOrNull();
     ASSERT_NE(player, nullptr);
@@ -233,8 +232,9 @@ MovingTrap* TrapNamed(const char* name) {
 
 TEST_F(RoadTest, AMovingTrapsKillBoxIsWhereItsMotionSaysAndPhysicsSeesItThere) {
   // Beside the road, out of the crowd's way; six units of travel in 2 s.
-  Play(1, {}, {Moving("blade", {5, 0, -9}, {1, 1, 1}, {6, 0, 0}, 2, 0),
-               Moving("hammer", {5, 0, -12}, {1, 2, 1}, {6, 0, 0}, 2, 0.5f)});
+  Play(1, {},
+       {Moving("blade", {5, 0, -9}, {1, 1, 1}, {6, 0, 0}, 2, 0),
+        Moving("hammer", {5, 0, -12}, {1, 2, 1}, {6, 0, 0}, 2, 0.5f)});
   MovingTrap* blade = TrapNamed("Blade");
   MovingTrap* hammer = TrapNamed("Hammer");
   ASSERT_TRUE(blade && hammer);
@@ -296,7 +296,8 @@ TEST_F(RoadTest, ARaisedSectionLiftsTheCrowdCameraAndLabelAndPutsThemDown) {
   ASSERT_NE(cam, nullptr);
   auto* up = GameObject::Find("TriggerJumpHigh")->GetComponent<TriggerActiveTrap>();
   ASSERT_TRUE(up && up->ground);
-  EXPECT_NEAR(up->ground->position().y, 1.5f - SoldierBase::kJumpUpRise, 1e-5f) << "the landing rise puts the crowd on top";
+  EXPECT_NEAR(up->ground->position().y, 1.5f - SoldierBase::kJumpUpRise, 1e-5f)
+      << "the landing rise puts the crowd on top";
   auto runTo = [&](float z) {
     for (int f = 0; f < 300 && player->transform()->position().z > z; ++f) Step();
   };

@@ -2,8 +2,10 @@
 
 #include <filesystem>
 
+#include "core/game_events.h"
 #include "core/game_settings.h"
 #include "core/save_fixture.h"
+#include "platform/world.h"
 #include "services/appsflyer_event_register.h"
 #include "services/firebase_manager.h"
 
@@ -276,6 +278,45 @@ TEST(LocalClientsTest, LinesGoToTheFileAndTheRecorder) {
   EXPECT_EQ(EventRecorder::TakeSinceMark().size(), 2u);
   EXPECT_TRUE(EventRecorder::TakeSinceMark().empty());
   std::filesystem::remove_all(tmpl);
+}
+
+}  // namespace
+}  // namespace cf
+
+namespace cf {
+namespace {
+
+// The level's announcements reach the analytics once each, in the order
+// the reports have always gone out, and each is logged by its full name.
+TEST_F(AnalyticsEventsTest, ALevelsStartAndEndAreReportedFromItsAnnouncements) {
+  SetMode(true, false);
+  Log::ClearCapture();
+  Publish(LevelStarted{3, 1});
+  Publish(LevelEnded{true, 3, 1, 42, 5});
+  Publish(LevelEnded{false, 4, 0, 7, 5});
+  std::vector<std::string> logged;
+  for (const LogLine& l : Log::Captured())
+    if (l.text.rfind("FirebaseManager.", 0) == 0 || l.text.rfind("AppsflyerEventRegister.", 0) == 0)
+      logged.push_back(l.text);
+  EXPECT_EQ(logged, (std::vector<std::string>{
+                        "FirebaseManager.Check_Point_Start(3)",
+                        "FirebaseManager.Level_Start(3, 1)",
+                        "FirebaseManager.Level_End(3, 1, 42, win)",
+                        "FirebaseManager.Level_Win(3, 1, 42)",
+                        "AppsflyerEventRegister.af_Level_Achived(3, 1, 42, 5)",
+                        "FirebaseManager.Check_Point_End(3)",
+                        "FirebaseManager.Level_End(4, 0, 7, lose)",
+                        "FirebaseManager.Level_Fail(4, 0, 7)",
+                    }));
+  EXPECT_EQ(Names(), (std::vector<std::string>{"checkpoint_start_3", "level_start", "level_end", "level_win",
+                                               "af_level_achieved", "checkpoint_end_3", "level_end", "level_fail"}));
+}
+
+TEST_F(AnalyticsEventsTest, AFeaturesOwnEventIsSentAsItIs) {
+  Publish(AnalyticsEvent{"challenge_start", {{"level", std::string("3")}}});
+  ASSERT_EQ(EventRecorder::All().size(), 1u);
+  EXPECT_EQ(Names(), (std::vector<std::string>{"challenge_start"}));
+  EXPECT_EQ(DumpCompact(EventRecorder::All()[0]["params"]), R"({"level":"3"})");
 }
 
 }  // namespace

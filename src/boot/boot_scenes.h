@@ -7,7 +7,9 @@
 
 namespace cf {
 
-void RegisterBootScenes();
+class GameRegistry;
+
+void RegisterBootScenes(GameRegistry& registry);
 
 // The main scene's screens (scene controller, HUD, popup host) with the
 // level's hand-over to them; the driver's `hud` adds them to an arena

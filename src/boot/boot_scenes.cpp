@@ -1,20 +1,24 @@
-#include "core/boot_scenes.h"
+#include "boot/boot_scenes.h"
 
 #include "core/arena_stage.h"
 #include "core/data_manager.h"
-#include "core/mission_data.h"
 #include "core/dont_destroy_object.h"
 #include "core/form_main.h"
+#include "core/game_events.h"
 #include "core/game_manager.h"
-#include "core/level_host.h"
+#include "core/game_registry.h"
+#include "core/mission_data.h"
 #include "core/persistent_managers.h"
 #include "core/plugin_manager.h"
 #include "core/scene_controller.h"
 #include "core/scene_ui.h"
+#include "core/timer.h"
+#include "meta/meta_popups.h"
 #include "meta/popup_end_level.h"
 #include "platform/camera.h"
 #include "platform/render_scene.h"
 #include "platform/scene.h"
+#include "platform/world.h"
 
 namespace cf {
 namespace {
@@ -52,28 +56,36 @@ void BuildLoadingScene() {
   gm->obj_SplashScreen = BuildSplashScreen();
 }
 
-// The level hands the end of a battle and a new soldier level to the HUD and
-// the popup host of the scene it runs in.
-void ConnectLevelToScreens() {
-  LevelHost& host = LevelHost::Current();
-  host.formMainWin = [] {
-    if (SceneController* sc = SceneController::instanceOrNull())
-      if (FormMain* f = sc->formMain.get()) f->Win();
-  };
-  host.showPopupEndLevel = [](bool isWin) {
-    if (SceneController* sc = SceneController::ins()) sc->ShowPopupEndLevel(isWin);
-  };
-  host.showPopupNewCharacter = [](SoldierType type, int level) {
-    if (SceneController* sc = SceneController::ins()) sc->ShowPopupNewCharacter(type, level);
-  };
-  if (GameManager* gm = GameManager::instanceOrNull()) host.gameManagerLevel = gm->level;
+// The level and the road tell the main scene's HUD what happened; the HUD
+// and its popup host answer. Each connection ends with the HUD.
+void ConnectLevelToScreens(FormMain& hud, SceneController& sc) {
+  EventBus& bus = World::Current().events();
+  Ref<SceneController> scene(&sc);
+  bus.Subscribe<LevelEnded>(&hud, [&hud, scene](const LevelEnded& e) {
+    if (e.isWin) {
+      hud.Win();
+      return;
+    }
+    // The battle's field freezes for two seconds before the reward popup.
+    if (SceneController* c = scene.get())
+      Timer::Schedule(c, 2.0f, [scene] {
+        if (SceneController* c2 = scene.get()) c2->popups.Show<PopupEndLevel>(false);
+      });
+  });
+  bus.Subscribe<RunLost>(&hud, [scene](const RunLost&) {
+    if (SceneController* c = scene.get()) c->popups.Show<PopupLose>();
+  });
+  bus.Subscribe<SoldierLevelUnlocked>(
+      &hud, [](const SoldierLevelUnlocked&) { PopupHost::ReportMissing("PopupNewCharacter"); });
+  bus.Subscribe<ArenaReached>(&hud, [&hud](const ArenaReached&) { hud.EnterBattle(); });
+  bus.Subscribe<KeyCollected>(&hud, [&hud](const KeyCollected&) { hud.CollectKey(); });
+  bus.Subscribe<LevelRiseClosed>(&hud, [&hud](const LevelRiseClosed&) { hud.UpdateLevelRiseAnimation(); });
 }
 
 void BuildMainScene() {
   BuildCameraAndLight();
   SceneController* sc = BuildSceneController(true);
-  BuildFormMain(*sc);
-  ConnectLevelToScreens();
+  ConnectLevelToScreens(*BuildFormMain(*sc), *sc);
   BuildLevelScene();
 }
 
@@ -81,15 +93,13 @@ void BuildMainScene() {
 
 void BuildMainSceneScreens() {
   SceneController* sc = BuildSceneController(true);
-  BuildFormMain(*sc);
-  ConnectLevelToScreens();
+  ConnectLevelToScreens(*BuildFormMain(*sc), *sc);
 }
 
-void RegisterBootScenes() {
+void RegisterBootScenes(GameRegistry& r) {
   RegisterFlyRewardTemplates();
-  RegisterMetaPopupTemplates();
-  SceneManager::Register("Loading", BuildLoadingScene);
-  SceneManager::Register("Main", BuildMainScene);
+  r.Scene(Scene::Loading, BuildLoadingScene);
+  r.Scene(Scene::Main, BuildMainScene);
 }
 
 }  // namespace cf

@@ -1,21 +1,25 @@
-#include "core/game.h"
+#include "boot/game.h"
 
 #include <functional>
 #include <ostream>
 #include <vector>
 
-#include "core/boot_scenes.h"
+#include "boot/boot_scenes.h"
+#include "challenge/register_challenge.h"
+#include "collection/register_collection.h"
 #include "combat/soldier_data.h"
 #include "core/arena_stage.h"
+#include "core/content_report.h"
+#include "core/game_registry.h"
+#include "core/game_settings.h"
 #include "core/level_data.h"
 #include "core/level_record.h"
-#include "presentation/object_pooler.h"
-#include "presentation/sound_manager.h"
-#include "core/content_report.h"
-#include "core/game_settings.h"
 #include "core/mission_data.h"
+#include "meta/register_meta.h"
 #include "platform/log.h"
 #include "platform/sound_bank.h"
+#include "presentation/object_pooler.h"
+#include "presentation/sound_manager.h"
 
 namespace cf {
 namespace {
@@ -45,7 +49,11 @@ std::vector<ContentCheck> ContentChecks() {
 
 void RegisterGame() {
   SoundBank::LoadContent();
-  RegisterBootScenes();
+  GameRegistry registry;
+  RegisterBootScenes(registry);
+  RegisterMetaPopups(registry);
+  RegisterChallenge(registry);
+  RegisterCollection(registry);
   RegisterLevelContent();
   InstallGameSaveLevelRecord();
 }
