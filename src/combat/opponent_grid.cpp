@@ -46,6 +46,7 @@ void OpponentGrid::Build(const std::vector<Ref<SoldierBase>>& list) {
   struct Placed {
     uint32_t index;
     SoldierBase* unit;
+    Vec3 p;
     float x, z;
   };
   static std::vector<Placed> placed;
@@ -54,13 +55,13 @@ void OpponentGrid::Build(const std::vector<Ref<SoldierBase>>& list) {
   bool any = false;
   for (std::size_t i = 0; i < list.size(); ++i) {
     SoldierBase* o = list[i].get();
-    if (!o) continue;
+    if (!o || !o->isAlive) continue;
     Vec3 p = o->transform()->position();
     if (!std::isfinite(p.x) || !std::isfinite(p.z)) {
-      placed.push_back({uint32_t(i), o, NAN, NAN});
+      placed.push_back({uint32_t(i), o, p, NAN, NAN});
       continue;
     }
-    placed.push_back({uint32_t(i), o, p.x, p.z});
+    placed.push_back({uint32_t(i), o, p, p.x, p.z});
     if (!any) {
       lx = hx = p.x, lz = hz = p.z;
       any = true;
@@ -86,7 +87,7 @@ void OpponentGrid::Build(const std::vector<Ref<SoldierBase>>& list) {
   for (std::size_t c = 1; c < start_.size(); ++c) start_[c] += start_[c - 1];
   entries_.resize(placed.size());
   std::vector<uint32_t> fill(start_.begin(), start_.end() - 1);
-  for (const Placed& p : placed) entries_[fill[cellOf(p)]++] = {p.index, p.unit};
+  for (const Placed& p : placed) entries_[fill[cellOf(p)]++] = {p.index, p.unit, p.p};
 }
 
 SoldierBase* OpponentGrid::Nearest(const std::vector<Ref<SoldierBase>>& list, Vec3 me) {
@@ -103,11 +104,22 @@ SoldierBase* OpponentGrid::Nearest(const std::vector<Ref<SoldierBase>>& list, Ve
       choice = o;
     }
   };
+  // A filed entry: its filed position is its position this frame; the unit
+  // is looked up again only when it would be chosen (it may have been
+  // destroyed at once since, though destruction normally waits for the frame's end).
+  auto considerFiled = [&](const Entry& e) {
+    float d = Distance(e.position, me);
+    if ((d < best || (d == best && long(e.index) > bestIndex)) && list[e.index].get() == e.unit && e.unit->isAlive) {
+      best = d;
+      bestIndex = long(e.index);
+      choice = e.unit;
+    }
+  };
   if (brute_) {
     for (uint32_t i = 0; i < list.size(); ++i) consider(i);
   } else {
     const std::size_t cells = std::size_t(nx_) * std::size_t(nz_);
-    for (uint32_t e = start_[cells]; e < start_[cells + 1]; ++e) consider(entries_[e].index);
+    for (uint32_t e = start_[cells]; e < start_[cells + 1]; ++e) considerFiled(entries_[e]);
     // Rings of cells around the searcher's own cell (which may lie outside
     // the grid): after ring r every unvisited opponent is more than r cells
     // away, so the search stops once the best found is nearer than that.
@@ -123,7 +135,7 @@ SoldierBase* OpponentGrid::Nearest(const std::vector<Ref<SoldierBase>>& list, Ve
       auto visit = [&](int x, int z) {
         if (x < 0 || z < 0 || x >= nx_ || z >= nz_) return;
         std::size_t c = std::size_t(z) * std::size_t(nx_) + std::size_t(x);
-        for (uint32_t e = start_[c]; e < start_[c + 1]; ++e) consider(entries_[e].index);
+        for (uint32_t e = start_[c]; e < start_[c + 1]; ++e) considerFiled(entries_[e]);
       };
       if (r == 0) {
         visit(cx, cz);

@@ -8,7 +8,10 @@
 // The grid is filed from the positions at the first search of a frame and
 // reused by every search of that frame over the same list: units search
 // during Update, and nothing moves a unit before the frame's navigation
-// and physics steps, which come after. Liveness is read at each search.
+// and physics steps, which come after, so the filed positions are the
+// units' positions. The fallen are left out when it is filed (none rises
+// again within a frame); liveness is still read at each search, for those
+// who fall during it.
 // Debug builds check every answer against the plain scan and stop on a
 // difference, so a change that breaks the assumption shows in the tests.
 #pragma once
@@ -32,6 +35,7 @@ class OpponentGrid {
   struct Entry {
     uint32_t index;  // in the list: ties go to the higher one
     SoldierBase* unit;
+    Vec3 position;  // where it stood when the grid was filed (this frame)
   };
   void Build(const std::vector<Ref<SoldierBase>>& list);
   bool Matches(const std::vector<Ref<SoldierBase>>& list) const;
