@@ -133,6 +133,9 @@ LevelOutcome PlayLevel(const LevelPlan& plan) {
     dm->gameSave->allLevelWin = plan.level;
     dm->gameSave->gold = plan.gold;
     if (!plan.army.empty()) dm->gameSave->soldiersSaveMatrix = plan.army;
+    // Far into the game the rating has been answered and the challenge shown.
+    dm->gameSave->starRate = 0;
+    dm->gameSave->isFirstTimeUnlockLevelChallenge = false;
     gm->ChangeScene(Scene::Main);
     if (!d.AdvanceUntil(
             [&] {
@@ -251,9 +254,12 @@ std::vector<std::string> BuyBoth(int n) {
 }
 
 const bool registered = [] {
-  benchmark::RegisterBenchmark(
-      "BM_WholeLevel/1", BM_WholeLevel,
-      LevelPlan{1, 0, "steer -250", {"tap Btn_BuyMelee", "wait 1", "drag-cell 0 2 1 2", "wait 1"}, {}})
+  benchmark::RegisterBenchmark("BM_WholeLevel/1", BM_WholeLevel,
+                               LevelPlan{1, 0, "steer -250",
+                                         {"tap Btn_BuyMelee", "wait 1", "drag-cell 0 2 1 2",
+                                          // the first merge's new-soldier card, closed again
+                                          "until popup=PopupNewCharacter 3", "wait 0.8", "tap Btn_Ok", "wait 0.2"},
+                                         {}})
       ->Unit(benchmark::kMillisecond)
       ->Iterations(5);
   // The highest levels (46 on) need steering through their hazards all the

@@ -6,6 +6,7 @@
 #include "combat/soldier_states.h"
 #include "combat/soldier_templates.h"
 #include "core/arena_stage.h"
+#include "core/content_report.h"
 #include "core/level_manager.h"
 #include "core/level_record.h"
 #include "platform/random.h"
@@ -25,7 +26,7 @@ class LevelTest : public WorldTest {
     LevelRecord::Install(std::move(r));
     SoldierBase::victoryAnimID().clear();
     Random::InitState(7);
-    SoundBank::LoadContent();
+    SoundBank::LoadContent(ContentPath("sounds.json"));
     RegisterLevelContent();
   }
   void TearDown() override {

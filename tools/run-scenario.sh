@@ -20,5 +20,7 @@ for o in "${opts[@]}"; do
   [ "$o" = "--offscreen" ] && export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 done
 offline="$(dirname "$script")/offline_settings.json"
+# A script with settings of its own keeps them beside it: NAME.settings.json.
+[ -f "${script%.txt}.settings.json" ] && offline="${script%.txt}.settings.json"
 exec "$bin" --headless --data "$data" --seed 1 --clock 2026-12-23T10:00:00 --settings "$offline" "${opts[@]}" \
   --script "$script"

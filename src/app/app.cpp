@@ -15,6 +15,8 @@
 #include "platform/log.h"
 #include "platform/random.h"
 #include "platform/remote_config.h"
+#include "platform/replay_http.h"
+#include "platform/replay_log.h"
 #include "platform/store.h"
 
 namespace cf {
@@ -45,7 +47,8 @@ HeadlessBackend* App::headless() { return dynamic_cast<HeadlessBackend*>(backend
 bool App::Boot(std::string& error) {
   Application::Reset();
   Input::Reset();
-  Random::InitState(options_.seed.value_or(uint64_t(Clock::LocalEpochSeconds())));
+  seed_ = options_.seed.value_or(uint64_t(Clock::LocalEpochSeconds()));
+  Random::InitState(seed_);
   if (!options_.clockIso.empty()) {
     auto t = LocalDateTime::ParseIso(options_.clockIso);
     if (!t) {
@@ -62,12 +65,13 @@ bool App::Boot(std::string& error) {
     // The backend's own store stays (the web page's localStorage).
   } else if (!dataDir.empty()) {
     std::string why;
-    auto store = FolderStore::Open(dataDir, why);
-    if (!store) {
-      error = (options_.dataDir.empty() ? "save folder: " : "--data: ") + why;
-      return false;
+    if (auto store = FolderStore::Open(dataDir, why)) {
+      Store::Set(std::move(store));
+    } else {
+      // A save folder that cannot be used never stops play: this run keeps its progress in memory.
+      Log::Error((options_.dataDir.empty() ? "save folder: " : "--data: ") + why + "; progress is kept in memory only");
+      Store::Set(std::make_unique<UnwritableStore>());
     }
-    Store::Set(std::move(store));
   } else {
     // Without a folder every boot is a first start, whatever an earlier app in this process stored.
     Store::Set(std::make_unique<MemoryStore>());
@@ -113,13 +117,49 @@ bool App::Boot(std::string& error) {
     error = "the first scene '" + std::string(kFirstScene) + "' could not be loaded";
     return false;
   }
+  if (!options_.recordFile.empty() || options_.recordInMemory) return StartRecording(error);
+  return true;
+}
+
+bool App::StartRecording(std::string& error) {
+  // A recorded play runs on an injected clock that advances with the recorded frame times.
+  const bool systemClock = !Clock::injected();
+  if (systemClock) Clock::InjectSeconds(Clock::LocalEpochSeconds());
+  OrderedJson h = OrderedJson::object();
+  h["seed"] = seed_;
+  h["clock"] = Clock::LocalEpochSeconds();
+  h["screen"] = {Screen::width(), Screen::height(), Screen::dpi()};
+  h["platform"] = int(Device::platform());
+  h["development"] = Device::isDevelopment;
+  h["network"] = Device::IsNetworkAvailable();
+  h["settings"] = nullptr;
+  if (!options_.settingsFile.empty()) {
+    std::string why;
+    if (auto text = ReadTextFile(options_.settingsFile, &why, kMaxSettingsFileBytes))
+      if (auto j = ParseOrderedJson(*text, &why)) h["settings"] = std::move(*j);
+  }
+  OrderedJson store = OrderedJson::object();
+  if (auto* m = dynamic_cast<MemoryStore*>(&Store::Get())) {
+    for (const auto& [k, v] : m->values()) {
+      if (const auto* s = std::get_if<std::string>(&v))
+        store[k] = {{"s", *s}};
+      else
+        store[k] = {{"i", std::get<int>(v)}};
+    }
+  }
+  h["store"] = std::move(store);
+  if (!ReplayLog::Start(std::move(h), options_.recordFile, error)) return false;
+  Clock::FollowSystemClock(systemClock);
+  Http::SetClient(std::make_unique<RecordingHttpClient>(Http::TakeClient()));
   return true;
 }
 
 void App::Frame() {
   if (!backend_->PollEvents(*world_)) RequestQuit();
-  world_->Step(backend_->FrameDeltaSeconds());
+  const double dt = backend_->FrameDeltaSeconds();
+  world_->Step(dt);
   backend_->Present(*world_);
+  ReplayLog::FrameEnd(dt);
   if (Application::quitRequested()) running_ = false;
 }
 
@@ -131,6 +171,7 @@ void App::AdvanceSeconds(double seconds) {
 }
 
 void App::RequestQuit() {
+  if (ReplayLog::recording()) ReplayLog::Note({"quit"});
   Application::Quit(*world_);
   running_ = false;
 }

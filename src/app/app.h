@@ -6,6 +6,7 @@
 // backend poll (step 1), World::Step (2..9), backend present (10).
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -47,7 +48,10 @@ class App {
   static void AddBootHook(BootHook hook);
 
  private:
+  bool StartRecording(std::string& error);
+
   AppOptions options_;
+  uint64_t seed_ = 0;
   std::unique_ptr<Backend> backend_;
   std::unique_ptr<World> world_;
   bool running_ = true;

@@ -29,6 +29,7 @@
 #include "platform/local_ad_network.h"
 #include "platform/log.h"
 #include "platform/physics.h"
+#include "platform/ui_widgets.h"
 #include "platform/time.h"
 #include "runner/hazards.h"
 #include "runner/player.h"
@@ -151,12 +152,21 @@ class BotPlayer {
       return;
     }
     if (Time::frameCount() % 15 == 0) {
+      // Agreeing is ticking the age box, then Agree (which stays disabled until then).
+      if (GameObject* box = GameObject::Find("toggleAge"))
+        if (Toggle* age = box->GetComponent<Toggle>(); age && !age->isOn()) Tap("toggleAge");
       for (const char* answer : kConsentAnswers)
         if (GameObject::Find(answer) && Tap(answer)) break;
       // A side screen opened by a stray touch (a drag that began on a HUD
       // button) is closed again.
+      // So are the notices the game puts up by itself (a new soldier level, the
+      // rating request, the offline gift, which the bot does not watch an ad for).
       const std::string top = TopPopup();
-      if (top == "PopupLevelRise" || top == "PopupSetting" || top == "PopupLuckySpin" || top == "PopupDailyMission")
+      if (top == "PopupNewCharacter")
+        Tap("Btn_Ok");
+      else if (top == "PopupLevelRise" || top == "PopupSetting" || top == "PopupLuckySpin" ||
+               top == "PopupDailyMission" || top == "PopupAllCharacter" || top == "PopupRateGame" ||
+               top == "PopupOfflineEarning" || top == "PopupDailyChallenge")
         Tap("Btn_Close");
     }
   }

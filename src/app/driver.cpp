@@ -1,17 +1,24 @@
 #include "app/driver.h"
 
+#include <algorithm>
+#include <cctype>
 #include <charconv>
+#include <chrono>
 #include <cmath>
 #include <istream>
 #include <map>
 #include <ostream>
 #include <sstream>
+#include <thread>
 
 #include "app/app.h"
 #include "app/driver_extensions.h"
+#include "app/replay.h"
 #include "backends/headless/headless_backend.h"
 #include "platform/device.h"
+#include "platform/http.h"
 #include "platform/log.h"
+#include "platform/replay_log.h"
 #include "platform/ui_rect.h"
 
 namespace cf {
@@ -22,6 +29,7 @@ struct Registry {
   std::map<std::string, Driver::Condition> conditions;
   std::map<std::string, Driver::Printer> printers;
   std::vector<std::function<std::string()>> sceneFields;
+  std::vector<std::function<std::string()>> waitNotes;
 };
 Registry& Reg() {
   static Registry r;
@@ -31,8 +39,10 @@ Registry& Reg() {
 // Commands of the contract that later layers provide, and which layer.
 const std::map<std::string, std::string>& PendingFeature() {
   static const std::map<std::string, std::string> m = {
-      {"tap", "the UI system"},          {"drag-cell", "the board input"},
-      {"steer", "the runner stage"},     {"ad", "the advertisement network"},
+      {"tap", "the UI system"},
+      {"drag-cell", "the board input"},
+      {"steer", "the runner stage"},
+      {"ad", "the advertisement network"},
       {"screenshot", "offscreen rendering"},
   };
   return m;
@@ -48,12 +58,7 @@ const std::map<std::string, std::string>& PendingPrinter() {
   return m;
 }
 
-bool ParseDouble(const std::string& s, double& v) {
-  if (s.empty()) return false;
-  char* end = nullptr;
-  v = std::strtod(s.c_str(), &end);
-  return end == s.c_str() + s.size() && std::isfinite(v);
-}
+constexpr double kMaxCanvasUnits = 100000;
 
 bool NeedArgs(const Driver::Args& a, std::size_t n, const char* usage, std::string& error) {
   if (a.size() != n + 1) {
@@ -66,8 +71,10 @@ bool NeedArgs(const Driver::Args& a, std::size_t n, const char* usage, std::stri
 bool PointerArgs(const Driver::Args& a, const char* usage, Vec2& out, std::string& error) {
   if (!NeedArgs(a, 2, usage, error)) return false;
   double x, y;
-  if (!ParseDouble(a[1], x) || !ParseDouble(a[2], y)) {
-    error = std::string("usage: ") + usage + " (numbers in reference-canvas units)";
+  std::string why = Driver::ParseNumber(a[1], -kMaxCanvasUnits, kMaxCanvasUnits, x);
+  if (why.empty()) why = Driver::ParseNumber(a[2], -kMaxCanvasUnits, kMaxCanvasUnits, y);
+  if (!why.empty()) {
+    error = std::string("usage: ") + usage + " (numbers in reference-canvas units): " + why;
     return false;
   }
   out = Driver::ReferenceToScreen({float(x), float(y)});
@@ -76,37 +83,11 @@ bool PointerArgs(const Driver::Args& a, const char* usage, Vec2& out, std::strin
 
 }  // namespace
 
-std::vector<std::string> SplitCommandLine(const std::string& line) {
-  std::vector<std::string> words;
-  std::string cur;
-  bool inQuote = false, have = false;
-  for (char c : line) {
-    if (inQuote) {
-      if (c == '"') inQuote = false;
-      else cur += c;
-      continue;
-    }
-    if (c == '#') break;
-    if (c == '"') {
-      inQuote = true;
-      have = true;
-    } else if (c == ' ' || c == '\t' || c == '\r' || c == '\n') {
-      if (have) words.push_back(cur);
-      cur.clear();
-      have = false;
-    } else {
-      cur += c;
-      have = true;
-    }
-  }
-  if (have) words.push_back(cur);
-  return words;
-}
-
 void Driver::RegisterCommand(const std::string& name, Command c) { Reg().commands[name] = std::move(c); }
 void Driver::RegisterCondition(const std::string& key, Condition c) { Reg().conditions[key] = std::move(c); }
 void Driver::RegisterPrinter(const std::string& what, Printer p) { Reg().printers[what] = std::move(p); }
 void Driver::RegisterSceneField(std::function<std::string()> f) { Reg().sceneFields.push_back(std::move(f)); }
+void Driver::RegisterWaitNote(std::function<std::string()> f) { Reg().waitNotes.push_back(std::move(f)); }
 
 Driver::Driver(App& app, std::ostream& out, std::ostream& err) : app_(app), out_(out), err_(err) {
   static const bool once = (RegisterDriverExtensions(), true);
@@ -149,6 +130,12 @@ int Driver::Run(std::istream& in, const std::string& scriptName) {
 }
 
 bool Driver::Execute(const std::string& line, std::string& error) {
+  struct Keep {
+    std::string& slot;
+    std::string saved;
+    ~Keep() { slot = std::move(saved); }
+  } keep{line_, line_};
+  line_ = line;
   Args a = SplitCommandLine(line);
   if (a.empty()) return true;
   const std::string& c = a[0];
@@ -157,8 +144,8 @@ bool Driver::Execute(const std::string& line, std::string& error) {
   if (c == "wait") {
     double s;
     if (!NeedArgs(a, 1, "wait SECONDS", error)) return false;
-    if (!ParseDouble(a[1], s) || s < 0) {
-      error = "'" + a[1] + "' is not a number of seconds";
+    if (std::string why = ParseNumber(a[1], 0, kMaxSeconds, s); !why.empty()) {
+      error = "wait: " + why + " (seconds)";
       return false;
     }
     AdvanceSeconds(s);
@@ -195,8 +182,12 @@ bool Driver::Execute(const std::string& line, std::string& error) {
     const std::string& v = a[1];
     if (!v.empty() && (v[0] == '+' || v[0] == '-')) {
       double s;
-      if (!ParseDouble(v, s)) {
-        error = "'" + v + "' is not a number of seconds";
+      // Whole seconds move a clock of whole seconds; the clock stays within the years 1970..9999.
+      const double now = Clock::LocalEpochSeconds();
+      std::string why = ParseNumber(v[0] == '+' ? v.substr(1) : v, Clock::kMinLocalEpochSeconds - now,
+                                    Clock::kMaxLocalEpochSeconds - now, s);
+      if (!why.empty()) {
+        error = "clock: " + why + " (seconds that keep the clock within 1970-01-01 .. 9999-12-31)";
         return false;
       }
       Clock::Move(s);
@@ -211,9 +202,10 @@ bool Driver::Execute(const std::string& line, std::string& error) {
     return true;
   }
   if (c == "net") {
-    if (!NeedArgs(a, 1, "net on|off", error)) return false;
+    if (a.size() >= 2 && a[1] == "settle") return NetSettle(a, error);
+    if (!NeedArgs(a, 1, "net on|off|settle [TIMEOUT]", error)) return false;
     if (a[1] != "on" && a[1] != "off") {
-      error = "usage: net on|off";
+      error = "usage: net on|off|settle [TIMEOUT]";
       return false;
     }
     Device::SetNetworkAvailable(a[1] == "on");
@@ -226,6 +218,13 @@ bool Driver::Execute(const std::string& line, std::string& error) {
     return true;
   }
   auto& reg = Reg();
+  // These change the game directly, not through a channel a replay can carry.
+  static const char* const kUnrecordable[] = {"arena", "hud", "fight", "bar"};
+  if (ReplayLog::recording() &&
+      std::find(std::begin(kUnrecordable), std::end(kUnrecordable), c) != std::end(kUnrecordable)) {
+    error = "'" + c + "' changes the game directly and cannot be part of a recorded play";
+    return false;
+  }
   if (auto it = reg.commands.find(c); it != reg.commands.end()) return it->second(*this, a, error);
   if (auto it = PendingFeature().find(c); it != PendingFeature().end()) {
     error = "'" + c + "' is not available in this build yet (" + it->second + " has not landed)";
@@ -235,29 +234,62 @@ bool Driver::Execute(const std::string& line, std::string& error) {
   return false;
 }
 
+bool Driver::NetSettle(const Args& a, std::string& error) {
+  // Headless frames outrun the network: a loopback reply takes real
+  // milliseconds while a script's frames pass seconds of game time. So the
+  // wait is in real time with the game held still, then one frame hands the
+  // answers over as the game would have received them.
+  if (a.size() > 3) {
+    error = "usage: net settle [TIMEOUT]";
+    return false;
+  }
+  double timeout = 10;
+  if (a.size() == 3) {
+    if (std::string why = ParseNumber(a[2], 0, 600, timeout); !why.empty()) {
+      error = "net settle: " + why;
+      return false;
+    }
+  }
+  const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(timeout);
+  while (Http::AwaitingAnswers() > 0) {
+    if (std::chrono::steady_clock::now() >= until) {
+      error = std::to_string(Http::AwaitingAnswers()) + " request(s) still without an answer after " +
+              (a.size() == 3 ? a[2] : std::string("10")) + " s of real time";
+      return false;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  app_.Frame();
+  return true;
+}
+
 bool Driver::RunUntil(const Args& a, std::string& error) {
   if (a.size() < 2 || a.size() > 3) {
     error = "usage: until KEY=VALUE [TIMEOUT]";
     return false;
   }
   double timeout = kDefaultUntilTimeout;
-  if (a.size() == 3 && (!ParseDouble(a[2], timeout) || timeout < 0)) {
-    error = "'" + a[2] + "' is not a timeout in seconds";
-    return false;
+  if (a.size() == 3) {
+    if (std::string why = ParseNumber(a[2], 0, kMaxSeconds, timeout); !why.empty()) {
+      error = "until: " + why + " (a timeout in seconds)";
+      return false;
+    }
   }
   const std::string& cond = a[1];
   auto eq = cond.find('=');
-  if (eq == std::string::npos || eq == 0) {
+  // A registered condition may also stand alone, without a value (`until built`).
+  const bool bare = eq == std::string::npos && Reg().conditions.count(cond) > 0;
+  if (!bare && (eq == std::string::npos || eq == 0)) {
     error = "a condition is KEY=VALUE (scene=Main, state=ArenaMode, popup=NAME, active=NAME)";
     return false;
   }
-  std::string key = cond.substr(0, eq), value = cond.substr(eq + 1);
+  std::string key = bare ? cond : cond.substr(0, eq), value = bare ? std::string() : cond.substr(eq + 1);
   std::function<bool()> pred;
   std::string describe;
   if (key == "scene") {
     pred = [this, value] { return app_.world().activeSceneName() == value; };
-    describe = "scene is " + (app_.world().activeSceneName().empty() ? std::string("none")
-                                                                      : app_.world().activeSceneName());
+    describe =
+        "scene is " + (app_.world().activeSceneName().empty() ? std::string("none") : app_.world().activeSceneName());
   } else if (auto it = Reg().conditions.find(key); it != Reg().conditions.end()) {
     Condition cnd = it->second;
     std::string probeError;
@@ -285,6 +317,8 @@ bool Driver::RunUntil(const Args& a, std::string& error) {
     if (key == "scene")
       os << " (scene is "
          << (app_.world().activeSceneName().empty() ? std::string("none") : app_.world().activeSceneName()) << ")";
+    for (auto& note : Reg().waitNotes)
+      if (std::string n = note(); !n.empty()) os << "; " << n;
     error = os.str();
     return false;
   }
@@ -300,6 +334,11 @@ bool Driver::RunPrint(const Args& a, std::string& error) {
   if (what == "log") {
     if (!NeedArgs(a, 1, "print log", error)) return false;
     for (const LogLine& l : Log::TakeSinceMark()) out_ << Log::LevelName(l.level) << ": " << l.text << "\n";
+    return true;
+  }
+  if (what == "hash") {
+    if (!NeedArgs(a, 1, "print hash", error)) return false;
+    out_ << "state hash " << HashText(GameStateHash(app_.world())) << "\n";
     return true;
   }
   if (what == "scene") {

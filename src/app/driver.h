@@ -10,6 +10,7 @@
 // RegisterPrinter; until then they fail with a message that says so.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <iosfwd>
 #include <optional>
@@ -37,6 +38,9 @@ class Driver {
   bool Execute(const std::string& line, std::string& error);
 
   App& app() { return app_; }
+  // The command line being executed, as written (for arguments that carry
+  // their own quotes, such as a JSON value).
+  const std::string& line() const { return line_; }
   std::ostream& out() { return out_; }
   bool stopped() const { return stopped_; }
 
@@ -51,13 +55,26 @@ class Driver {
   static void RegisterPrinter(const std::string& what, Printer p);
   // Extra "key=value" fields of `print scene`.
   static void RegisterSceneField(std::function<std::string()> f);
+  // Why the game may be standing still, added to an `until` that timed out
+  // (empty when nothing to say): a full-screen advertisement waiting, say.
+  static void RegisterWaitNote(std::function<std::string()> f);
 
   static constexpr double kDefaultUntilTimeout = 30.0;
+  // The longest stretch one command may play (wait, an until's timeout): an hour of frames.
+  static constexpr double kMaxSeconds = 3600.0;
+
+  // Strict number arguments: the whole text is one decimal number ("5", "-0.25",
+  // "1e3"; not "5abc", "nan", "inf", "0x10", " 5") within lo..hi. Empty on
+  // success, else the reason naming the text and the bounds.
+  static std::string ParseNumber(const std::string& text, double lo, double hi, double& out);
+  static std::string ParseWhole(const std::string& text, int64_t lo, int64_t hi, int64_t& out);
 
  private:
   bool RunUntil(const Args& a, std::string& error);
+  bool NetSettle(const Args& a, std::string& error);
   bool RunPrint(const Args& a, std::string& error);
   App& app_;
+  std::string line_;
   std::ostream& out_;
   std::ostream& err_;
   bool stopped_ = false;

@@ -26,6 +26,14 @@ void RegisterAdDriverCommands() {
     n->SetNextOutcome(it->second);
     return true;
   });
+  // Unscripted, the advertisement screen waits for its close button like a
+  // viewer would: a wait that runs out behind it says so.
+  Driver::RegisterWaitNote([]() -> std::string {
+    LocalAdNetwork* n = LocalAdNetwork::Active();
+    if (!n || !n->isShowingFullScreen()) return "";
+    return std::string(n->showingAppOpen() ? "an app-open" : "an") +
+           " advertisement is showing: script `ad closed` (or `ad granted`) before it, or `tap AdCloseButton`";
+  });
 }
 
 }  // namespace cf

@@ -21,14 +21,12 @@ bool DragCell(Driver& d, const Driver::Args& a, std::string& error) {
     return false;
   }
   for (int i = 0; i < 4; ++i) {
-    try {
-      std::size_t used = 0;
-      c[i] = std::stoi(a[i + 1], &used);
-      if (used != a[i + 1].size()) throw std::invalid_argument("");
-    } catch (const std::exception&) {
-      error = "drag-cell: '" + a[i + 1] + "' is not a whole number";
+    int64_t v = 0;
+    if (std::string why = Driver::ParseWhole(a[i + 1], -1000, 1000, v); !why.empty()) {
+      error = "drag-cell: " + why;
       return false;
     }
+    c[i] = int(v);
   }
   if (!InsideBoard(c[0], c[1]) || !InsideBoard(c[2], c[3])) {
     error = "drag-cell: cells are x 0..4, y 0..2";

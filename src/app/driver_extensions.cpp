@@ -1,10 +1,13 @@
 #include "app/driver_extensions.h"
 
+#include "app/collection_commands.h"
+#include "app/challenge_commands.h"
 #include "app/consent_commands.h"
 #include "app/driver_ads.h"
 #include "app/driver_board.h"
 #include "app/driver_ui.h"
 #include "app/level_commands.h"
+#include "app/meta_commands.h"
 #include "app/popup_commands.h"
 #include "app/reward_commands.h"
 #include "app/runner_commands.h"
@@ -26,6 +29,9 @@ void RegisterDriverExtensions() {
   RegisterRunnerDriverCommands();
   RegisterRewardDriverCommands();
   RegisterConsentDriverCommands();
+  RegisterCollectionDriverCommands();
+  RegisterMetaDriverCommands();
+  RegisterChallengeDriverCommands();
 }
 
 }  // namespace cf

@@ -132,13 +132,20 @@ bool PrintUi(Driver& d, const Driver::Args& a, std::string& error) {
 void RegisterUiDriverCommands() {
   Driver::RegisterCommand("tap", Tap);
   Driver::RegisterPrinter("ui", PrintUi);
-  Driver::RegisterCondition("active", [](Driver&, const std::string& name, std::string& error) -> std::optional<bool> {
-    if (name.empty()) {
-      error = "usage: until active=NAME";
-      return std::nullopt;
-    }
-    return GameObject::Find(name) != nullptr;
-  });
+  // The same names as `tap`: an active object, or a shown button by its handler.
+  Driver::RegisterCondition("active",
+                            [](Driver& d, const std::string& name, std::string& error) -> std::optional<bool> {
+                              if (name.empty()) {
+                                error = "usage: until active=NAME";
+                                return std::nullopt;
+                              }
+                              if (GameObject::Find(name)) return true;
+                              if (UiSystem* ui = Ui(d))
+                                for (const UiDrawItem& item : ui->drawList())
+                                  if (const std::string* h = HandlerName(item.graphic->gameObject()); h && *h == name)
+                                    return true;
+                              return false;
+                            });
 }
 
 }  // namespace cf

@@ -58,12 +58,12 @@ void RegisterLevelDriverCommands() {
       return false;
     }
     PendingArena p;
-    try {
-      p.level = std::stoi(a[1]);
-    } catch (const std::exception&) {
-      error = "'" + a[1] + "' is not a level number";
+    int64_t level = 0;
+    if (std::string why = Driver::ParseWhole(a[1], 1, 1'000'000, level); !why.empty()) {
+      error = "arena: " + why + " (a level number)";
       return false;
     }
+    p.level = int(level);
     for (std::size_t i = 2; i < a.size(); ++i) {
       SavedCell c;
       if (!ParseSavedCell(a[i], c)) {

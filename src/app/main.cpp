@@ -3,11 +3,15 @@
 #include <chrono>
 #include <fstream>
 #include <iostream>
+#include <sstream>
 
 #include "app/app.h"
 #include "app/bot.h"
+#include "app/bot_report.h"
+#include "app/challenge_bot.h"
 #include "app/driver.h"
 #include "app/options.h"
+#include "app/replay.h"
 #include "backends/desktop/desktop_backend.h"
 #include "backends/desktop/desktop_paths.h"
 #include "backends/headless/headless_backend.h"
@@ -15,7 +19,9 @@
 #include "backends/offscreen/offscreen_renderer.h"
 #include "boot/game.h"
 #include "platform/http.h"
+#include "platform/json.h"
 #include "platform/log.h"
+#include "platform/replay_log.h"
 
 using namespace cf;
 
@@ -41,19 +47,36 @@ int RunHeadless(const AppOptions& opts) {
     }
     offscreen->AttachTo(*backend);
   }
+  // The script is read whole before anything boots: a folder, a FIFO or a huge file is a bad command line.
+  std::string scriptText;
+  if (opts.scriptFile != "-") {
+    auto text = ReadTextFile(opts.scriptFile, &error, kMaxScriptFileBytes);
+    if (!text) {
+      std::cerr << "crowdforge: --script '" << opts.scriptFile << "': " << error << "\n";
+      return 2;
+    }
+    scriptText = std::move(*text);
+  }
   App app(opts, std::move(backend));
   if (!app.Boot(error)) {
     std::cerr << "crowdforge: " << error << "\n";
     return 1;
   }
   Driver driver(app, std::cout, std::cerr);
-  if (opts.scriptFile == "-") return driver.Run(std::cin, "<stdin>");
-  std::ifstream in(opts.scriptFile);
-  if (!in) {
-    std::cerr << "crowdforge: cannot open script '" << opts.scriptFile << "'\n";
-    return 1;
+  int rc = 0;
+  if (opts.scriptFile == "-") {
+    rc = driver.Run(std::cin, "<stdin>");
+  } else {
+    std::istringstream in(scriptText);
+    rc = driver.Run(in, opts.scriptFile);
   }
-  return driver.Run(in, opts.scriptFile);
+  if (ReplayLog::recording()) {
+    // The line a replay of this recording prints, to compare with.
+    std::cout << "replay: " << ReplayLog::frame() << " frames, state hash " << HashText(GameStateHash(app.world()))
+              << "\n";
+    ReplayLog::Stop();
+  }
+  return rc;
 }
 
 int RunDesktop(AppOptions opts) {
@@ -80,6 +103,8 @@ int RunDesktop(AppOptions opts) {
   auto ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - g_processStart).count();
   Log::Info("first frame after " + std::to_string(int(ms)) + " ms");
   while (app.running()) app.Frame();
+  ReplayLog::Stop();
+  if (!opts.recordFile.empty()) Log::Info("replay written to " + opts.recordFile);
   return 0;
 }
 
@@ -102,7 +127,23 @@ int main(int argc, char** argv) {
     std::cout << VersionText();
     return 0;
   }
+  if (opts->verbose) Log::SetEchoLevel(LogLevel::Info);
   if (opts->checkContent) return RunContentChecks(std::cout, std::cerr);
+  if (!opts->replayFile.empty()) {
+    Log::SetEcho(std::getenv("CF_LOG_ECHO") != nullptr);
+    return RunReplay(opts->replayFile, std::cout, std::cerr);
+  }
+  if (opts->bot && opts->botChallenge) {
+    ChallengeBotOptions cb;
+    cb.seed = opts->seed.value_or(1);
+    cb.battles = opts->botBattles;
+    cb.board = opts->botBoard;
+    cb.level = opts->botLevel > 0 ? opts->botLevel : 10;
+    cb.settingsFile = opts->settingsFile;
+    cb.reportFile = opts->botReport;
+    Log::SetEcho(std::getenv("CF_LOG_ECHO") != nullptr);
+    return cb.reportFile.empty() ? RunChallengeBot(cb, std::cout, std::cerr) : RunChallengeReport(cb, std::cout, std::cerr);
+  }
   if (opts->bot) {
     BotOptions bot;
     if (!opts->botLevels.empty()) {
@@ -119,6 +160,18 @@ int main(int argc, char** argv) {
     bot.frameStats = opts->botFrameStats;
     bot.settingsFile = opts->settingsFile;
     Log::SetEcho(std::getenv("CF_LOG_ECHO") != nullptr);
+    if (!opts->botReport.empty()) {
+      // The bot's lines go on to the terminal and into the picture.
+      std::ostringstream lines;
+      const int rc = RunBot(bot, lines, std::cerr);
+      std::cout << lines.str();
+      std::string werr;
+      if (!WriteReport(opts->botReport, CampaignSvg(ParseCampaignLines(lines.str())), werr)) {
+        std::cerr << "crowdforge --bot --report: " << werr << "\n";
+        return 1;
+      }
+      return rc;
+    }
     return RunBot(bot, std::cout, std::cerr);
   }
   if (opts->headless) return RunHeadless(*opts);

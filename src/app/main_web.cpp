@@ -3,6 +3,7 @@
 // exported for the page and its tests: cf_status() (one JSON line: frames,
 // scene, pointer presses, draw calls, canvas size, time to first frame) and
 // cf_store_set / cf_store_get, which go through the game's store, and
+// cf_replay_text(), the play recorded so far for a bug report, and
 // cf_probe_screen(), which puts a small persistent screen with one button on
 // top of the game so a test can tap through the page's whole input path
 // (html5 events, device pixels, the UI's touch routing) and see the click.
@@ -28,6 +29,7 @@
 #include "platform/font.h"
 #include "platform/http.h"
 #include "platform/log.h"
+#include "platform/replay_log.h"
 #include "platform/store.h"
 #include "platform/ui.h"
 
@@ -156,6 +158,14 @@ EMSCRIPTEN_KEEPALIVE const char* cf_locate(const char* name) {
   return g_text.c_str();
 }
 
+// The play so far as a replay log (JSON lines, see platform/replay_log.h):
+// what the debug panel's "save replay" offers as a download. The text stays
+// valid until the next call.
+EMSCRIPTEN_KEEPALIVE const char* cf_replay_text() {
+  g_text = ReplayLog::Text();
+  return g_text.c_str();
+}
+
 EMSCRIPTEN_KEEPALIVE const char* cf_store_get(const char* key) {
   g_text = Store::Get().GetString(key, "");
   return g_text.c_str();
@@ -188,6 +198,8 @@ int main() {
         ms);
   });
   AppOptions options;
+  // Every play of the page is recorded in memory for the debug panel's "save replay" (cf_replay_text).
+  options.recordInMemory = true;
   const std::string override =
       emscripten_run_script_string("new URLSearchParams(location.search).get('settings') || ''");
   if (!override.empty()) {

@@ -23,6 +23,8 @@ std::optional<AppOptions> ParseOptions(const std::vector<std::string>& args, std
       o.offscreen = true;
     else if (a == "--dev")
       o.dev = true;
+    else if (a == "--verbose")
+      o.verbose = true;
     else if (a == "--help" || a == "-h")
       o.help = true;
     else if (a == "--version")
@@ -35,6 +37,26 @@ std::optional<AppOptions> ParseOptions(const std::vector<std::string>& args, std
       o.botNoMerge = true;
     else if (a == "--frame-stats")
       o.botFrameStats = true;
+    else if (a == "--challenge")
+      o.botChallenge = true;
+    else if (a == "--report") {
+      auto v = value("an SVG file");
+      if (!v) return std::nullopt;
+      o.botReport = *v;
+    } else if (a == "--battles" || a == "--board" || a == "--level") {
+      auto v = value("a whole number");
+      if (!v) return std::nullopt;
+      int n = -1;
+      try {
+        n = std::stoi(*v);
+      } catch (const std::exception&) {
+      }
+      if (n < 1 || (a == "--board" && n > 10)) {
+        error = a + " needs a whole number" + (a == "--board" ? " 1..10" : " from 1");
+        return std::nullopt;
+      }
+      (a == "--battles" ? o.botBattles : a == "--board" ? o.botBoard : o.botLevel) = n;
+    }
     else if (a == "--levels") {
       auto v = value("a range such as 1-60");
       if (!v) return std::nullopt;
@@ -51,6 +73,14 @@ std::optional<AppOptions> ParseOptions(const std::vector<std::string>& args, std
       auto v = value("a file or -");
       if (!v) return std::nullopt;
       o.scriptFile = *v;
+    } else if (a == "--record") {
+      auto v = value("a file to write the replay to");
+      if (!v) return std::nullopt;
+      o.recordFile = *v;
+    } else if (a == "--replay") {
+      auto v = value("a replay file");
+      if (!v) return std::nullopt;
+      o.replayFile = *v;
     } else if (a == "--clock") {
       auto v = value("a local date-time such as 2026-12-23T10:00:00");
       if (!v) return std::nullopt;
@@ -91,6 +121,10 @@ Options:
   --settings FILE       override entries of content/settings.json
   --offscreen           render offscreen (needed for `screenshot` in scripts)
   --dev                 development run (development-only behaviour on)
+  --verbose             log information lines too (default: warnings and errors)
+  --record FILE         record this play (input, frame times, start state) for a replay
+  --replay FILE         play a recorded play headless to its end and print a hash of
+                        the final game state (save record, scene, units)
   --check-content       load and validate every content table, then exit
   --bot                 play the levels headless from a fresh save as a bot and
                         print one line per attempt: level N: won|lost crowd=C
@@ -100,6 +134,14 @@ Options:
     --no-merge          a player who never merges (for tuning)
     --frame-stats       also print the World::Step times per level and for the
                         run: mean, 99th percentile, worst (load frames apart)
+    --challenge         play the challenge mode instead: one line per stage
+                        passed and one per battle (challenge: stages=S wall=W
+                        time=T gold=G bricks=B)
+      --battles N       battles to play (default 1)
+      --board L         enter with a full board of level-L soldiers
+      --level N         the normal-mode level the challenge follows (default 10)
+    --report FILE.svg   also draw the balance picture (campaign curves, or
+                        with --challenge the stages reached per army)
   --version             print the version and exit
   --help                print this text and exit
 

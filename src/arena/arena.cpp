@@ -10,7 +10,9 @@
 #include "platform/log.h"
 #include "platform/scene.h"
 #include "platform/time.h"
+#include "platform/tween.h"
 #include "platform/world.h"
+#include "presentation/feedback.h"
 #include "presentation/object_pooler.h"
 #include "presentation/sound_manager.h"
 
@@ -146,6 +148,9 @@ void Arena::Merge(SoldierBase* dragged, int x, int y) {
     a->SpawnSoldierToTheArena(T, L + 1, a->CellPosition(x, y), x, y, true);
     if (ObjectPooler* pool = ObjectPooler::instanceOrNull())
       pool->SpawnFromPool("Merge", a->CellPosition(x, y) + Vec3{0, 0.3f, 0}, {}, 0);
+    // The new level rises from the merge in gold.
+    ShowFloatingText(a->CellPosition(x, y) + Vec3{0, 2.3f, 0}, "LV " + std::to_string(L + 1),
+                     Color{1.0f, 0.85f, 0.25f, 1}, Color{0.35f, 0.2f, 0.0f, 1}, 0.55f, 1.1f);
     a->CheckCanMerge();
     LevelRecord& rec = LevelRecord::Current();
     int& newest = T == SoldierType::Melee ? rec.newestMeleeId() : rec.newestRangeId();
@@ -232,12 +237,21 @@ int Arena::GetCurrentTotalEnemyHP() const {
 }
 
 void Arena::StartBattle() {
+  // Moves and merges still in flight land now: the board saved and sent to
+  // fight is the one the player made, and a merge released just before Fight
+  // does not leave its new soldier standing idle through the battle.
+  std::vector<Ref<SoldierBase>> moving = soldiersInArena;
+  for (const Ref<SoldierBase>& s : moving)
+    if (s) KillTweens(s->gameObject(), /*complete=*/true);
   battleStarted_ = true;
   SaveSoldierInMatrix();
   if (LevelManager* lm = LevelManager::instanceOrNull()) lm->SetAgentSystemEnabled(true);
   if (Controller* c = Controller::instanceOrNull()) c->isFightMode = true;
   for (auto& s : soldiersInArena)
-    if (s) s->SwitchState(s->fightState.get());
+    if (s) {
+      s->fightOnStart = true;
+      s->SwitchState(s->fightState.get());
+    }
   for (auto& e : enemyInArena)
     if (e) e->SwitchState(e->fightState.get());
   for (int x = 0; x < kArenaWidth; ++x)

@@ -1,6 +1,6 @@
 #include "arena/army_shop.h"
 
-#include "presentation/util.h"
+#include "core/saturating.h"
 
 #include <string>
 
@@ -11,6 +11,7 @@
 #include "platform/log.h"
 #include "platform/ui_builder.h"
 #include "presentation/sound_manager.h"
+#include "presentation/util.h"
 #include "services/max_manager.h"
 
 namespace cf {
@@ -21,8 +22,9 @@ constexpr UiLayout kPanel = UiLayout::Bottom(420, 190);
 constexpr UiLayout kMeleeButton = UiLayout::At({0.5f, 0.5f}, {-270, 0}, {430, 250});
 constexpr UiLayout kRangerButton = UiLayout::At({0.5f, 0.5f}, {270, 0}, {430, 250});
 constexpr UiLayout kFace = UiLayout::Fill();
-constexpr UiLayout kFaceTitle = UiLayout::Top(90, 20);
-constexpr UiLayout kFaceValue = UiLayout::Bottom(110, 20);
+constexpr UiLayout kFaceTitle = UiLayout::Top(70, 16);
+constexpr UiLayout kFaceValue = UiLayout::Bottom(90, 16);
+constexpr UiLayout kFaceAdIcon = UiLayout::At({0, 0}, {24, 20}, {70, 70});
 constexpr UiLayout kTutorial = UiLayout::Centre({0, 380}, {900, 140});
 constexpr Color kMeleeColour{0.22f, 0.52f, 0.95f, 1};
 constexpr Color kRangerColour{0.18f, 0.72f, 0.55f, 1};
@@ -135,7 +137,7 @@ void ArmyShop::Buy(SoldierType type) {
       host.startDecreaseGold();
     else
       Log::Info("Gold.StartDecreaseGold");
-    (melee ? s->countBuyMeleeGold : s->countBuyRangerGold) += 1;
+    SatAdd(melee ? s->countBuyMeleeGold : s->countBuyRangerGold, 1);
     spawn();
     if (s->gold < price) BlockInput(kBlockSeconds);
     if (host.checkForExtraCoin)
@@ -162,6 +164,9 @@ GameObject* Face(Transform* button, const char* name, const char* title, Ref<Tex
   return face->gameObject();
 }
 
+// The advertisement mark on a face whose purchase plays one.
+void AdMark(Transform* face) { ui::AddImage(face, "img_Ad", kFaceAdIcon, "Play")->raycastTarget = false; }
+
 }  // namespace
 
 void BuildArmyShopFaces(Transform* melee, Transform* ranger, ArmyShop& shop) {
@@ -170,11 +175,13 @@ void BuildArmyShopFaces(Transform* melee, Transform* ranger, ArmyShop& shop) {
   shop.obj_FreeMelee = Face(melee, "obj_FreeMelee", "MELEE FREE", nullptr, "");
   shop.txt_countFreeMelee = ui::AddText(shop.obj_FreeMelee->transform(), "txt_countFreeMelee", kFaceValue, "0", 56);
   shop.obj_UseGoldMelee = Face(melee, "obj_UseGoldMelee", "MELEE", &shop.txt_goldMelee, "100");
-  shop.obj_WatchAds_Melee = Face(melee, "obj_WatchAds_Melee", "MELEE", &unused, "WATCH AD");
+  shop.obj_WatchAds_Melee = Face(melee, "obj_WatchAds_Melee", "MELEE", &unused, "  FREE");
+  AdMark(shop.obj_WatchAds_Melee->transform());
   shop.obj_FreeRanger = Face(ranger, "obj_FreeRanger", "RANGED FREE", nullptr, "");
   shop.txt_countFreeRanger = ui::AddText(shop.obj_FreeRanger->transform(), "txt_countFreeRanger", kFaceValue, "0", 56);
   shop.obj_UsegoldRanger = Face(ranger, "obj_UsegoldRanger", "RANGED", &shop.txt_GoldRanger, "100");
-  shop.obj_WatchAds_Ranger = Face(ranger, "obj_WatchAds_Ranger", "RANGED", &unused, "WATCH AD");
+  shop.obj_WatchAds_Ranger = Face(ranger, "obj_WatchAds_Ranger", "RANGED", &unused, "  FREE");
+  AdMark(shop.obj_WatchAds_Ranger->transform());
   for (Ref<Text>* t : {&shop.txt_countFreeMelee, &shop.txt_countFreeRanger})
     if (Text* x = t->get()) x->raycastTarget = false;
   shop.txt_goldMelee->gameObject()->name = "txt_goldMelee";

@@ -12,6 +12,7 @@
 #include "platform/input.h"
 #include "platform/log.h"
 #include "platform/time.h"
+#include "platform/ui_input.h"
 #include "runner/player.h"
 
 namespace cf {
@@ -69,7 +70,11 @@ void Controller::BoardDragging() {
   if (Game().isBlockMergeControl) return;
   Camera* cam = RayCamera();
   if (!cam) return;
-  if (Input::GetMouseButtonDown()) {
+  // A press that lands on a button or panel belongs to the UI: picking the
+  // soldier underneath as well would start a drag with every purchase.
+  if (Input::GetMouseButtonDown() && IsPointerOverUI()) {
+    chooseSoldier.reset();
+  } else if (Input::GetMouseButtonDown()) {
     ray = cam->ScreenPointToRay(Input::mousePosition());
     const uint32_t mask = Layers::GetMask({kSoldierPickLayerName});
     if (Physics::RaycastNonAlloc(ray, m_Results, Physics::kInfinity, mask, QueryTriggers::Collide) > 0) {

@@ -1,6 +1,8 @@
 #include "boot/boot_scenes.h"
 
+#include "arena/army_shop.h"
 #include "core/arena_stage.h"
+#include "core/content_report.h"
 #include "core/data_manager.h"
 #include "core/dont_destroy_object.h"
 #include "core/form_main.h"
@@ -13,12 +15,18 @@
 #include "core/scene_controller.h"
 #include "core/scene_ui.h"
 #include "core/timer.h"
+#include "meta/gift_popups.h"
 #include "meta/meta_popups.h"
+#include "meta/mission_events.h"
 #include "meta/popup_end_level.h"
+#include "meta/settings_popups.h"
 #include "platform/camera.h"
+#include "platform/log.h"
 #include "platform/render_scene.h"
 #include "platform/scene.h"
+#include "platform/ui.h"
 #include "platform/world.h"
+#include "presentation/sound_manager.h"
 
 namespace cf {
 namespace {
@@ -54,6 +62,11 @@ void BuildLoadingScene() {
   SceneController* sc = BuildSceneController(false);
   BuildFormLoading(*sc);
   gm->obj_SplashScreen = BuildSplashScreen();
+  // The loading scene's own sound: its music is the manager's (dataMusic),
+  // started by the start-up; it ends with the scene.
+  ContentReport soundReport;
+  CreateSoundManager(LoadSoundTable(ContentPath("sounds.json"), soundReport));
+  for (const std::string& e : soundReport.errors) Log::Error(e);
 }
 
 // The level and the road tell the main scene's HUD what happened; the HUD
@@ -75,8 +88,23 @@ void ConnectLevelToScreens(FormMain& hud, SceneController& sc) {
   bus.Subscribe<RunLost>(&hud, [scene](const RunLost&) {
     if (SceneController* c = scene.get()) c->popups.Show<PopupLose>();
   });
-  bus.Subscribe<SoldierLevelUnlocked>(
-      &hud, [](const SoldierLevelUnlocked&) { PopupHost::ReportMissing("PopupNewCharacter"); });
+  bus.Subscribe<SoldierLevelUnlocked>(&hud, [scene](const SoldierLevelUnlocked& e) {
+    if (SceneController* c = scene.get()) c->popups.Show<PopupNewCharacter>(e.type, e.level);
+  });
+  // The day's missions count what the level and the popups report; the HUD's
+  // marks follow every count, claim and close of the mission popups.
+  ConnectMissionEvents(hud);
+  bus.Subscribe<MissionMarksChanged>(&hud, [&hud](const MissionMarksChanged&) {
+    hud.CheckSignDailyMissionAndCollection();
+  });
+  bus.Subscribe<ExtraCoinCollected>(&hud, [&hud](const ExtraCoinCollected&) {
+    if (Transform* offer = hud.extraCoinTransform.get()) offer->gameObject()->SetActive(false);
+    if (hud.obj_Battle && hud.obj_Battle->activeSelf())
+      if (ArmyShop* shop = ArmyShop::ins()) shop->UpdatePriceBuyArmyObject();
+  });
+  bus.Subscribe<LevelLabelEdited>(&hud, [&hud](const LevelLabelEdited& e) {
+    if (Text* t = hud.txt_Level.get()) t->text = e.text;
+  });
   bus.Subscribe<ArenaReached>(&hud, [&hud](const ArenaReached&) { hud.EnterBattle(); });
   bus.Subscribe<KeyCollected>(&hud, [&hud](const KeyCollected&) { hud.CollectKey(); });
   bus.Subscribe<LevelRiseClosed>(&hud, [&hud](const LevelRiseClosed&) { hud.UpdateLevelRiseAnimation(); });
@@ -85,8 +113,10 @@ void ConnectLevelToScreens(FormMain& hud, SceneController& sc) {
 void BuildMainScene() {
   BuildCameraAndLight();
   SceneController* sc = BuildSceneController(true);
-  ConnectLevelToScreens(*BuildFormMain(*sc), *sc);
+  // The level's pieces wake before the HUD: the HUD's first words (the menu
+  // track) go to a sound manager that is already listening.
   BuildLevelScene();
+  ConnectLevelToScreens(*BuildFormMain(*sc), *sc);
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 // linker from a static library.
 #pragma once
 
+#include <cstddef>
+
 #include <iosfwd>
 #include <string_view>
 
@@ -16,5 +18,7 @@ void RegisterGame();
 // Loads and validates every content table; prints one line per problem to
 // `err` and returns 0 when all are sound, 1 otherwise.
 int RunContentChecks(std::ostream& out, std::ostream& err);
+// How many tables RunContentChecks looks at (its summary line names the number).
+std::size_t ContentTableCount();
 
 }  // namespace cf

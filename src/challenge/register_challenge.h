@@ -1,5 +1,6 @@
-// The wave-defence challenge mode: its scene, templates and popups are
-// registered from RegisterChallenge, called once from RegisterGame.
+// The wave-defence challenge mode: its scene ("NewChallenge"), its unit
+// templates and the daily-challenge popup of the main scene are registered
+// from RegisterChallenge, called once from RegisterGame.
 #pragma once
 
 namespace cf {

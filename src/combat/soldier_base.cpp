@@ -29,7 +29,9 @@ void SoldierBase::SwitchState(SoldierBaseState* next) {
   if (state) state->EnterState(*this);
 }
 
-void SoldierBase::Start() { SwitchState(isSpawn ? runState.get() : normalState.get()); }
+void SoldierBase::Start() {
+  SwitchState(isSpawn ? runState.get() : fightOnStart ? fightState.get() : normalState.get());
+}
 
 void SoldierBase::Update() {
   if (state) state->UpdateState(*this);

@@ -61,6 +61,9 @@ class SoldierBase : public Component {
   bool isAlive = true;
   bool isAttackAnim = false;
   bool isSpawn = false;
+  // Set by the battle for a unit it sends to fight before the unit's first
+  // frame, so its start does not put it back to standing.
+  bool fightOnStart = false;
   float currentTimeAttack = 0.0f;
   float radius = 0.35f;
   SoldierState stateE = SoldierState::Normal;

@@ -77,6 +77,7 @@ SoldierTable ParseSoldierTable(const nlohmann::json& j, ContentReport& r) {
       r.Fail(path + ".levels", "needs at least one level");
       continue;
     }
+    if (!WithinLimit(levels->size(), 100, path + ".levels", r)) continue;
     SoldierData& data = table.Of(*type);
     const SoldierStats* below = nullptr;
     for (std::size_t k = 0; k < levels->size(); ++k) {
@@ -88,7 +89,7 @@ SoldierTable ParseSoldierTable(const nlohmann::json& j, ContentReport& r) {
         break;
       }
       // The player gives up two soldiers for one: the one must be the better deal.
-      if (below && (s.health <= 2 * below->health || s.damage <= 2 * below->damage)) {
+      if (below && (s.health <= 2 * int64_t(below->health) || s.damage <= 2 * int64_t(below->damage))) {
         r.Fail(lp, "health and damage must each exceed twice those of level " + std::to_string(k));
         break;
       }

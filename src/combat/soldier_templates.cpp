@@ -78,12 +78,14 @@ void RegisterBattleEffectTemplates() {
     float speed, size;
   };
   static const Burst kBursts[] = {
-      {"Fx_Merge", {1.0f, 0.85f, 0.3f, 1}, 40, 4.0f, 0.25f},
+      {"Fx_Merge", {1.0f, 0.85f, 0.3f, 1}, 48, 4.5f, 0.3f},
       {"Fx_Hit_1", {1.0f, 0.95f, 0.6f, 1}, 8, 3.0f, 0.12f},
       {"Fx_Hit_2", {1.0f, 0.6f, 0.2f, 1}, 10, 3.5f, 0.1f},
       {"Fx_Hit_3", {1.0f, 1.0f, 1.0f, 1}, 6, 2.5f, 0.15f},
-      {"Fx_DieOnRoad", {0.8f, 0.1f, 0.1f, 1}, 16, 2.5f, 0.2f},
+      {"Fx_DieOnRoad", {0.92f, 0.92f, 0.95f, 1}, 18, 2.2f, 0.32f},  // a white poof
       {"Fx_CollectKey", {1.0f, 0.9f, 0.2f, 1}, 20, 3.0f, 0.15f},
+      // A barrel going up: a big orange fireball (the barrels ask for it by this name).
+      {"FxExplode", {1.0f, 0.55f, 0.12f, 1}, 60, 6.5f, 0.5f},
   };
   for (const Burst& b : kBursts)
     Templates::Register(b.name, [b](Transform* parent) {
@@ -114,6 +116,13 @@ void RegisterBattleEffectTemplates() {
       mr->color = Color::Lerp({0.4f, 0.8f, 1.0f, 1}, {1.0f, 0.4f, 0.9f, 1}, float(l - 1) / 9.0f);
       mr->emission = 1.0f;
       mr->castShadows = false;
+      // A short streak behind the bolt, in its colour.
+      auto* trail = go->AddComponent<TrailRenderer>();
+      trail->time = 0.18f;
+      trail->minVertexDistance = 0.25f;
+      trail->startWidth = 0.14f * (1.0f + 0.06f * float(l - 1));
+      trail->startColor = {mr->color.r, mr->color.g, mr->color.b, 0.8f};
+      trail->endColor = {mr->color.r, mr->color.g, mr->color.b, 0.0f};
       return go;
     });
   }

@@ -58,12 +58,13 @@ namespace {
 // A fixed view over the board toward the enemy, and a sun, for a level
 // entered straight on its arena (on the road the follow camera does this).
 void AddArenaView(Arena& a) {
-  Vec3 front = a.CellPosition(2, 2), back = a.CellPosition(2, 0);
+  // The same view as a level reached from the road (runner/player.cpp).
+  Vec3 centre = a.CellPosition(2, 1);
   GameObject* cam = GameObject::Create("ArenaCamera");
   cam->tag = "MainCamera";
-  cam->AddComponent<Camera>()->fieldOfView = 55;
-  cam->transform()->SetPosition(back + Vec3{0, 11, 10});
-  cam->transform()->LookAt(front + Vec3{0, 0, -4});
+  cam->AddComponent<Camera>();
+  cam->transform()->SetPosition(centre + Vec3{0, 11.0f, 11.6f});
+  cam->transform()->SetEulerAngles({38.0f, 180.0f, 0});
   GameObject* sun = GameObject::Create("Sun");
   sun->AddComponent<Light>();
   sun->transform()->SetEulerAngles({50, -30, 0});

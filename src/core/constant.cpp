@@ -2,15 +2,16 @@
 
 namespace cf {
 
-std::string_view CurrencyName(Currency c) {
+std::string CurrencyName(Currency c) {
   switch (c) {
+    case Currency::None:
+      return "None";
     case Currency::Gold:
       return "Gold";
     case Currency::Brick:
       return "Brick";
-    default:
-      return "";
   }
+  return std::to_string(int(c));
 }
 
 }  // namespace cf

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "platform/device.h"
@@ -20,7 +21,9 @@ struct Constant {
 
 enum class Currency : int { None = 0, Gold = 1, Brick = 2 };
 
-// The member name ("Gold", "Brick"), the currency name analytics receive; "" for others.
-std::string_view CurrencyName(Currency c);
+// The member name ("None", "Gold", "Brick"), the currency name analytics
+// receive; a value outside the enumeration reads as its number, as an
+// enumeration's name does then.
+std::string CurrencyName(Currency c);
 
 }  // namespace cf

@@ -28,9 +28,9 @@ void ContentReport::Fail(const std::string& path, const std::string& reason) {
   errors.push_back(std::move(line));
 }
 
-Json ReadContentJson(const std::string& path, ContentReport& report) {
+Json ReadContentJson(const std::string& path, ContentReport& report, std::size_t maxBytes) {
   std::string why;
-  auto text = ReadTextFile(path, &why);
+  auto text = ReadTextFile(path, &why, maxBytes);
   if (!text) {
     report.Fail("", why);
     return nullptr;
@@ -40,13 +40,19 @@ Json ReadContentJson(const std::string& path, ContentReport& report) {
     report.Fail("", "not valid JSON: " + why);
     return nullptr;
   }
-  return *j;
+  return std::move(*j);  // moved: a copy of a parsed document recurses once per level
 }
 
 std::string ContentPath(const std::string& fileName) {
   // CROWDFORGE_CONTENT points an installed or test build at another content folder.
   const char* dir = std::getenv("CROWDFORGE_CONTENT");
   return std::string(dir && *dir ? dir : CF_CONTENT_DIR) + "/" + fileName;
+}
+
+bool WithinLimit(std::size_t count, std::size_t max, const std::string& path, ContentReport& r) {
+  if (count <= max) return true;
+  r.Fail(path, std::to_string(count) + " entries, over the limit of " + std::to_string(max));
+  return false;
 }
 
 bool ReadInt(const Json& obj, const char* key, const std::string& path, ContentReport& r, int& out) {

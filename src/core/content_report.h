@@ -24,11 +24,15 @@ struct ContentReport {
   void Fail(const std::string& path, const std::string& reason);
 };
 
-// Reads a whole JSON file; on failure records why and returns null.
-Json ReadContentJson(const std::string& path, ContentReport& report);
+// Reads a whole JSON file (a regular file within `maxBytes`); on failure records why and returns null.
+Json ReadContentJson(const std::string& path, ContentReport& report, std::size_t maxBytes = kMaxContentFileBytes);
 // The content folder ($CROWDFORGE_CONTENT, else the one the build was configured
 // with), joined with `fileName`.
 std::string ContentPath(const std::string& fileName);
+
+// A list of `count` entries at `path` within `max` (a loader's bound on what
+// it builds at start-up); false with a recorded failure over it.
+bool WithinLimit(std::size_t count, std::size_t max, const std::string& path, ContentReport& r);
 
 // Typed member readers: each records a failure under `path.key` and returns false.
 bool ReadInt(const Json& obj, const char* key, const std::string& path, ContentReport& r, int& out);

@@ -8,6 +8,7 @@
 
 #include "core/day_time.h"
 #include "platform/log.h"
+#include "platform/player_notice.h"
 #include "platform/random.h"
 #include "platform/store.h"
 #include "services/firebase_manager.h"
@@ -29,6 +30,9 @@ Listeners& L() {
 int32_t Clamp32(int64_t v) {
   return int32_t(std::clamp<int64_t>(v, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
 }
+
+// A balance never goes below zero or wraps past the top, whatever a caller spends or pays.
+int32_t ClampBalance(int64_t v) { return int32_t(std::clamp<int64_t>(v, 0, std::numeric_limits<int32_t>::max())); }
 
 void Notify(Currency c, int balance, bool reloadText) {
   auto copy = L().list;  // a listener may remove itself
@@ -64,26 +68,54 @@ std::optional<GameSave> DataManager::ReadStored(const std::string& text, std::st
   return rec;
 }
 
+bool DataManager::RestoreLastGood(const std::string& why) {
+  // The copies that may still hold the player's progress, newest first: the last
+  // good text kept beside the record, then the store's older copy of both.
+  KeyValueStore& store = Store::Get();
+  struct Source {
+    std::optional<std::string> text;
+    const char* name;
+  };
+  Source sources[] = {
+      {store.HasKey(kBackupKey) ? std::optional<std::string>(store.GetString(kBackupKey)) : std::nullopt,
+       "the last good record"},
+      {store.OlderValue(nameGameSave), "the store's backup"},
+      {store.OlderValue(kBackupKey), "the last good record of the store's backup"},
+  };
+  for (const Source& src : sources) {
+    if (!src.text) continue;
+    std::string reason;
+    if (auto rec = ReadStored(*src.text, reason)) {
+      gameSave = std::make_shared<GameSave>(std::move(*rec));
+      lastGoodText_ = *src.text;
+      Log::Warning("LoadData: " + why + "; restored " + src.name);
+      return true;
+    }
+    Log::Error(std::string("LoadData: ") + src.name + " is unreadable too (" + reason + ")");
+  }
+  return false;
+}
+
 void DataManager::RecoverFromUnreadable(const std::string& text, const std::string& reason) {
   Log::Error("Lỗi LoadData:" + reason);
   KeyValueStore& store = Store::Get();
-  store.SetString(kUnreadableKey, text);
-  if (store.HasKey(kBackupKey)) {
-    std::string backup = store.GetString(kBackupKey);
-    std::string why;
-    if (auto rec = ReadStored(backup, why)) {
-      gameSave = std::make_shared<GameSave>(std::move(*rec));
-      lastGoodText_ = backup;
-      Log::Warning("LoadData: restored the previous good record; the unreadable text is kept under " +
-                   std::string(kUnreadableKey));
-      return;
-    }
-    Log::Error("LoadData: the previous good record is unreadable too (" + why + ")");
+  // Kept for rescue, unless it is so large that rewriting it on every save would hurt.
+  if (text.size() <= kMaxGameSaveBytes)
+    store.SetString(kUnreadableKey, text);
+  else
+    Log::Error("LoadData: the unreadable record is " + std::to_string(text.size()) +
+               " bytes; not kept in the store (the store's own copy is kept aside)");
+  // The copy that holds the damage must never be rotated over an older, good one.
+  store.KeepCurrentAside("the save record: " + reason);
+  if (RestoreLastGood("the stored record is unreadable")) {
+    PlayerNotice::Post("Your save was damaged. It has been restored from its backup: nothing is lost.");
+    return;
   }
   gameSave = std::make_shared<GameSave>();
   lastGoodText_.clear();
   Log::Warning("LoadData: no readable record; starting a fresh one (the unreadable text is kept under " +
                std::string(kUnreadableKey) + ")");
+  PlayerNotice::Post("Your save could not be read. It has been kept aside and a new game started.");
 }
 
 void DataManager::LoadData() {
@@ -99,7 +131,16 @@ void DataManager::LoadData() {
       } else {
         RecoverFromUnreadable(text, reason);
       }
+    } else if (store.OlderValue(nameGameSave)) {
+      // A record is never deleted: a copy without one, beside an older copy with one, is damaged.
+      store.KeepCurrentAside("the save record is missing");
+      if (RestoreLastGood("the stored record is missing"))
+        PlayerNotice::Post("Your save was damaged. It has been restored from its backup: nothing is lost.");
     }
+    if (!store.writable())
+      PlayerNotice::Post(
+          "Your progress cannot be saved on this device (the save folder is read-only). "
+          "You can keep playing.");
     if (!gameSave) gameSave = std::make_shared<GameSave>();
     if (gameSave->isNew) {
       gameSave = std::make_shared<GameSave>();
@@ -157,11 +198,11 @@ void DataManager::ChangeCurrency(Currency currency, int amount, const std::strin
   if (!gameSave) return;
   switch (currency) {
     case Currency::Brick:
-      gameSave->bricks = Clamp32(int64_t(gameSave->bricks) + amount);
+      gameSave->bricks = ClampBalance(int64_t(gameSave->bricks) + amount);
       Notify(currency, gameSave->bricks, isReloadTextGold);
       break;
     case Currency::Gold:
-      gameSave->gold = Clamp32(int64_t(gameSave->gold) + amount);
+      gameSave->gold = ClampBalance(int64_t(gameSave->gold) + amount);
       Notify(currency, gameSave->gold, isReloadTextGold);
       break;
     default:
@@ -226,8 +267,18 @@ void DataManager::Load_SaveMission(const MissionData& missionsData) {
     s.saveMission.clear();
     for (int k = 0; k < 3; ++k) {
       int i = Random::Range(0, int(working.size()));
-      add(working[std::size_t(i)]);
+      const Mission drawn = working[std::size_t(i)];
+      add(drawn);
       working.erase(working.begin() + i);
+      // A saved mission and its claim carry only the event id, so the day's three
+      // take three different events while the table has enough of them.
+      std::vector<Mission> others;
+      for (const Mission& m : working)
+        if (m.id != drawn.id) others.push_back(m);
+      std::vector<int> ids;
+      for (const Mission& m : others)
+        if (std::find(ids.begin(), ids.end(), m.id) == ids.end()) ids.push_back(m.id);
+      if (int(ids.size()) >= 2 - k) working = std::move(others);
     }
   }
   s.isClaimMissionCompleteReward = false;

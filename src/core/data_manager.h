@@ -7,9 +7,11 @@
 // save that changes the text first moves the previous good text to
 // "GameSave_LastGood". When the stored text cannot be read at start-up the
 // manager logs "Lỗi LoadData:" with the reason, keeps the unreadable text
-// under "GameSave_Unreadable", restores the last good record if that reads
-// (else starts a fresh one) and goes on saving as usual, so a damaged text
-// never silently stops every later save.
+// under "GameSave_Unreadable", asks the store to keep the damaged copy aside
+// (so no rotation puts it over the store's older copy), restores the newest
+// readable record — the last good text, else the store's older copy — and
+// tells the player; only when none reads does a fresh record start. Saving
+// goes on as usual, so a damaged text never silently stops every later save.
 //
 // gameSave is a shared reference, as the game has always treated it:
 // gameSave_BackUp is a second reference to the same record (taken at every
@@ -63,6 +65,8 @@ class DataManager : public Singleton<DataManager> {
   // The stored text read as a record; nullopt with `reason` when unreadable.
   std::optional<GameSave> ReadStored(const std::string& text, std::string& reason) const;
   void RecoverFromUnreadable(const std::string& text, const std::string& reason);
+  // Makes the newest readable older copy of the record the live one; false when none reads.
+  bool RestoreLastGood(const std::string& why);
 
   std::shared_ptr<GameSave> gameSave_BackUp;
   std::string nameGameSave = "GameSave";

@@ -9,17 +9,26 @@
 #include "core/game_context.h"
 #include "core/game_events.h"
 #include "core/game_manager.h"
+#include "core/saturating.h"
 #include "core/scene_controller.h"
+#include "core/scene_kind.h"
 #include "core/timer.h"
+#include "meta/daily_mission_popups.h"
+#include "meta/gift_popups.h"
+#include "meta/lucky_spin.h"
 #include "meta/meta_popups.h"
 #include "meta/offline_earning_gate.h"
+#include "challenge/popup_daily_challenge.h"
 #include "meta/popup_end_level.h"
+#include "meta/settings_popups.h"
 #include "platform/device.h"
 #include "platform/effects.h"
 #include "platform/log.h"
+#include "platform/scene.h"
 #include "platform/ui.h"
 #include "platform/world.h"
 #include "presentation/currency_counter.h"
+#include "presentation/feedback.h"
 #include "presentation/fly_reward.h"
 #include "presentation/sound_manager.h"
 #include "presentation/util.h"
@@ -35,6 +44,36 @@ void SetActive(const Ref<GameObject>& go, bool on) {
   if (GameObject* g = go.get()) g->SetActive(on);
 }
 bool IsActive(const Ref<GameObject>& go) { return go && go->activeSelf(); }
+
+// The menu buttons and the feature each opens: a popup (by the template name
+// its feature registers) or a scene.
+struct FeatureButton {
+  const char* object;
+  const char* popup;  // nullptr: the button changes scene
+  Scene scene;
+};
+constexpr FeatureButton kFeatureButtons[] = {
+    {"btn_Settings", "PopupSetting", Scene::Main},
+    {"btn_LuckySpin", "PopupLuckySpin", Scene::Main},
+    {"btn_LevelRise", "PopupLevelRise", Scene::Main},
+    {"btn_AllCharacter", "PopupAllCharacter", Scene::Main},
+    {"obj_btnDailyChallenge", "PopupDailyChallenge", Scene::Main},
+    {"obj_btnDailyMission", "PopupDailyMission", Scene::Main},
+    {"obj_btnCollection", nullptr, Scene::Collection},
+};
+
+bool InBuild(const FeatureButton& b) {
+  return b.popup ? Templates::Has(b.popup) : SceneManager::Find(SceneName(b.scene)) != nullptr;
+}
+
+GameObject* FindBelow(Transform* t, std::string_view name) {
+  if (!t) return nullptr;
+  for (Transform* ch : t->children()) {
+    if (ch->gameObject()->name == name) return ch->gameObject();
+    if (GameObject* g = FindBelow(ch, name)) return g;
+  }
+  return nullptr;
+}
 void Pulse(Transform* t, float scale, float seconds) {
   if (t) DOScale(t, scale, seconds).SetEase(Ease::Linear).SetLoops(-1, LoopType::BackAndForth);
 }
@@ -66,17 +105,17 @@ void FormMain::Show() {
   GameSave* s = Save();
   if (!sc || !gm || !s) return;
 
-  if (OfflineEarningDue(*s)) PopupHost::ReportMissing("PopupOfflineEarning");
-  if (s->isFirstTimeUnlockLevelChallenge && s->allLevelWin > 6) {
-    PopupHost::ReportMissing("PopupDailyChallenge");
+  // A flag that announces a popup is used up only by that popup opening: a
+  // popup this build cannot show leaves the flag for a start that can.
+  if (OfflineEarningOffered(*s) && sc->popups.Show<PopupOfflineEarning>()) TakeOfflineEarningTurn(*s);
+  if (s->isFirstTimeUnlockLevelChallenge && s->allLevelWin > 6 && sc->popups.Show<PopupDailyChallenge>())
     s->isFirstTimeUnlockLevelChallenge = false;
-  }
   SetActive(obj_btnDailyChallenge, s->allLevelWin > 1);
   isExtraCoinOpened = false;
   if (Transform* e = extraCoinTransform.get()) e->SetLocalScale({1, 1, 1});
   if (Text* t = txt_Level.get()) t->text = "Level " + std::to_string(s->allLevelWin);
   if (!Device::IsNetworkAvailable() && !GameManager::isEditor() && s->level > 1)
-    PopupHost::ReportMissing("PopupNoInternet");
+    sc->popups.Show<PopupNoInternet>();
   SetActive(obj_BuyTutorial, false);
   SetActive(obj_MergeTutorial, false);
   if (handRTBuyTutorial) handRTBuyTutorial->gameObject()->SetActive(false);
@@ -104,14 +143,21 @@ void FormMain::Show() {
   }
   if (!gm->isRemoveBannerAds && s->allLevelWin > 1) Game().ads().ReloadBanner();
   CheckForExtraCoin();
+  HideAbsentFeatures();
   StartCoroutine(IEUpdate());
+}
+
+void FormMain::HideAbsentFeatures() {
+  for (const FeatureButton& b : kFeatureButtons)
+    if (!InBuild(b))
+      if (GameObject* go = FindBelow(transform(), b.object)) go->SetActive(false);
 }
 
 void FormMain::Start() {
   SceneController* sc = SceneController::ins();
   GameSave* s = Save();
   if (!sc || !s) return;
-  if (s->allLevelWin > 3 && s->starRate < 0) PopupHost::ReportMissing("PopupRateGame");
+  if (s->allLevelWin > 3 && s->starRate < 0) sc->popups.Show<PopupRateGame>();
   if (s->allLevelWin < 2) {
     SetActive(obj_btnCollection, false);
     SetActive(obj_btnDailyMission, false);
@@ -121,6 +167,7 @@ void FormMain::Start() {
   SetActive(obj_btnDailyMission, true);
   if (Brick* b = sc->brick.get()) b->gameObject()->SetActive(true);
   CheckSignDailyMissionAndCollection();
+  HideAbsentFeatures();
 }
 
 Coroutine FormMain::IEUpdate() {
@@ -268,15 +315,19 @@ void FormMain::Btn_ExtraCoin() {
   DataManager* dm = DataManager::ins();
   if (!sc || !dm) return;
   sc->BlockInput(true);
-  int reward = rewardExtraCoin;
-  // The counter catches up when the icons land, so its text is not reloaded here.
-  dm->ChangeCurrency(Currency::Gold, reward, "ExtraCoin", true, false);
-  Publish(MissionProgress{1, reward / 1000});
+  const int reward = rewardExtraCoin;
   Ref<FormMain> self(this);
   Ref<SceneController> scene(sc);
+  // The whole grant is the advertisement's success, as for every rewarded
+  // placement: an ad that is unavailable, closed early or fails to show pays
+  // nothing and leaves the offer as it was.
   Game().ads().ShowRewardedAd(
       "Btn_ExtraCoin", "ExtraCoin",
-      [self, scene] {
+      [self, scene, reward] {
+        // The counter catches up when the icons land, so its text is not reloaded here.
+        if (DataManager* d = DataManager::instanceOrNull())
+          d->ChangeCurrency(Currency::Gold, reward, "ExtraCoin", true, false);
+        Publish(MissionProgress{1, reward / 1000.0f});
         SceneController* c = scene.get();
         if (!self || !c) return;
         FlyRewardSpawner* spawner = c->rewardSpawner.get();
@@ -291,12 +342,9 @@ void FormMain::Btn_ExtraCoin() {
           if (self) self->FinishExtraCoin();
         });
       },
-      [self, scene] {
-        // No ad to show: the gold is already credited; let the player go on.
-        if (SceneController* c = scene.get()) {
-          c->BlockInput(false);
-          if (Gold* g = c->gold.get()) g->StartDecreaseGold();
-        }
+      [scene] {
+        // Nothing was paid: only the blocker held since the press goes.
+        if (SceneController* c = scene.get()) c->BlockInput(false);
       });
 }
 
@@ -316,7 +364,7 @@ void FormMain::EnterBattle() {
 void FormMain::CollectKey() {
   GameSave* s = Save();
   if (!s) return;
-  s->keyCollected += 1;
+  SatAdd(s->keyCollected, 1);
   for (int i = 0; i < 3; ++i) {
     SetActive(obj_Keys[std::size_t(i)], i < s->keyCollected);
     SetActive(obj_EmptyKeys[std::size_t(i)], i >= s->keyCollected);
@@ -339,6 +387,7 @@ Coroutine FormMain::IEWin() {
       fw->gameObject()->SetActive(true);
       fw->Play();
     }
+  PlayVictoryConfetti();
   co_await Wait(time_Popup);
   if (SceneController* sc = SceneController::ins()) sc->popups.Show<PopupEndLevel>(true);
 }
@@ -374,26 +423,26 @@ void FormMain::Btn_LevelRise() {
 }
 void FormMain::Btn_LuckySpin() {
   Publish(SoundCue{SoundEffect::ClickButton});
-  if (SceneController::ins()) PopupHost::ReportMissing("PopupLuckySpin");
+  if (SceneController* sc = SceneController::ins()) sc->popups.Show<PopupLuckySpin>();
 }
 void FormMain::Btn_Settings() {
   Publish(SoundCue{SoundEffect::ClickButton});
-  if (SceneController::ins()) PopupHost::ReportMissing("PopupSetting");
+  if (SceneController* sc = SceneController::ins()) sc->popups.Show<PopupSetting>();
 }
 void FormMain::Btn_AllCharacter() {
   Publish(SoundCue{SoundEffect::ClickButton});
-  if (SceneController::ins()) PopupHost::ReportMissing("PopupAllCharacter");
+  if (SceneController* sc = SceneController::ins()) sc->popups.Show<PopupAllCharacter>();
 }
 void FormMain::Btn_TxtLevel_Cheat() {
   GameManager* gm = GameManager::ins();
   if (gm && gm->isCheat)
-    if (SceneController::ins()) PopupHost::ReportMissing("PopupCheat");
+    if (SceneController* sc = SceneController::ins()) sc->popups.Show<PopupCheat>();
 }
 void FormMain::Btn_LevelChallenge() {
-  if (SceneController::ins()) PopupHost::ReportMissing("PopupDailyChallenge");
+  if (PopupHost* h = Game().popups()) h->Show<PopupDailyChallenge>();
 }
 void FormMain::Btn_DailyMission() {
-  if (SceneController::ins()) PopupHost::ReportMissing("PopupDailyMission");
+  if (SceneController* sc = SceneController::ins()) sc->popups.Show<PopupDailyMission>();
 }
 void FormMain::Btn_Collection() {
   if (GameManager* gm = GameManager::ins()) gm->ChangeScene(Scene::Collection);

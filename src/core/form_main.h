@@ -72,6 +72,9 @@ class FormMain : public FormBase {
   void EnterBattle();
   void CollectKey();
   void Win();
+  // Hides every menu button whose popup or scene this build has not
+  // registered (the rules of each button still decide when a present one shows).
+  void HideAbsentFeatures();
 
   void Btn_Start();
   void Btn_Fight();

@@ -64,6 +64,13 @@ void GameContext::ChangeScene(Scene scene) {
     Log::Warning("GameManager.ChangeScene: already changing scene; " + std::string(SceneName(scene)) + " ignored");
     return;
   }
+  // A scene this build does not have would leave the fade up for good, every
+  // touch landing on it: refuse it before anything changes.
+  if (!SceneManager::Find(SceneName(scene))) {
+    Log::Error("Lỗi ChangeScene: scene '" + std::string(SceneName(scene)) + "' is not in this build; staying in " +
+               std::string(SceneName(currentScene)));
+    return;
+  }
   KillAllTweens();
   currentScene = scene;
   changing_ = true;

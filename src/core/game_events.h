@@ -7,6 +7,7 @@
 #pragma once
 
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "combat/soldier_types.h"
@@ -19,7 +20,12 @@ namespace cf {
 // thousands, 2 levels won, 3 merges, 6 lucky boxes opened …).
 struct MissionProgress {
   int id = 0;
-  int amount = 0;
+  float amount = 0;  // gold counts in thousands as a fraction: small payouts add up
+
+  MissionProgress() = default;
+  // Whole counts and fractions alike ({3, 1}, {1, gold / 1000.0f}, {1, gold / 1000}).
+  template <class A, class = std::enable_if_t<std::is_arithmetic_v<A>>>
+  MissionProgress(int id_, A amount_) : id(id_), amount(float(amount_)) {}
 };
 
 // A normal level was built and starts (allLevelWin is the level's number,

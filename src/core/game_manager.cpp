@@ -20,8 +20,10 @@ void GameManager::Awake() {
   if (!SingletonAwake()) return;
   Log::Warning("Awake_GameManager");
   isIOS = Settings().isIOS;
-  isCheat = isCheat || Settings().isCheat;
-  isRemoveAllAds = isRemoveAllAds || Settings().IS_REMOVE_ADS;
+  // The debug panel belongs to development runs only (a debug build or --dev).
+  isCheat = (isCheat || Settings().isCheat) && Device::isDevelopment;
+  // IS_REMOVE_ADS belongs to the ad manager (every show completes without an
+  // ad); app-open ads keep their own switches, so it does not set isRemoveAllAds.
   Device::vSyncCount = 0;
   Device::targetFrameRate = 60;
   Device::multiTouchEnabled = false;

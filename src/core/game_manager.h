@@ -39,8 +39,9 @@ class GameManager : public Singleton<GameManager> {
   bool isLoadedFirstOpen = false;
   bool isSkipLoading = false;
 
-  // Bricks needed for statue i.
-  std::vector<int> maxBlocks{300, 400, 500, 600, 700, 800};
+  // Bricks needed for statue i: the maxProgress of content/statues.json
+  // (a collection test holds the two equal).
+  std::vector<int> maxBlocks{30, 40, 50, 60, 80, 100};
   bool isCheat = false;
   bool isHideUI = false;
   Ref<GameObject> obj_SplashScreen;

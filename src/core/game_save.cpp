@@ -1,7 +1,9 @@
 #include "core/game_save.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <cstring>
 
 #include "core/day_time.h"
 
@@ -81,57 +83,142 @@ std::string ReadValue(const Json& j, SoldierType& out) {
   return "";
 }
 
-// Members of a nested record follow the record's own rule: missing keeps the default,
-// wrong type keeps the default with a warning.
+// What a sound record may hold. Values the game could never have written (a
+// level of 2^31-1, gold in the minus) are clamped into these ranges, so the
+// arithmetic on them stays far from overflow; a list longer than its cap
+// means the record is damaged.
+struct Range {
+  const char* name;
+  int64_t lo, hi;
+};
+constexpr int64_t kBig = 1'000'000'000;
+constexpr Range kRanges[] = {
+    {"gold", 0, INT32_MAX},
+    {"bricks", 0, INT32_MAX},
+    {"volumeMusic", 0, 100},
+    {"volumeSound", 0, 100},
+    {"levelChallenge", 1, 1'000'000},
+    {"allLevelChallengeWin", 1, 1'000'000},
+    {"level", 1, 1'000'000},
+    {"allLevelWin", 1, 1'000'000},
+    {"newestMeleeId", 1, 1000},
+    {"newestRangeId", 1, 1000},
+    {"countBuyMeleeGold", 0, 1'000'000},
+    {"countBuyRangerGold", 0, 1'000'000},
+    {"countFreeMelee", 0, 1'000'000},
+    {"countFreeRanger", 0, 1'000'000},
+    {"keyCollected", 0, 1000},
+    {"starRate", -1, 5},
+    {"daysPlayed", 0, kBig},
+    {"totalDays", -kBig, kBig},
+    {"totalSession", 0, kBig},
+    {"amountInterWatched", 0, kBig},
+    {"amountRewardWatched", 0, kBig},
+    {"TrackRetryCurrentLevel", 0, kBig},
+    {"amountLoseCurrentLevel", 0, kBig},
+    {"idStatueUnlock", 1, 1000},
+    {"countPlayedChallengeInDay", 0, kBig},
+    {"snowBoosterAmount", 0, kBig},
+    {"spaceStoneAmount", 0, kBig},
+    // Day and hour numbers, the spin moment: any 32-bit value is a moment.
+};
+constexpr std::size_t kMaxListEntries = 256;
+constexpr float kMinSpeedGame = 0.1f, kMaxSpeedGame = 10.0f;
+
+const Range* RangeOf(const char* name) {
+  for (const Range& r : kRanges)
+    if (std::strcmp(r.name, name) == 0) return &r;
+  return nullptr;
+}
+
+// Reading one record: the first structural fault makes the record damaged;
+// out-of-range numbers are clamped with a warning.
+struct ReadState {
+  std::vector<std::string>* warnings;
+  std::string damage;  // empty while the record is sound
+  void Damage(const std::string& path, const std::string& why) {
+    if (damage.empty()) damage = path + ": " + why;
+  }
+  void Warn(const std::string& text) {
+    if (warnings) warnings->push_back(text);
+  }
+};
+
 template <class T>
-void ReadMember(const Json& obj, const char* name, T& field, const std::string& path,
-                std::vector<std::string>* warnings) {
+void ReadMember(const Json& obj, const char* name, T& field, const std::string& path, ReadState& st) {
   auto it = obj.find(name);
   if (it == obj.end()) return;
   std::string why = ReadValue(*it, field);
-  if (!why.empty() && warnings) warnings->push_back(path + "." + name + ": " + why + "; kept the default");
+  if (!why.empty()) st.Damage(path + "." + name, why);
 }
 
-void ReadRecord(const Json& j, SoldiersaveMatrix& m, const std::string& path, std::vector<std::string>* w) {
-  ReadMember(j, "x", m.x, path, w);
-  ReadMember(j, "y", m.y, path, w);
-  ReadMember(j, "type", m.type, path, w);
-  ReadMember(j, "level", m.level, path, w);
+void ClampMember(int32_t& v, int64_t lo, int64_t hi, const std::string& path, ReadState& st) {
+  if (v >= lo && v <= hi) return;
+  st.Warn(path + ": " + std::to_string(v) + " is outside " + std::to_string(lo) + ".." + std::to_string(hi) +
+          "; clamped");
+  v = int32_t(std::clamp<int64_t>(v, lo, hi));
 }
-void ReadRecord(const Json& j, SaveMission& m, const std::string& path, std::vector<std::string>* w) {
-  ReadMember(j, "idMission", m.idMission, path, w);
-  ReadMember(j, "progressMission", m.progressMission, path, w);
-  ReadMember(j, "isGotReward", m.isGotReward, path, w);
+
+void ReadRecord(const Json& j, SoldiersaveMatrix& m, const std::string& path, ReadState& st) {
+  ReadMember(j, "x", m.x, path, st);
+  ReadMember(j, "y", m.y, path, st);
+  ReadMember(j, "type", m.type, path, st);
+  ReadMember(j, "level", m.level, path, st);
+  ClampMember(m.level, 1, 1000, path + ".level", st);
 }
-void ReadRecord(const Json& j, SaveStatue& s, const std::string& path, std::vector<std::string>* w) {
-  ReadMember(j, "idStatue", s.idStatue, path, w);
-  ReadMember(j, "progress", s.progress, path, w);
-  ReadMember(j, "isDone", s.isDone, path, w);
+void ReadRecord(const Json& j, SaveMission& m, const std::string& path, ReadState& st) {
+  ReadMember(j, "idMission", m.idMission, path, st);
+  ReadMember(j, "progressMission", m.progressMission, path, st);
+  ReadMember(j, "isGotReward", m.isGotReward, path, st);
+}
+void ReadRecord(const Json& j, SaveStatue& s, const std::string& path, ReadState& st) {
+  ReadMember(j, "idStatue", s.idStatue, path, st);
+  ReadMember(j, "progress", s.progress, path, st);
+  ReadMember(j, "isDone", s.isDone, path, st);
+  ClampMember(s.progress, 0, kBig, path + ".progress", st);
 }
 
 struct Reader {
   const Json& in;
-  std::vector<std::string>* warnings;
+  ReadState& st;
+  std::vector<std::string> missing;
 
   template <class T>
   void operator()(const char* name, T& field) {
     auto it = in.find(name);
-    if (it == in.end()) return;
+    if (it == in.end()) {
+      missing.emplace_back(name);
+      return;
+    }
     T value = field;
     std::string why = Read(*it, value, name);
-    if (why.empty())
-      field = std::move(value);
-    else if (warnings)
-      warnings->push_back(std::string(name) + ": " + why + "; kept the fresh value");
+    if (!why.empty()) {
+      st.Damage(name, why);
+      return;
+    }
+    Clamp(name, value);
+    field = std::move(value);
   }
 
  private:
+  void Clamp(const char* name, int32_t& v) {
+    if (const Range* r = RangeOf(name)) ClampMember(v, r->lo, r->hi, name, st);
+  }
+  void Clamp(const char* name, float& v) {
+    if (v >= kMinSpeedGame && v <= kMaxSpeedGame) return;
+    st.Warn(std::string(name) + ": " + std::to_string(v) + " is outside 0.1..10; clamped");
+    v = std::clamp(v, kMinSpeedGame, kMaxSpeedGame);
+  }
+  template <class T>
+  void Clamp(const char*, T&) {}
+
   template <class T>
   std::string Read(const Json& j, T& out, const char*) {
     return ReadValue(j, out);
   }
   std::string Read(const Json& j, std::vector<bool>& out, const char*) {
     if (!j.is_array()) return "expected an array, found " + KindName(j);
+    if (j.size() > kMaxListEntries) return std::to_string(j.size()) + " entries, over the cap of 256";
     std::vector<bool> v;
     for (const auto& e : j) {
       if (!e.is_boolean()) return "expected booleans in the array, found " + KindName(e);
@@ -143,12 +230,13 @@ struct Reader {
   template <class R>
   std::string Read(const Json& j, std::vector<R>& out, const char* name) {
     if (!j.is_array()) return "expected an array, found " + KindName(j);
+    if (j.size() > kMaxListEntries) return std::to_string(j.size()) + " entries, over the cap of 256";
     std::vector<R> v;
     v.reserve(j.size());
     for (std::size_t i = 0; i < j.size(); ++i) {
       if (!j[i].is_object()) return "expected objects in the array, found " + KindName(j[i]);
       R r;
-      ReadRecord(j[i], r, std::string(name) + "[" + std::to_string(i) + "]", warnings);
+      ReadRecord(j[i], r, std::string(name) + "[" + std::to_string(i) + "]", st);
       v.push_back(r);
     }
     out = std::move(v);
@@ -182,6 +270,11 @@ std::optional<GameSave> ReadGameSave(std::string_view text, const GameSave& fres
     reason = "the stored text is empty";
     return std::nullopt;
   }
+  if (text.size() > kMaxGameSaveBytes) {
+    reason = "the stored text is " + std::to_string(text.size()) + " bytes, over the cap of " +
+             std::to_string(kMaxGameSaveBytes);
+    return std::nullopt;
+  }
   auto j = ParseJson(text, &reason);
   if (!j) return std::nullopt;
   if (!j->is_object()) {
@@ -189,7 +282,29 @@ std::optional<GameSave> ReadGameSave(std::string_view text, const GameSave& fres
     return std::nullopt;
   }
   GameSave s = fresh;
-  VisitGameSaveFields(s, Reader{*j, warnings});
+  ReadState st{warnings, {}};
+  Reader reader{*j, st, {}};
+  VisitGameSaveFields(s, reader);
+  if (!st.damage.empty()) {
+    reason = st.damage;
+    return std::nullopt;
+  }
+  // Every record the game writes names every field, isNew first among them.
+  if (j->find("isNew") == j->end()) {
+    reason = "the record has no isNew";
+    return std::nullopt;
+  }
+  if (!reader.missing.empty()) {
+    // Fields missing beside members nobody knows: a mangled name, not an older version.
+    std::vector<std::string> names = GameSaveFieldNames();
+    for (const auto& [key, value] : j->items()) {
+      if (std::find(names.begin(), names.end(), key) == names.end()) {
+        reason = "'" + reader.missing.front() + "' is missing and '" + key + "' is not a field";
+        return std::nullopt;
+      }
+    }
+    for (const auto& m : reader.missing) st.Warn(m + ": missing; kept the fresh value");
+  }
   return s;
 }
 

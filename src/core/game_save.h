@@ -3,11 +3,14 @@
 // The record is written as compact JSON whose members are the field names in
 // declaration order (nested records likewise), so the text is stable and
 // diffable. Reading is forgiving about what a player's stored text may hold
-// after years of versions: a missing member keeps its fresh value, an
-// unknown one is ignored, and a member of the wrong type or out of range
-// keeps its fresh value with a warning. Only a text that is not a JSON
-// object at all counts as unreadable (ReadGameSave answers nullopt), which is
-// where DataManager's recovery takes over.
+// after years of versions, and strict about what only damage explains. A
+// missing member keeps its fresh value and an unknown one is ignored — but a
+// record with a member of the wrong type, a list over its cap, no isNew, a
+// text over kMaxGameSaveBytes, or fields missing beside members nobody knows
+// (one changed byte in a name) is damaged: ReadGameSave answers nullopt and
+// DataManager restores the last good record instead of starting over.
+// Numbers the game could never have written are clamped into sensible
+// ranges with a warning, so the arithmetic on them cannot overflow.
 //
 // The field list lives once, in VisitGameSaveFields, and serves writing,
 // reading, the field names and `print field`.
@@ -23,6 +26,9 @@
 #include "platform/json.h"
 
 namespace cf {
+
+// A stored record is a few kilobytes; anything near this is not one.
+inline constexpr std::size_t kMaxGameSaveBytes = 256 * 1024;
 
 struct SoldiersaveMatrix {
   int32_t x = 0;
@@ -178,7 +184,8 @@ OrderedJson GameSaveToJson(const GameSave& s);
 // The stored form: compact JSON, members in field order.
 std::string WriteGameSave(const GameSave& s);
 // The record of `text` (built on `fresh`), or nullopt with `reason` when the
-// text is not a JSON object. Tolerated faults are appended to `warnings`.
+// text is not a sound record. Tolerated faults (missing fields, clamped
+// numbers) are appended to `warnings`.
 std::optional<GameSave> ReadGameSave(std::string_view text, const GameSave& fresh, std::string& reason,
                                      std::vector<std::string>* warnings = nullptr);
 std::vector<std::string> GameSaveFieldNames();

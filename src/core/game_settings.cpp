@@ -5,6 +5,7 @@
 #include <set>
 
 #include "platform/http.h"
+#include "platform/remote_config.h"
 
 namespace cf {
 namespace {
@@ -100,6 +101,17 @@ std::string RemoteConfigSourcePath(const std::string& source) {
   return !path.empty() && path[0] == '/' ? path : ContentPath(path);
 }
 
+void CheckRemoteConfigFile(const std::string& path, ContentReport& r) {
+  Json doc = ReadContentJson(path, r, RemoteConfigSettings{}.maxBytes);
+  if (doc.is_null()) return;
+  if (!doc.is_object()) {
+    r.Fail("", "expected an object of switch name -> text, found " + KindName(doc));
+    return;
+  }
+  for (const auto& [key, value] : doc.items())
+    if (!value.is_string()) r.Fail(key, "expected a text (the client skips anything else), found " + KindName(value));
+}
+
 GameSettings ParseGameSettings(const Json& doc, ContentReport& r) {
   GameSettings s;
   if (!doc.is_object()) {
@@ -155,11 +167,11 @@ GameSettings ParseGameSettings(const Json& doc, ContentReport& r) {
 }
 
 GameSettings LoadGameSettings(const std::string& path, const std::string& overridePath, ContentReport& r) {
-  Json doc = ReadContentJson(path, r);
+  Json doc = ReadContentJson(path, r, kMaxSettingsFileBytes);
   if (doc.is_null()) return GameSettings{};
   if (!overridePath.empty()) {
     ContentReport o{overridePath, {}};
-    Json patch = ReadContentJson(overridePath, o);
+    Json patch = ReadContentJson(overridePath, o, kMaxSettingsFileBytes);
     if (!patch.is_null() && !patch.is_object()) o.Fail("", "expected an object of settings, found " + KindName(patch));
     for (auto& e : o.errors) r.errors.push_back(e);
     if (!o.ok()) return ParseGameSettings(doc, r);

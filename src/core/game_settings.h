@@ -75,5 +75,7 @@ bool IsAllowedAddress(const std::string& url);
 // What the remote-config client reads: the address as it stands, or the file
 // of "file:PATH" (relative to the content folder unless absolute).
 std::string RemoteConfigSourcePath(const std::string& source);
+// Validates an offline remote-configuration file (an object of switch name -> text within the fetch's size cap).
+void CheckRemoteConfigFile(const std::string& path, ContentReport& r);
 
 }  // namespace cf

@@ -1,11 +1,19 @@
 #include "core/level_data.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "platform/log.h"
 
 namespace cf {
 namespace {
+
+// What one level may hold: far above any authored level, low enough that a
+// broken table cannot exhaust memory when the level is built.
+constexpr std::size_t kMaxRoadsPerLevel = 16, kMaxPathPoints = 4096, kMaxGateRows = 256, kMaxHazards = 1024,
+                      kMaxEnemiesPerArena = 200, kMaxLevels = 10000;
+constexpr int kMaxUnitLevel = 100;
+constexpr int64_t kMaxGateValue = 1000;
 
 std::optional<LevelData> gLevels;
 
@@ -54,6 +62,7 @@ bool ParseArena(const nlohmann::json& a, const std::string& path, ContentReport&
   auto en = a.find("enemies");
   if (en == a.end() || !en->is_array() || en->empty())
     return r.Fail(path + ".enemies", "needs at least one enemy (a battle with none is won before it starts)"), false;
+  if (!WithinLimit(en->size(), kMaxEnemiesPerArena, path + ".enemies", r)) return false;
   for (std::size_t i = 0; i < en->size(); ++i) {
     const auto& e = (*en)[i];
     std::string ep = path + ".enemies[" + std::to_string(i) + "]";
@@ -65,7 +74,8 @@ bool ParseArena(const nlohmann::json& a, const std::string& path, ContentReport&
     if (!type) return r.Fail(ep + ".type", "needs \"Melee\" or \"Range\""), false;
     u.type = *type;
     if (!ReadInt(e, "level", ep, r, u.level)) return false;
-    if (u.level < 1) return r.Fail(ep + ".level", "must be 1 or more"), false;
+    if (u.level < 1 || u.level > kMaxUnitLevel)
+      return r.Fail(ep + ".level", "must be 1 to " + std::to_string(kMaxUnitLevel)), false;
     float p[3];
     auto pos = e.find("position");
     if (pos == e.end()) return r.Fail(ep + ".position", "needs a point [x, y, z]"), false;
@@ -118,9 +128,9 @@ bool ParseHazardShape(const nlohmann::json& h, const std::string& hp, ContentRep
   }
   if (def.kind == "split") {
     if (!sized) return r.Fail(hp + ".size", "needs [w, 0, len]"), false;
-    if (def.size.x <= 0 || def.size.z <= 0)
-      return r.Fail(hp + ".size", "needs a width and length more than 0"), false;
-    if (def.trigger <= 0) return r.Fail(hp + ".trigger", "must be more than 0 (the switch lies before the road)"), false;
+    if (def.size.x <= 0 || def.size.z <= 0) return r.Fail(hp + ".size", "needs a width and length more than 0"), false;
+    if (def.trigger <= 0)
+      return r.Fail(hp + ".trigger", "must be more than 0 (the switch lies before the road)"), false;
   }
   return true;
 }
@@ -132,11 +142,13 @@ bool ParseLevel(const nlohmann::json& l, const std::string& path, ContentReport&
   auto roads = l.find("roads");
   if (roads == l.end() || !roads->is_array() || roads->empty())
     return r.Fail(path + ".roads", "needs at least one road"), false;
+  if (!WithinLimit(roads->size(), kMaxRoadsPerLevel, path + ".roads", r)) return false;
   for (std::size_t i = 0; i < roads->size(); ++i) {
     std::string rp = path + ".roads[" + std::to_string(i) + "].pathPoints";
     const auto& road = (*roads)[i];
     auto pts = road.is_object() ? road.find("pathPoints") : road.end();
     if (pts == road.end() || !pts->is_array() || pts->empty()) return r.Fail(rp, "needs at least one point"), false;
+    if (!WithinLimit(pts->size(), kMaxPathPoints, rp, r)) return false;
     RoadDefinition def;
     for (std::size_t k = 0; k < pts->size(); ++k) {
       float p[3];
@@ -151,6 +163,7 @@ bool ParseLevel(const nlohmann::json& l, const std::string& path, ContentReport&
   }
   if (auto g = l.find("gates"); g != l.end()) {
     if (!g->is_array()) return r.Fail(path + ".gates", "needs a list of gate rows"), false;
+    if (!WithinLimit(g->size(), kMaxGateRows, path + ".gates", r)) return false;
     for (std::size_t i = 0; i < g->size(); ++i) {
       const auto& row = (*g)[i];
       std::string gp = path + ".gates[" + std::to_string(i) + "]";
@@ -166,6 +179,8 @@ bool ParseLevel(const nlohmann::json& l, const std::string& path, ContentReport&
         return r.Fail(gp + ".values", "needs one or two gate values"), false;
       for (const auto& v : *vals) {
         if (!v.is_number_integer()) return r.Fail(gp + ".values", "needs whole numbers"), false;
+        if (!IsInt32(v) || std::abs(v.get<int64_t>()) > kMaxGateValue)
+          return r.Fail(gp + ".values", "a gate adds or removes at most " + std::to_string(kMaxGateValue)), false;
         def.values.push_back(v.get<int>());
       }
       out.gates.push_back(std::move(def));
@@ -173,8 +188,9 @@ bool ParseLevel(const nlohmann::json& l, const std::string& path, ContentReport&
   }
   if (auto hz = l.find("hazards"); hz != l.end()) {
     if (!hz->is_array()) return r.Fail(path + ".hazards", "needs a list of road objects"), false;
-    static const char* kKinds[] = {"trap", "blade", "hammer", "roller", "fall", "pad",
-                                   "tnt",  "raised", "split", "cage", "free", "key"};
+    if (!WithinLimit(hz->size(), kMaxHazards, path + ".hazards", r)) return false;
+    static const char* kKinds[] = {"trap", "blade",  "hammer", "roller", "fall", "pad",
+                                   "tnt",  "raised", "split",  "cage",   "free", "key"};
     for (std::size_t i = 0; i < hz->size(); ++i) {
       const auto& h = (*hz)[i];
       std::string hp = path + ".hazards[" + std::to_string(i) + "]";
@@ -183,7 +199,9 @@ bool ParseLevel(const nlohmann::json& l, const std::string& path, ContentReport&
       auto k = h.find("kind");
       if (k == h.end() || !k->is_string() ||
           std::none_of(std::begin(kKinds), std::end(kKinds), [&](const char* n) { return k->get<std::string>() == n; }))
-        return r.Fail(hp + ".kind", "needs one of trap, blade, hammer, roller, fall, pad, tnt, raised, split, cage, free, key"), false;
+        return r.Fail(hp + ".kind",
+                      "needs one of trap, blade, hammer, roller, fall, pad, tnt, raised, split, cage, free, key"),
+               false;
       def.kind = k->get<std::string>();
       float p[3];
       auto pos = h.find("position");
@@ -237,6 +255,7 @@ std::vector<LevelDefinition> ParseLevels(const nlohmann::json& j, ContentReport&
     return out;
   }
   const auto& list = j["levels"];
+  if (!WithinLimit(list.size(), kMaxLevels, "levels", r)) return out;
   std::map<int, std::size_t> seen;
   for (std::size_t i = 0; i < list.size(); ++i) {
     std::string path = "levels[" + std::to_string(i) + "]";

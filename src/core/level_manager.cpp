@@ -1,4 +1,5 @@
 #include "core/level_manager.h"
+#include "core/saturating.h"
 
 #include <algorithm>
 
@@ -16,6 +17,7 @@
 #include "platform/scene.h"
 #include "platform/world.h"
 #include "presentation/arena_board.h"
+#include "presentation/level_world.h"
 #include "runner/road.h"
 
 namespace cf {
@@ -47,6 +49,31 @@ void Level::GetSoldiersObject() {
 std::string LevelTemplateName(int level) { return "Level_" + std::to_string(level); }
 
 namespace {
+
+// The world around the level: its roads' points and the box of its arena
+// (the cells and the enemy army) in world coordinates.
+LevelWorldPlan LevelWorldPlanOf(const LevelDefinition& def, Transform& root) {
+  LevelWorldPlan plan;
+  plan.level = def.level;
+  for (const RoadDefinition& r : def.roads) {
+    std::vector<Vec3> pts;
+    for (Vec3 p : r.pathPoints) pts.push_back(root.TransformPoint(p));
+    plan.roads.push_back(std::move(pts));
+  }
+  Vec3 lo{1e9f, 0, 1e9f}, hi{-1e9f, 0, -1e9f};
+  auto grow = [&](Vec3 p) {
+    lo = {std::min(lo.x, p.x), 0, std::min(lo.z, p.z)};
+    hi = {std::max(hi.x, p.x), 0, std::max(hi.z, p.z)};
+  };
+  for (int x = 0; x < kArenaWidth; ++x)
+    for (int y = 0; y < kArenaHeight; ++y) grow(def.arena.matrixPos[x][y]);
+  for (const EnemyUnitDefinition& e : def.arena.enemies) grow(e.position);
+  if (hi.x >= lo.x) {
+    plan.arenaMin = lo;
+    plan.arenaMax = hi;
+  }
+  return plan;
+}
 
 GameObject* BuildLevel(const LevelDefinition& def, Transform* parent) {
   GameObject* root = GameObject::Create(LevelTemplateName(def.level), parent);
@@ -96,9 +123,7 @@ GameObject* BuildLevel(const LevelDefinition& def, Transform* parent) {
   GameObject* boardGo = BuildArenaBoard(arenaGo->transform(), board);
   boardGo->transform()->SetPosition(centre + Vec3{0, def.arena.heightAdd - 0.12f, 0});
   boardGo->transform()->SetEulerAngles({0, 180, 0});
-  CreatePrimitive("Ground", PrimitiveMesh::Plane, arenaGo->transform(), centre + Vec3{0, -0.02f, -6}, {24, 1, 30},
-                  Color{0.55f, 0.72f, 0.45f, 1})
-      ->castShadows = false;
+  BuildLevelWorld(root->transform(), LevelWorldPlanOf(def, *root->transform()));
 
   GameObject* enemies = GameObject::Create("Enemies", arenaGo->transform());
   for (const EnemyUnitDefinition& e : def.arena.enemies) {
@@ -155,7 +180,7 @@ void LevelManager::InitLevel(int level) {
   if (Level* l = currentLevel.get())
     if (Arena* a = l->arena.get()) a->SetupEarlyBattle_NormalMode();
   Publish(LevelStarted{rec.allLevelWin(), rec.TrackRetryCurrentLevel()});
-  rec.TrackRetryCurrentLevel() += 1;
+  SatAdd(rec.TrackRetryCurrentLevel(), 1);
   CountTime();
 }
 

@@ -15,6 +15,7 @@ MissionData LoadMissionData(const std::string& path, ContentReport& report) {
     report.Fail("missions", "expected an array, found " + KindName(rows));
     return data;
   }
+  if (!WithinLimit(rows.size(), 1000, "missions", report)) return data;
   for (std::size_t i = 0; i < rows.size(); ++i) {
     const std::string at = "missions[" + std::to_string(i) + "]";
     Mission m;

@@ -3,6 +3,7 @@
 #include "arena/army_shop.h"
 #include "core/form_base.h"
 #include "core/form_main.h"
+#include "core/player_notice_view.h"
 #include "core/scene_controller.h"
 #include "platform/effects.h"
 #include "platform/font.h"
@@ -11,6 +12,7 @@
 #include "presentation/currency_counter.h"
 #include "presentation/fly_reward.h"
 #include "presentation/palette.h"
+#include "presentation/title_logo.h"
 
 namespace cf {
 namespace {
@@ -29,12 +31,12 @@ constexpr UiLayout kNotice = UiLayout::Centre({0, 0}, {820, 220});
 constexpr UiLayout kSpawner = UiLayout::Centre({0, 0}, {10, 10});
 
 // Loading screen.
-constexpr UiLayout kTitle = UiLayout::Centre({0, 420}, {1000, 200});
 constexpr UiLayout kBar = UiLayout::At({0.5f, 0}, {0, 360}, {800, 56});
 constexpr UiLayout kBarText = UiLayout::At({0.5f, 0}, {0, 440}, {800, 70});
 
 // HUD.
-constexpr UiLayout kLevelLabel = UiLayout::At({0.5f, 1}, {0, -170}, {420, 110});
+// In the counters' row, so nothing of the HUD hangs over the road ahead.
+constexpr UiLayout kLevelLabel = UiLayout::At({0.5f, 1}, {0, -40}, {300, 100});
 constexpr UiLayout kSettings = UiLayout::At({1, 1}, {-40, -170}, {130, 130});
 constexpr UiLayout kLeftColumn0 = UiLayout::At({0, 1}, {40, -330}, {170, 170});
 constexpr UiLayout kLeftColumn1 = UiLayout::At({0, 1}, {40, -530}, {170, 170});
@@ -51,13 +53,16 @@ constexpr UiLayout kStart = UiLayout::At({0.5f, 0}, {0, 260}, {560, 180});
 constexpr UiLayout kStartHint = UiLayout::At({0.5f, 0}, {0, 520}, {900, 260});
 constexpr UiLayout kHintHand = UiLayout::Centre({0, -20}, {140, 140});
 constexpr UiLayout kHintText = UiLayout::At({0.5f, 1}, {0, 0}, {900, 80});
-constexpr UiLayout kBuyMelee = UiLayout::At({0.5f, 0}, {-270, 500}, {400, 230});
-constexpr UiLayout kBuyRange = UiLayout::At({0.5f, 0}, {270, 500}, {400, 230});
-constexpr UiLayout kFight = UiLayout::At({0.5f, 0}, {0, 200}, {560, 180});
-constexpr UiLayout kExtraCoin = UiLayout::At({0.5f, 0}, {0, 640}, {460, 140});
-constexpr UiLayout kExtraCoinIcon = UiLayout::At({0, 0.5f}, {20, 0}, {90, 90});
-constexpr UiLayout kExtraCoinText = UiLayout::At({0, 0.5f}, {120, 0}, {320, 90});
-constexpr UiLayout kBuyTutorialHand = UiLayout::At({0.5f, 0}, {-190, 400}, {140, 140});
+// The arena's buttons in one row under the board (the board's front row
+// stands above the lowest third), the coin offer between them and the board.
+constexpr UiLayout kBuyMelee = UiLayout::At({0.5f, 0}, {-360, 190}, {330, 190});
+constexpr UiLayout kBuyRange = UiLayout::At({0.5f, 0}, {360, 190}, {330, 190});
+constexpr UiLayout kFight = UiLayout::At({0.5f, 0}, {0, 190}, {360, 190});
+constexpr UiLayout kExtraCoin = UiLayout::At({0.5f, 0}, {0, 410}, {460, 130});
+constexpr UiLayout kExtraCoinIcon = UiLayout::At({0, 0.5f}, {20, 0}, {80, 80});
+constexpr UiLayout kExtraCoinText = UiLayout::At({0, 0.5f}, {180, 0}, {270, 90});
+constexpr UiLayout kExtraCoinCoin = UiLayout::At({0, 0.5f}, {110, 0}, {64, 64});
+constexpr UiLayout kBuyTutorialHand = UiLayout::At({0.5f, 0}, {-250, 270}, {140, 140});
 constexpr UiLayout kMergeAnchor = UiLayout::Centre({0, 0}, {10, 10});
 constexpr UiLayout kMergeArrow = UiLayout::At({0, 0.5f}, {0, 0}, {10, 60});
 constexpr UiLayout kMergeHand = UiLayout::Centre({0, -60}, {120, 120});
@@ -169,6 +174,9 @@ SceneController* BuildSceneController(bool withCounters) {
     panel->gameObject()->SetActive(false);
     *field = panel->gameObject();
   }
+  // Notices owed to the player (a restored save, a save folder that cannot be written), in the
+  // scenes the player plays in: the loading scene's splash would hide them.
+  if (withCounters) BuildPlayerNoticeView(block->transform());
   GameObject* fade = ui::AddCanvas("canvasFade", SceneController::kFadeLayer, ui->transform(), true);
   Image* black = ui::AddImage(fade->transform(), "img_Black", UiLayout::Fill(), "", Color::Black());
   sc->img_Black = black;
@@ -202,7 +210,7 @@ FormLoading* BuildFormLoading(SceneController& sc) {
   Transform* layer = sc.canvasForm->transform();
   Image* bg = ui::AddImage(layer, "FormLoading", UiLayout::Fill(), "", kDark);
   FormLoading* fl = bg->gameObject()->AddComponent<FormLoading>();
-  ui::AddText(bg->transform(), "txt_Title", kTitle, "CROWDFORGE", 120, kGold);
+  BuildTitleLogo(bg->transform(), UiLayout::Centre({0, 330}, {1000, 760}));
   ui::AddText(bg->transform(), "txt_Loading", kBarText, "Loading...", 44);
   Slider* bar = ui::AddSlider(bg->transform(), "sliderLoading", kBar, 0, 1, 0, false, kGreen);
   fl->sliderLoading = bar;
@@ -214,7 +222,7 @@ FormLoading* BuildFormLoading(SceneController& sc) {
 GameObject* BuildSplashScreen() {
   GameObject* canvas = ui::AddCanvas("SplashScreen", SceneController::kFadeLayer - 1);
   Image* bg = ui::AddImage(canvas->transform(), "img_Splash", UiLayout::Fill(), "", kBlue);
-  ui::AddText(bg->transform(), "txt_Splash", UiLayout::Centre({0, 0}, {1000, 240}), "CROWDFORGE", 130, Color::White());
+  BuildTitleLogo(bg->transform(), UiLayout::Centre({0, 80}, {1000, 900}));
   return canvas;
 }
 
@@ -232,7 +240,7 @@ FormMain* BuildFormMain(SceneController& sc) {
 
   Button* level = ui::AddButton(r, "txt_LevelButton", kLevelLabel, {"RoundedRect", kPanel, ""},
                                 call(&FormMain::Btn_TxtLevel_Cheat), "Btn_TxtLevel_Cheat");
-  Text* lt = ui::AddText(level->transform(), "txt_Level", UiLayout::Fill(), "Level 1", 64, Color::White());
+  Text* lt = ui::AddText(level->transform(), "txt_Level", UiLayout::Fill(), "Level 1", 54, Color::White());
   lt->raycastTarget = false;
   fm->txt_Level = lt;
 
@@ -286,18 +294,20 @@ FormMain* BuildFormMain(SceneController& sc) {
                                 call(&FormMain::Btn_Start), "Btn_Start");
   fm->obj_btnStart = start->gameObject();
 
-  Button* extra = ui::AddButton(r, "extraCoinTransform", kExtraCoin, {"RoundedRect", kOrange, ""},
+  RectTransform* battle = ui::AddNode(r, "obj_Battle", UiLayout::Fill());
+  fm->obj_Battle = battle->gameObject();
+  // The coin offer is for buying on the board: it shows with the board's
+  // buttons, never over the run. The ad mark and the coin say what it gives.
+  Button* extra = ui::AddButton(battle->transform(), "extraCoinTransform", kExtraCoin, {"RoundedRect", kOrange, ""},
                                 call(&FormMain::Btn_ExtraCoin), "Btn_ExtraCoin");
   ui::AddImage(extra->transform(), "img_Play", kExtraCoinIcon, "Play")->raycastTarget = false;
+  ui::AddImage(extra->transform(), "img_Coin", kExtraCoinCoin, "Coin")->raycastTarget = false;
   Text* extraText = ui::AddText(extra->transform(), "txt_extraGold", kExtraCoinText, "+0", 56, Color::White(),
                                 TextAlignment::MiddleLeft);
   extraText->raycastTarget = false;
   fm->txt_extraGold = extraText;
   fm->extraCoinTransform = extra->transform();
   extra->gameObject()->SetActive(false);
-
-  RectTransform* battle = ui::AddNode(r, "obj_Battle", UiLayout::Fill());
-  fm->obj_Battle = battle->gameObject();
   Button* melee = ui::AddButton(battle->transform(), "obj_BuyMeleeButton", kBuyMelee, {"RoundedRect", kBlue, ""},
                                 call(&FormMain::Btn_BuyMelee), "Btn_BuyMelee");
   fm->obj_BuyMeleeButton = melee->gameObject();

@@ -9,8 +9,10 @@
 #include "core/game_context.h"
 #include "core/game_events.h"
 #include "core/game_save.h"
+#include "core/saturating.h"
 #include "core/scene_controller.h"
 #include "core/timer.h"
+#include "meta/mission_events.h"
 #include "meta/popup_end_level.h"
 #include "platform/log.h"
 #include "platform/ui.h"
@@ -49,6 +51,8 @@ std::vector<LevelRiseReward> LoadLevelRise(const std::string& path, ContentRepor
       r.Fail("milestones", "must be an array of {level, coin}");
     } else {
       const Json& a = j["milestones"];
+      // The record keeps ten collected flags per kind: one per milestone.
+      if (!WithinLimit(a.size(), 10, "milestones", r)) return DefaultLevelRise();
       for (std::size_t i = 0; i < a.size(); ++i) {
         std::string p = "milestones[" + std::to_string(i) + "]";
         LevelRiseReward m;
@@ -80,10 +84,10 @@ std::vector<float> LoadLuckyBox(const std::string& path, ContentReport& r) {
   if (!j.is_null()) {
     if (!j.is_object() || !j.contains("rewardPercent") || !j["rewardPercent"].is_array()) {
       r.Fail("rewardPercent", "must be an array of at least nine factors");
-    } else {
+    } else if (WithinLimit(j["rewardPercent"].size(), 64, "rewardPercent", r)) {
       for (const Json& v : j["rewardPercent"]) {
-        if (!v.is_number() || v.get<double>() < 0) {
-          r.Fail("rewardPercent", "every factor must be a number of 0 or more");
+        if (!v.is_number() || v.get<double>() < 0 || v.get<double>() > 100) {
+          r.Fail("rewardPercent", "every factor must be a number from 0 to 100");
           break;
         }
         out.push_back(float(v.get<double>()));
@@ -163,7 +167,7 @@ void LevelReward::Init(PopupLevelRise* p, int index, int lvl, int c, bool isColl
 
 void LevelReward::Pay(int amount, bool ads) {
   PayGold(amount, "LevelRiseReward");
-  Publish(MissionProgress{1, amount / 1000});
+  Publish(MissionEvents::GoldEarned(amount));
   PopupLevelRise* p = popup.get();
   FlyRewardSpawner* sp = p ? p->rewardSpawner.get() : nullptr;
   if (sp) sp->transform()->SetPosition(transform()->position());
@@ -201,16 +205,36 @@ void LevelReward::ClaimAds() {
       [] { Block(false); });
 }
 
-float PopupLevelRise::ScrollPosition(int allLevelWin) { return 0.0529f * float(allLevelWin / 4 - 1) + 0.05f; }
+float PopupLevelRise::ScrollPosition(int allLevelWin, int rows, float rowHeight, float spacing, float viewHeight) {
+  // The list is measured rather than scrolled by a fixed step per milestone:
+  // the step only fits one row size, and with ours the reached row slid out
+  // of sight after a couple of milestones.
+  if (rows <= 0) return 1.0f;
+  const int reached = std::clamp(allLevelWin / 4 - 1, 0, rows - 1);
+  const float content = float(rows) * rowHeight + float(rows - 1) * spacing;
+  const float range = content - viewHeight;
+  if (range <= 0) return 1.0f;
+  const float rowTop = float(rows - 1 - reached) * (rowHeight + spacing);
+  const float viewTop = std::clamp(rowTop + rowHeight * 0.5f - viewHeight * 0.5f, 0.0f, range);
+  return 1.0f - viewTop / range;
+}
 
 void PopupLevelRise::Show() {
   PopupBase::Show();
   if (!isOpened) Init();
   UpdateReward();
-  Ref<ScrollRect> sr = scrollRect;
-  Timer::ScheduleRealtime(this, 0.02f, [sr] {
+  Ref<PopupLevelRise> self(this);
+  Timer::ScheduleRealtime(this, 0.02f, [self] {
     GameSave* s = MetaSave();
-    if (ScrollRect* r = sr.get(); r && s) r->SetVerticalNormalizedPosition(ScrollPosition(s->allLevelWin));
+    PopupLevelRise* p = self.get();
+    ScrollRect* r = p ? p->scrollRect.get() : nullptr;
+    if (!r || !s || p->listShowReward.empty() || !p->listShowReward[0]) return;
+    auto* row = p->listShowReward[0]->GetComponent<RectTransform>();
+    auto* view = r->GetComponent<RectTransform>();
+    auto* layout = r->content ? r->content->GetComponent<VerticalLayout>() : nullptr;
+    if (!row || !view) return;
+    r->SetVerticalNormalizedPosition(ScrollPosition(s->allLevelWin, int(p->listShowReward.size()), row->sizeDelta.y,
+                                                    layout ? layout->spacing : 0.0f, view->size().y));
   });
   Game().ads().ShowMRECsAds();
   Game().ads().HideBanner();
@@ -282,7 +306,7 @@ void Box::Btn_OpenBox() {
   SetActive(goldObj, true);
   if (GameSave* s = MetaSave()) s->keyCollected = std::max(0, s->keyCollected - 1);
   PayGold(goldAmount, "OpenChest");
-  Publish(MissionProgress{1, goldAmount / 1000});
+  Publish(MissionEvents::GoldEarned(goldAmount));
   Publish(MissionProgress{6, 1});
   if (action) action();
 }
@@ -353,7 +377,7 @@ void PopupLuckyBox::Btn_GetMore() {
   Game().ads().ShowRewardedAd("PopupLuckyBox", "BuyKey",
                               [self] {
                                 if (!self) return;
-                                if (GameSave* s = MetaSave()) s->keyCollected += 3;
+                                if (GameSave* s = MetaSave()) SatAdd(s->keyCollected, 3);
                                 self->countKey += 3;
                                 SetActive(self->obj_BtnGetMoreEnable, false);
                                 SetActive(self->obj_BtnGetMoreDisable, true);

@@ -72,7 +72,10 @@ class PopupLevelRise : public PopupBase {
   void Init();
   void UpdateReward();
   void Btn_Close();
-  static float ScrollPosition(int allLevelWin);
+  // The list's vertical position (0 bottom, 1 top) that centres the latest
+  // reached milestone, for `rows` rows of `rowHeight` with `spacing` between
+  // them in a viewport `viewHeight` tall; milestone 0 is the bottom row.
+  static float ScrollPosition(int allLevelWin, int rows, float rowHeight, float spacing, float viewHeight);
 };
 
 class Box : public Component {

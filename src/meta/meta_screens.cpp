@@ -20,13 +20,21 @@ constexpr Color kPanel{0.10f, 0.14f, 0.28f, 0.95f};
 constexpr Color kShade{0, 0, 0, 0.6f};
 
 // The panel stays above the bottom medium rectangle ad (the lower 790 units).
-constexpr UiLayout kPanelLayout = UiLayout::At({0.5f, 1}, {0, -60}, {940, 1060});
+// Under the counters' row (they are raised over some popups to show a payout).
+constexpr UiLayout kPanelLayout = UiLayout::At({0.5f, 1}, {0, -165}, {940, 960});
 constexpr UiLayout kTitle = UiLayout::At({0.5f, 1}, {0, -50}, {860, 150});
-constexpr UiLayout kGoldLine = UiLayout::At({0.5f, 1}, {0, -220}, {620, 130});
+constexpr UiLayout kGoldLine = UiLayout::At({0.5f, 1}, {0, -200}, {620, 120});
 constexpr float kBarWidth = 800;
-constexpr UiLayout kBar = UiLayout::At({0.5f, 0.5f}, {0, 40}, {kBarWidth, 90});
-constexpr UiLayout kIndicator = UiLayout::Centre({0, 0}, {30, 130});
-constexpr UiLayout kButtonRow = UiLayout::At({0.5f, 0}, {0, 40}, {860, 420});
+constexpr UiLayout kBar = UiLayout::At({0.5f, 0.5f}, {0, 50}, {kBarWidth, 90});
+// A marker riding above the bar, pointing down at the multiplier it stands
+// on, so the multiplier itself stays readable.
+constexpr UiLayout kIndicator = UiLayout::Centre({0, 74}, {60, 60});
+// A reward button that plays an advertisement: the ad mark, what it does, and the amount with its coin.
+constexpr UiLayout kAdMark = UiLayout::At({0, 0.5f}, {24, 0}, {110, 110});
+constexpr UiLayout kAdCaption = UiLayout::At({0.5f, 1}, {40, -14}, {440, 60});
+constexpr UiLayout kAdAmount = UiLayout::At({0.5f, 0}, {20, 14}, {360, 84});
+constexpr UiLayout kAdCoin = UiLayout::At({1, 0}, {-30, 22}, {70, 70});
+constexpr UiLayout kButtonRow = UiLayout::At({0.5f, 0}, {0, 30}, {860, 380});
 constexpr UiLayout kBigButton = UiLayout::At({0.5f, 1}, {0, 0}, {620, 170});
 constexpr UiLayout kSmallButton = UiLayout::At({0.5f, 0}, {0, 20}, {420, 110});
 constexpr UiLayout kSpawner = UiLayout::Centre({0, -120}, {10, 10});
@@ -66,6 +74,19 @@ FlyRewardSpawner* Spawner(Transform* parent) {
   return s;
 }
 
+// The face of a reward button that plays an advertisement; its amount text.
+Text* AdRewardFace(Transform* button, const char* caption) {
+  // On a white disc, so the mark reads on a button of any colour.
+  Image* disc = ui::AddImage(button, "img_AdDisc", kAdMark, "Circle", Color::White());
+  disc->raycastTarget = false;
+  ui::AddImage(disc->transform(), "img_Ad", UiLayout::Centre({0, 0}, {84, 84}), "Play")->raycastTarget = false;
+  ui::AddText(button, "txt_Caption", kAdCaption, caption, 42)->raycastTarget = false;
+  ui::AddImage(button, "img_Coin", kAdCoin, "Coin")->raycastTarget = false;
+  Text* amount = ui::AddText(button, "txt_Gold", kAdAmount, "0", 64);
+  amount->raycastTarget = false;
+  return amount;
+}
+
 }  // namespace
 
 GameObject* BuildEndLevel(Transform* parent) {
@@ -90,19 +111,21 @@ GameObject* BuildEndLevel(Transform* parent) {
     light->raycastTarget = false;
     p->obj_Light[std::size_t(4 - i)] = light->gameObject();
   }
-  p->indicatorTransform =
-      ui::AddImage(bar->transform(), "indicator", kIndicator, "RoundedRect", Color::White())->transform();
+  Image* marker = ui::AddImage(bar->transform(), "indicator", kIndicator, "Arrow", Color::White());
+  marker->transform()->SetLocalEulerAngles({0, 0, -90});
+  marker->raycastTarget = false;
+  p->indicatorTransform = marker->transform();
 
   auto group = [&](const char* name) { return ui::AddNode(t, name, kButtonRow); };
   RectTransform* win = group("victory_btn");
   Button* claim = ui::AddButton(win->transform(), "ClaimButton", kBigButton, {"RoundedRect", kGreen, ""},
                                 Call(p, &PopupEndLevel::ClaimButton));
-  p->goldInClaimButton = ui::AddText(claim->transform(), "txt_Gold", UiLayout::Fill(), "0", 64);
+  p->goldInClaimButton = AdRewardFace(claim->transform(), "CLAIM BONUS");
   p->victory_btn = win->gameObject();
   RectTransform* lose = group("lose_btn");
   Button* skip = ui::AddButton(lose->transform(), "Btn_SkipLevel", kBigButton, {"RoundedRect", kOrange, ""},
                                Call(p, &PopupEndLevel::Btn_SkipLevel));
-  p->goldInLoseLevel = ui::AddText(skip->transform(), "txt_Gold", UiLayout::Fill(), "0", 64);
+  p->goldInLoseLevel = AdRewardFace(skip->transform(), "SKIP LEVEL");
   p->lose_btn = lose->gameObject();
   p->noThanksButtonObj = ui::AddButton(t, "NoThanksButton", kSmallButton, {"RoundedRect", kGrey, "No thanks", 44},
                                        Call(p, &PopupEndLevel::NoThanksButton))
@@ -163,7 +186,7 @@ GameObject* BuildLevelRise(Transform* parent) {
   Shell sh = MakeShell(parent, "PopupLevelRise", p);
   Transform* t = sh.table;
   ui::AddText(t, "txt_Title", kTitle, "LEVEL RISE", 100, kGold);
-  ScrollRect* list = ui::AddScrollList(t, "scrollRect", UiLayout::Centre({0, -80}, {880, 760}), 16);
+  ScrollRect* list = ui::AddScrollList(t, "scrollRect", UiLayout::Centre({0, -95}, {880, 700}), 16);
   p->scrollRect = list;
   p->levelRewardParent = list->content ? list->content->transform() : list->transform();
   p->rowTemplate = BuildRow;
@@ -181,33 +204,37 @@ GameObject* BuildLuckyBox(Transform* parent) {
   ui::AddText(t, "txt_Title", kTitle, "LUCKY BOX", 100, kGold);
   p->bestPriceTMP = ui::AddText(t, "txt_BestPrice", kGoldLine, "0", 64, kGold);
   for (int i = 0; i < 3; ++i) {
-    UiLayout l = UiLayout::At({0.5f, 1}, {-130 + 130.0f * float(i), -340}, {100, 100});
+    UiLayout l = UiLayout::At({0.5f, 1}, {-130 + 130.0f * float(i), -330}, {80, 80});
     p->keys[std::size_t(i)] = ui::AddImage(t, "key_" + std::to_string(i), l, "Key", kGold)->gameObject();
     p->emptyKeys[std::size_t(i)] = ui::AddImage(t, "emptyKey_" + std::to_string(i), l, "Key", kGrey)->gameObject();
   }
   for (int i = 0; i < 9; ++i) {
-    float x = -250 + 250.0f * float(i % 3), y = 70 - 165.0f * float(i / 3);
-    Button* b = ui::AddButton(t, "Box_" + std::to_string(i), UiLayout::Centre({x, y}, {220, 150}),
-                              {"RoundedRect", kOrange, ""}, {}, "Btn_OpenBox");
+    float x = -250 + 250.0f * float(i % 3), y = -132.0f * float(i / 3);
+    Button* b = ui::AddButton(t, "Box_" + std::to_string(i), UiLayout::Centre({x, y}, {220, 120}),
+                              {"RoundedRect", Color{0.16f, 0.22f, 0.42f, 1}, ""}, {}, "Btn_OpenBox");
     Box* box = b->gameObject()->AddComponent<Box>();
     Ref<Box> ref(box);
     b->onClick.AddListener([ref] {
       if (ref) ref->Btn_OpenBox();
     });
-    box->boxObj = ui::AddImage(b->transform(), "boxObj", UiLayout::Fill(), "Chest", kOrange)->gameObject();
+    box->boxObj = ui::AddImage(b->transform(), "boxObj", UiLayout::Centre({0, 0}, {116, 116}), "Chest", Color::White())
+                      ->gameObject();
     Image* g = ui::AddImage(b->transform(), "goldObj", UiLayout::Fill(), "RoundedRect", kDark);
-    box->goldAmountTMP = ui::AddText(g->transform(), "txt_Gold", UiLayout::Fill(), "0", 48, kGold);
+    // The prize with its coin.
+    ui::AddImage(g->transform(), "img_Coin", UiLayout::At({0, 0.5f}, {12, 0}, {64, 64}), "Coin")->raycastTarget = false;
+    box->goldAmountTMP =
+        ui::AddText(g->transform(), "txt_Gold", UiLayout::At({1, 0.5f}, {-8, 0}, {140, 80}), "0", 44, kGold);
     box->goldObj = g->gameObject();
     p->boxes[std::size_t(i)] = box;
   }
   p->rewardPercent = LuckyBoxTable();
-  p->obj_BtnGetMoreEnable = ui::AddButton(t, "Btn_GetMore", UiLayout::At({0.5f, 0}, {-200, 30}, {380, 140}),
+  p->obj_BtnGetMoreEnable = ui::AddButton(t, "Btn_GetMore", UiLayout::At({0.5f, 0}, {-200, 20}, {380, 120}),
                                           {"RoundedRect", kGreen, "+3 keys", 50}, Call(p, &PopupLuckyBox::Btn_GetMore))
                                 ->gameObject();
   p->obj_BtnGetMoreDisable =
-      ui::AddImage(t, "obj_BtnGetMoreDisable", UiLayout::At({0.5f, 0}, {-200, 30}, {380, 140}), "RoundedRect", kGrey)
+      ui::AddImage(t, "obj_BtnGetMoreDisable", UiLayout::At({0.5f, 0}, {-200, 20}, {380, 120}), "RoundedRect", kGrey)
           ->gameObject();
-  p->obj_BtnContinue = ui::AddButton(t, "Btn_Continue", UiLayout::At({0.5f, 0}, {200, 30}, {380, 140}),
+  p->obj_BtnContinue = ui::AddButton(t, "Btn_Continue", UiLayout::At({0.5f, 0}, {200, 20}, {380, 120}),
                                      {"RoundedRect", kBlue, "Continue", 50}, Call(p, &PopupLuckyBox::Btn_Continue))
                            ->gameObject();
   return sh.root->gameObject();

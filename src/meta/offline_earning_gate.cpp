@@ -5,12 +5,13 @@
 
 namespace cf {
 
-bool OfflineEarningDue(GameSave& s) {
-  int h = HourNumber();
-  if (s.totalSession < 2 || h - s.timeLastOfflineEarningShow <= 0 || !s.offLine) return false;
+bool OfflineEarningOffered(const GameSave& s) {
+  return s.totalSession >= 2 && HourNumber() - s.timeLastOfflineEarningShow > 0 && s.offLine;
+}
+
+void TakeOfflineEarningTurn(GameSave& s) {
   s.offLine = false;
-  s.timeLastOfflineEarningShow = h;
-  return true;
+  s.timeLastOfflineEarningShow = HourNumber();
 }
 
 }  // namespace cf

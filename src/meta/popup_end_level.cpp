@@ -11,9 +11,12 @@
 #include "core/game_manager.h"
 #include "core/game_save.h"
 #include "core/level_manager.h"
+#include "core/saturating.h"
 #include "core/scene_controller.h"
 #include "core/timer.h"
 #include "meta/meta_popups.h"
+#include "meta/mission_events.h"
+#include "meta/settings_popups.h"
 #include "platform/device.h"
 #include "platform/log.h"
 #include "platform/time.h"
@@ -32,8 +35,8 @@ GameSave* MetaSave() {
 }
 
 void SkipLevelCounters(GameSave& s) {
-  s.level += 1;
-  s.allLevelWin += 1;
+  SatAdd(s.level, 1);
+  SatAdd(s.allLevelWin, 1);
   s.TrackRetryCurrentLevel = 0;
   s.amountLoseCurrentLevel = 0;
   if (DataManager* dm = DataManager::instanceOrNull()) dm->SaveData();
@@ -113,13 +116,13 @@ void PopupEndLevel::Show() {
     return;
   }
   if (!Device::IsNetworkAvailable() && !GameManager::isEditor() && s->allLevelWin >= 2)
-    PopupHost::ReportMissing("PopupNoInternet");
+    if (PopupHost* h = Game().popups()) h->Show<PopupNoInternet>();
 
   SetActive(victoryTitleObj, isVictory);
   SetActive(loseTitleObj, !isVictory);
   if (Image* bg = earnGoldBG.get()) bg->gameObject()->SetActive(isVictory);
 
-  goldEarned = Constant::REWARD_BASE + (s->allLevelWin - 1) * Constant::REWARD_STEP;
+  goldEarned = Saturate32(int64_t(Constant::REWARD_BASE) + (int64_t(s->allLevelWin) - 1) * Constant::REWARD_STEP);
 
   const float w = barWidth();
   if (Transform* ind = indicatorTransform.get()) {
@@ -136,8 +139,8 @@ void PopupEndLevel::Show() {
   if (isVictory) {
     SetText(goldEarnedTMP, goldEarned);
     Publish(MissionProgress{2, 1});
-    s->level += 1;
-    s->allLevelWin += 1;
+    SatAdd(s->level, 1);
+    SatAdd(s->allLevelWin, 1);
     s->TrackRetryCurrentLevel = 0;
     s->amountLoseCurrentLevel = 0;
     if (DataManager* dm = DataManager::instanceOrNull()) dm->SaveData();
@@ -146,7 +149,8 @@ void PopupEndLevel::Show() {
   } else {
     SoundManager::PauseVoice();
     Publish(SoundCue{SoundEffect::Lose});
-    Timer::Schedule(this, SoundManager::ClipLength(SoundEffect::Lose), [] { SoundManager::ReloadMusicIfAny(); });
+    // As after a win: the menu track once the end sound has finished.
+    Timer::Schedule(this, SoundManager::ClipLength(SoundEffect::Lose), [] { Publish(MusicCue{BGMusic::Menu}); });
     if (!Game().inChallenge()) {
       Arena* arena = Arena::instanceOrNull();
       damagePercent = 0;
@@ -158,7 +162,7 @@ void PopupEndLevel::Show() {
         // A battle without an enemy army to measure pays nothing rather than a guess.
         Log::Error("Lỗi PopupEndLevel: no arena with enemy health to measure the damage");
       }
-      goldEarned = int(damagePercent * float(goldEarned));
+      goldEarned = CoinsFrom(double(damagePercent) * double(goldEarned));
       SetActive(victory_btn, false);
       SetActive(lose_btn, true);
     } else {
@@ -166,7 +170,7 @@ void PopupEndLevel::Show() {
       SetActive(lose_btn, false);
     }
     SetText(goldEarnedTMP, goldEarned);
-    s->amountLoseCurrentLevel += 1;
+    SatAdd(s->amountLoseCurrentLevel, 1);
   }
   ReadBar();
 
@@ -184,7 +188,7 @@ void PopupEndLevel::ReadBar() {
   int light = 0;
   bonus = BonusAt(ind->localPosition().x, barWidth(), &light);
   TurnOnLight(light);
-  int amount = int(bonus * float(goldEarned));
+  int amount = CoinsFrom(double(bonus) * double(goldEarned));
   SetText(goldInClaimButton, amount);
   SetText(goldInLoseLevel, amount);
 }
@@ -211,9 +215,9 @@ void PopupEndLevel::ClaimButton() {
       POPUP_ENDLEVEL, MULTI_GOLD,
       [self] {
         if (!self) return;
-        int amount = int(self->bonus * float(self->goldEarned));
+        int amount = CoinsFrom(double(self->bonus) * double(self->goldEarned));
         PayGold(amount, MULTIREWARD_ENDGAME);
-        Publish(MissionProgress{1, amount / 1000});
+        Publish(MissionEvents::GoldEarned(amount));
         self->FlyRewardAndChangeScene();
       },
       [self] {
@@ -228,7 +232,7 @@ void PopupEndLevel::NoThanksButton() {
   Log::Info("Claim: " + std::to_string(goldEarned));
   indicatorTween.Pause();
   PayGold(goldEarned, CLAIM_ENDGAME);
-  Publish(MissionProgress{1, goldEarned / 1000});
+  Publish(MissionEvents::GoldEarned(goldEarned));
   FlyRewardAndChangeScene();
 }
 
@@ -280,7 +284,7 @@ void PopupLose::Show() {
   Game().ads().HideBanner();
   GameSave* s = MetaSave();
   if (!s) return;
-  s->amountLoseCurrentLevel += 1;
+  SatAdd(s->amountLoseCurrentLevel, 1);
   if (s->allLevelWin >= 3 && s->amountLoseCurrentLevel % 2 == 0) {
     if (SceneController* sc = SceneController::instanceOrNull()) sc->BlockInput(0.5f);
     Game().ads().ShowInterstitial(PopupEndLevel::REVIVE, {}, false);

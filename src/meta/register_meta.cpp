@@ -4,6 +4,7 @@
 #include "meta/meta_popups.h"
 #include "meta/meta_screens.h"
 #include "meta/popup_end_level.h"
+#include "meta/settings_popups.h"
 
 namespace cf {
 
@@ -13,6 +14,7 @@ void RegisterMetaPopups(GameRegistry& r) {
   r.Popup<PopupLose>("PopupLose", BuildLose, L::Over, L::Over);
   r.Popup<PopupLevelRise>("PopupLevelRise", BuildLevelRise, L::Under, L::Over);
   r.Popup<PopupLuckyBox>("PopupLuckyBox", BuildLuckyBox, L::Under, L::Under);
+  RegisterSidePopups(r);
 }
 
 }  // namespace cf

@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "platform/json.h"
 #include "platform/log.h"
 
 namespace cf {
@@ -17,7 +18,7 @@ namespace {
 // many state entries or loops the rest of the advance is dropped.
 constexpr int kMaxHopsPerAdvance = 64;
 
-using Json = nlohmann::ordered_json;
+using AnimJson = nlohmann::ordered_json;
 
 int IndexOf(const std::vector<std::string>& v, std::string_view n) {
   for (std::size_t i = 0; i < v.size(); ++i)
@@ -36,7 +37,7 @@ class Parser {
     ++errors_;
   }
 
-  void CheckKeys(const Json& obj, const std::string& path, std::initializer_list<const char*> allowed) {
+  void CheckKeys(const AnimJson& obj, const std::string& path, std::initializer_list<const char*> allowed) {
     for (auto it = obj.begin(); it != obj.end(); ++it) {
       bool known = false;
       for (const char* a : allowed)
@@ -46,7 +47,7 @@ class Parser {
   }
 
   // A required non-empty string.
-  bool Name(const Json& obj, const char* key, const std::string& path, std::string& out) {
+  bool Name(const AnimJson& obj, const char* key, const std::string& path, std::string& out) {
     auto it = obj.find(key);
     if (it == obj.end()) {
       Error(path + "." + key, "missing");
@@ -60,7 +61,7 @@ class Parser {
     return true;
   }
 
-  bool Number(const Json& v, const std::string& path, float& out) {
+  bool Number(const AnimJson& v, const std::string& path, float& out) {
     if (!v.is_number() || !std::isfinite(v.get<double>())) {
       Error(path, "must be a finite number");
       return false;
@@ -69,7 +70,7 @@ class Parser {
     return true;
   }
 
-  void Controller(const Json& c, const std::string& path) {
+  void Controller(const AnimJson& c, const std::string& path) {
     std::size_t before = errors_;
     if (!c.is_object()) {
       Error(path, "must be an object");
@@ -96,7 +97,7 @@ class Parser {
     if (errors_ == before) out_.controllers.push_back(std::move(ctl));
   }
 
-  void Parameters(const Json& c, const std::string& path, AnimatorController& ctl) {
+  void Parameters(const AnimJson& c, const std::string& path, AnimatorController& ctl) {
     auto it = c.find("parameters");
     if (it == c.end()) return;
     std::string p = path + ".parameters";
@@ -110,7 +111,7 @@ class Parser {
         Error(p + ".triggers", "must be an array of names");
       } else {
         for (std::size_t i = 0; i < t->size(); ++i) {
-          const Json& v = (*t)[i];
+          const AnimJson& v = (*t)[i];
           std::string ip = p + ".triggers[" + std::to_string(i) + "]";
           if (!v.is_string() || v.get<std::string>().empty())
             Error(ip, "must be a non-empty string");
@@ -141,7 +142,7 @@ class Parser {
     }
   }
 
-  void States(const Json& c, const std::string& path, AnimatorController& ctl) {
+  void States(const AnimJson& c, const std::string& path, AnimatorController& ctl) {
     auto it = c.find("states");
     std::string p = path + ".states";
     if (it == c.end()) {
@@ -155,7 +156,7 @@ class Parser {
     // Names first, so "next" may point forward.
     std::vector<std::string> nextNames(it->size());
     for (std::size_t i = 0; i < it->size(); ++i) {
-      const Json& s = (*it)[i];
+      const AnimJson& s = (*it)[i];
       std::string sp = p + "[" + std::to_string(i) + "]";
       AnimatorStateDef def;
       if (!s.is_object()) {
@@ -208,7 +209,7 @@ class Parser {
     }
   }
 
-  void Events(const Json& s, const std::string& sp, AnimatorStateDef& def) {
+  void Events(const AnimJson& s, const std::string& sp, AnimatorStateDef& def) {
     auto it = s.find("events");
     if (it == s.end()) return;
     if (!it->is_array()) {
@@ -216,7 +217,7 @@ class Parser {
       return;
     }
     for (std::size_t e = 0; e < it->size(); ++e) {
-      const Json& ev = (*it)[e];
+      const AnimJson& ev = (*it)[e];
       std::string ep = sp + ".events[" + std::to_string(e) + "]";
       if (!ev.is_object()) {
         Error(ep, "must be an object");
@@ -235,7 +236,7 @@ class Parser {
                      [](const AnimationEventDef& a, const AnimationEventDef& b) { return a.time < b.time; });
   }
 
-  void Transitions(const Json& c, const std::string& path, AnimatorController& ctl) {
+  void Transitions(const AnimJson& c, const std::string& path, AnimatorController& ctl) {
     auto it = c.find("transitions");
     if (it == c.end()) return;
     std::string p = path + ".transitions";
@@ -244,7 +245,7 @@ class Parser {
       return;
     }
     for (std::size_t i = 0; i < it->size(); ++i) {
-      const Json& t = (*it)[i];
+      const AnimJson& t = (*it)[i];
       std::string tp = p + "[" + std::to_string(i) + "]";
       if (!t.is_object()) {
         Error(tp, "must be an object");
@@ -288,13 +289,14 @@ int AnimatorController::FindFloat(std::string_view n) const { return IndexOf(flo
 AnimatorLoadResult ParseAnimatorControllers(std::string_view text, const std::string& file) {
   AnimatorLoadResult out;
   Parser p(file, out);
-  Json root;
-  try {
-    root = Json::parse(text.begin(), text.end());
-  } catch (const std::exception& e) {
-    p.Error("(document)", std::string("not valid JSON: ") + e.what());
+  AnimJson root;
+  std::string why;
+  auto parsed = ParseOrderedJson(text, &why);
+  if (!parsed) {
+    p.Error("(document)", "not valid JSON: " + why);
     return out;
   }
+  root = std::move(*parsed);
   if (!root.is_object()) {
     p.Error("(document)", "must be an object with a \"controllers\" array");
     return out;
@@ -309,16 +311,16 @@ AnimatorLoadResult ParseAnimatorControllers(std::string_view text, const std::st
   return out;
 }
 
-AnimatorLoadResult LoadAnimatorControllersFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
+AnimatorLoadResult LoadAnimatorControllersFile(const std::string& path, const std::string& shownAs) {
+  const std::string name = shownAs.empty() ? path : shownAs;
+  std::string why;
+  auto text = ReadTextFile(path, &why, kMaxContentFileBytes);
+  if (!text) {
     AnimatorLoadResult out;
-    out.errors.push_back(path + ": cannot be read");
+    out.errors.push_back(name + ": (document): " + why);
     return out;
   }
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ParseAnimatorControllers(ss.str(), path);
+  return ParseAnimatorControllers(*text, name);
 }
 
 // ----- the global set ---------------------------------------------------------

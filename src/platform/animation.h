@@ -105,7 +105,7 @@ struct AnimatorLoadResult {
 // Parses the controller file format above. `file` names the source in
 // error texts. Nothing is logged here; callers decide.
 AnimatorLoadResult ParseAnimatorControllers(std::string_view text, const std::string& file);
-AnimatorLoadResult LoadAnimatorControllersFile(const std::string& path);
+AnimatorLoadResult LoadAnimatorControllersFile(const std::string& path, const std::string& shownAs = "");
 
 // The process-wide set of controllers the game's animators are created with.
 class AnimatorControllers {

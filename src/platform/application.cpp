@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/world.h"
+#include "platform/replay_log.h"
 
 namespace cf {
 namespace {
@@ -35,6 +36,7 @@ bool Application::quitRequested() { return S().quitting; }
 
 void Application::SetPaused(World& w, bool paused) {
   if (S().paused == paused) return;
+  if (ReplayLog::recording()) ReplayLog::Note({"pause", paused});
   S().paused = paused;
   ForEachLive(w, [&](Component* c) { c->OnApplicationPause(paused); });
   auto listeners = S().pause;

@@ -1,10 +1,12 @@
 #include "platform/device.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <ctime>
 
 #include "platform/log.h"
+#include "platform/replay_log.h"
 
 namespace cf {
 
@@ -34,8 +36,19 @@ int64_t FloorDiv(int64_t a, int64_t b) { return a / b - ((a % b != 0) && ((a < 0
 
 struct ClockState {
   bool injected = false;
+  bool follow = false;
+  bool hasAfter = false;
+  double after = 0;
   double seconds = 0;
 };
+
+double SystemLocalEpochSeconds() {
+  std::time_t now = std::time(nullptr);
+  std::tm lt{};
+  localtime_r(&now, &lt);
+  cf::LocalDateTime t{lt.tm_year + 1900, lt.tm_mon + 1, lt.tm_mday, lt.tm_hour, lt.tm_min, lt.tm_sec};
+  return double(t.ToLocalEpochSeconds());
+}
 ClockState& ClockS() {
   static ClockState s;
   return s;
@@ -43,6 +56,8 @@ ClockState& ClockS() {
 
 struct DeviceState {
   bool network = true;
+  std::function<bool()> connectivity;
+  double requestFailedAt = -1;  // local seconds of the last transport failure, -1 none
   RuntimePlatform platform = RuntimePlatform::Headless;
   std::function<void(const std::string&)> opener;
   std::string lastUrl;
@@ -90,8 +105,8 @@ std::optional<LocalDateTime> LocalDateTime::ParseIso(std::string_view text) {
   }
   if (std::size_t(n) != s.size()) return std::nullopt;
   static const int mdays[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  if (t.month < 1 || t.month > 12 || t.day < 1 || t.day > mdays[t.month - 1] || t.hour < 0 || t.hour > 23 ||
-      t.minute < 0 || t.minute > 59 || t.second < 0 || t.second > 59)
+  if (t.year < 1970 || t.year > 9999 || t.month < 1 || t.month > 12 || t.day < 1 || t.day > mdays[t.month - 1] ||
+      t.hour < 0 || t.hour > 23 || t.minute < 0 || t.minute > 59 || t.second < 0 || t.second > 59)
     return std::nullopt;
   bool leap = (t.year % 4 == 0 && t.year % 100 != 0) || t.year % 400 == 0;
   if (t.month == 2 && t.day == 29 && !leap) return std::nullopt;
@@ -107,11 +122,7 @@ std::string LocalDateTime::ToIso() const {
 double Clock::LocalEpochSeconds() {
   ClockState& c = ClockS();
   if (c.injected) return c.seconds;
-  std::time_t now = std::time(nullptr);
-  std::tm lt{};
-  localtime_r(&now, &lt);
-  LocalDateTime t{lt.tm_year + 1900, lt.tm_mon + 1, lt.tm_mday, lt.tm_hour, lt.tm_min, lt.tm_sec};
-  return double(t.ToLocalEpochSeconds());
+  return SystemLocalEpochSeconds();
 }
 
 LocalDateTime Clock::Now() { return LocalDateTime::FromLocalEpochSeconds(int64_t(std::floor(LocalEpochSeconds()))); }
@@ -119,16 +130,37 @@ LocalDateTime Clock::Now() { return LocalDateTime::FromLocalEpochSeconds(int64_t
 void Clock::Inject(const LocalDateTime& t) { InjectSeconds(double(t.ToLocalEpochSeconds())); }
 void Clock::InjectSeconds(double s) {
   ClockS().injected = true;
-  ClockS().seconds = s;
+  ClockS().follow = false;
+  ClockS().seconds =
+      std::isnan(s) ? kMinLocalEpochSeconds : std::clamp(s, kMinLocalEpochSeconds, kMaxLocalEpochSeconds);
+  if (ReplayLog::recording()) ReplayLog::Note({"clock", ClockS().seconds});
 }
 void Clock::Move(double seconds) {
   if (!ClockS().injected) InjectSeconds(LocalEpochSeconds());
-  ClockS().seconds += seconds;
+  InjectSeconds(ClockS().seconds + seconds);
 }
 void Clock::UseSystemClock() { ClockS().injected = false; }
 bool Clock::injected() { return ClockS().injected; }
+void Clock::FollowSystemClock(bool on) { ClockS().follow = on && ClockS().injected; }
+void Clock::SetAfterNextAdvance(double s) {
+  ClockS().hasAfter = true;
+  ClockS().after = s;
+}
 void Clock::AdvanceInjected(double realSeconds) {
-  if (ClockS().injected) ClockS().seconds += realSeconds;
+  ClockState& c = ClockS();
+  if (!c.injected) return;
+  if (c.hasAfter) {
+    c.hasAfter = false;
+    c.seconds = c.after;
+    return;
+  }
+  c.seconds += realSeconds;
+  if (!c.follow) return;
+  const double sys = SystemLocalEpochSeconds();
+  if (std::fabs(sys - c.seconds) > 1.0) {
+    c.seconds = sys;
+    if (ReplayLog::recording()) ReplayLog::Note({"clockAt", sys});
+  }
 }
 
 int Device::targetFrameRate = -1;
@@ -140,8 +172,30 @@ bool Device::isDevelopment = false;
 bool Device::isDevelopment = true;
 #endif
 
-bool Device::IsNetworkAvailable() { return DevS().network; }
-void Device::SetNetworkAvailable(bool on) { DevS().network = on; }
+bool Device::IsNetworkAvailable() {
+  DeviceState& d = DevS();
+  if (!d.connectivity) return d.network;
+  if (d.requestFailedAt >= 0) {
+    const double since = Clock::LocalEpochSeconds() - d.requestFailedAt;
+    // A clock turned back must not hold the failure for ever.
+    if (since >= 0 && since < kOfflineHoldSeconds) return false;
+    d.requestFailedAt = -1;
+  }
+  return d.connectivity();
+}
+void Device::SetNetworkAvailable(bool on) {
+  if (ReplayLog::recording() && on != DevS().network) ReplayLog::Note({"net", on});
+  DevS().network = on;
+}
+void Device::SetConnectivitySource(std::function<bool()> source) {
+  DevS().connectivity = std::move(source);
+  DevS().requestFailedAt = -1;
+}
+void Device::NoteRequestOutcome(bool reachedServer) {
+  DeviceState& d = DevS();
+  if (!d.connectivity) return;
+  d.requestFailedAt = reachedServer ? -1 : Clock::LocalEpochSeconds();
+}
 RuntimePlatform Device::platform() { return DevS().platform; }
 void Device::SetPlatform(RuntimePlatform p) { DevS().platform = p; }
 std::string Device::platformName() {
@@ -170,6 +224,8 @@ int Screen::width() { return DevS().w; }
 int Screen::height() { return DevS().h; }
 float Screen::dpi() { return DevS().dpi; }
 void Screen::SetSize(int w, int h, float dpi) {
+  if (ReplayLog::recording() && (w != DevS().w || h != DevS().h || dpi != DevS().dpi))
+    ReplayLog::Note({"screen", w, h, dpi});
   DevS().w = w > 0 ? w : 1;
   DevS().h = h > 0 ? h : 1;
   DevS().dpi = dpi;

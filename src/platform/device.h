@@ -29,6 +29,10 @@ struct LocalDateTime {
 
 class Clock {
  public:
+  // The clock's range, 1970-01-01T00:00:00 .. 9999-12-31T23:59:59 (local):
+  // setting or moving it beyond is clamped, so the day arithmetic stays exact.
+  static constexpr double kMinLocalEpochSeconds = 0;
+  static constexpr double kMaxLocalEpochSeconds = 253402300799.0;
   // Local epoch seconds now (fractional while injected and advancing).
   static double LocalEpochSeconds();
   static LocalDateTime Now();
@@ -37,6 +41,13 @@ class Clock {
   static void Move(double seconds);  // moves an injected clock (injects the current time first if needed)
   static void UseSystemClock();
   static bool injected();
+  // A recorded play runs on an injected clock that must still tell the real time: while
+  // following, a frame whose clock has drifted more than a second from the system's (a hidden
+  // tab, a suspended machine) takes the system's time, noted for the replay. Setting or moving
+  // the clock stops following.
+  static void FollowSystemClock(bool on);
+  // The replay's side: after the next frame's time advance the clock reads `s`.
+  static void SetAfterNextAdvance(double s);
   // Called by the World each frame with the real frame time.
   static void AdvanceInjected(double realSeconds);
 };
@@ -45,8 +56,19 @@ enum class RuntimePlatform { LinuxPlayer, WebGLPlayer, Headless };
 
 class Device {
  public:
+  // Whether a network connection exists. A backend that can tell installs a
+  // source (the desktop's network interfaces, the browser's online state);
+  // without one (headless) the flag of SetNetworkAvailable answers, which is
+  // what the driver's `net on|off` sets.
   static bool IsNetworkAvailable();
   static void SetNetworkAvailable(bool on);
+  static void SetConnectivitySource(std::function<bool()> source);
+  // Requests to a server beyond this machine report whether they reached it.
+  // With a source installed, a transport failure reads as offline until a
+  // later request gets through or kOfflineHoldSeconds pass (then the source
+  // decides again); without one it changes nothing.
+  static void NoteRequestOutcome(bool reachedServer);
+  static constexpr double kOfflineHoldSeconds = 30;
   static RuntimePlatform platform();
   static void SetPlatform(RuntimePlatform p);
   static std::string platformName();

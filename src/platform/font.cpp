@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <fstream>
 
+#include "platform/json.h"
 #include "platform/log.h"
 
 // Our own copy of the rasteriser, private to this file (STBTT_STATIC), so a
@@ -97,17 +98,14 @@ uint64_t Font::defaultGeneration() { return DefaultGenerationSlot(); }
 const std::string& Font::defaultPath() { return DefaultPathSlot(); }
 
 Font::Font(const std::string& path) : impl_(std::make_unique<Impl>()), atlas_(std::size_t(kAtlasSize) * kAtlasSize, 0) {
-  std::ifstream in(path, std::ios::binary | std::ios::ate);
-  if (!in) {
-    Log::Error("Font: cannot open '" + path + "'; text is measured with fallback metrics and not drawn");
+  // A font is a regular file of a few megabytes at most.
+  std::string why;
+  auto bytes = ReadTextFile(path, &why, 32u << 20);
+  if (!bytes) {
+    Log::Error("Font: cannot read '" + path + "' (" + why + "); text is measured with fallback metrics and not drawn");
     return;
   }
-  std::streamoff size = in.tellg();
-  in.seekg(0);
-  if (size > 0) {
-    impl_->data.resize(std::size_t(size));
-    if (!in.read(reinterpret_cast<char*>(impl_->data.data()), size)) impl_->data.clear();
-  }
+  impl_->data.assign(bytes->begin(), bytes->end());
   int offset = impl_->data.empty() ? -1 : stbtt_GetFontOffsetForIndex(impl_->data.data(), 0);
   if (offset < 0 || !stbtt_InitFont(&impl_->info, impl_->data.data(), offset)) {
     Log::Error("Font: '" + path + "' is not a TrueType font; text is measured with fallback metrics and not drawn");

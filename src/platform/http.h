@@ -16,6 +16,7 @@
 #include <cstddef>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -42,9 +43,16 @@ struct HttpRequest {
   HttpMethod method = HttpMethod::PostEmptyForm;
 };
 
-// Whether a URL may be fetched: https://host/…, or http:// to 127.0.0.0/8,
-// localhost or [::1]. False with the reason otherwise.
+// Whether a URL may be fetched: https://host/…, or http:// to a loopback
+// host. Loopback is decided on the parsed address, as a resolver would read
+// the host: 127.0.0.0/8 in any numeric form ("127.1", "0x7f.0.0.1") and ::1
+// (or ::ffff:127.x.y.z), or the name localhost. A host that is not a valid
+// address ("127.0.0.999", "127.08.0.1") would go to DNS and may resolve
+// anywhere, so it is refused like any other name. False with the reason.
 bool HttpUrlAllowed(std::string_view url, std::string& why);
+// The URL as it is sent: a plain-HTTP host in its canonical dotted form
+// ("http://127.1:8/x" -> "http://127.0.0.1:8/x"); nullopt with the reason when refused.
+std::optional<std::string> NormalisedHttpUrl(std::string_view url, std::string& why);
 
 class HttpClient {
  public:
@@ -54,11 +62,15 @@ class HttpClient {
   virtual void PostEmptyForm(const HttpRequest& req, std::function<void(HttpResponse)> done) = 0;
   // Hands finished results to their callbacks (main thread).
   virtual void Deliver() = 0;
+  // Requests started whose answer has not arrived yet (finished ones waiting
+  // for Deliver() do not count).
+  virtual int awaitingAnswers() const { return 0; }
 };
 
 class Http {
  public:
   static void SetClient(std::unique_ptr<HttpClient> c);
+  static std::unique_ptr<HttpClient> TakeClient();
   static HttpClient* client();
   // The game's entry: validates, then asks the client. The callback runs on
   // the main thread in a later frame, exactly once.
@@ -67,6 +79,8 @@ class Http {
   static void Get(HttpRequest req, HttpCallback callback);
   // Delivers results now (HttpSystem calls it each frame; tests may too).
   static void DeliverResults();
+  // Requests of the client still waiting for their answer (the driver's `net settle`).
+  static int AwaitingAnswers();
 };
 
 class HttpSystem : public System {

@@ -1,4 +1,5 @@
 #include "platform/input.h"
+#include "platform/replay_log.h"
 
 #include <bitset>
 #include <string>
@@ -30,21 +31,33 @@ void Input::BeginFrame() {
   S().keysDown.reset();
   S().text.clear();
 }
-void Input::SetPointerPosition(Vec2 p) { S().pos = p; }
+void Input::SetPointerPosition(Vec2 p) {
+  if (ReplayLog::recording()) ReplayLog::Note({"move", p.x, p.y});
+  S().pos = p;
+}
 void Input::PointerDown() {
+  if (ReplayLog::recording()) ReplayLog::Note({"down"});
   if (!S().held) S().down = true;
   S().held = true;
 }
 void Input::PointerUp() {
+  if (ReplayLog::recording()) ReplayLog::Note({"up"});
   if (S().held || S().down) S().up = true;
   S().held = false;
 }
 void Input::KeyDown(Key k) {
+  if (ReplayLog::recording()) ReplayLog::Note({"key", int(k), true});
   if (!S().keys[size_t(k)]) S().keysDown[size_t(k)] = true;
   S().keys[size_t(k)] = true;
 }
-void Input::KeyUp(Key k) { S().keys[size_t(k)] = false; }
-void Input::AppendText(const char* utf8) { S().text += utf8; }
+void Input::KeyUp(Key k) {
+  if (ReplayLog::recording()) ReplayLog::Note({"key", int(k), false});
+  S().keys[size_t(k)] = false;
+}
+void Input::AppendText(const char* utf8) {
+  if (ReplayLog::recording()) ReplayLog::Note({"text", std::string(utf8)});
+  S().text += utf8;
+}
 void Input::Reset() { S() = InputState{}; }
 
 }  // namespace cf

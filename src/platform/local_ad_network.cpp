@@ -8,6 +8,7 @@
 #include "platform/device.h"
 #include "platform/log.h"
 #include "platform/ui_builder.h"
+#include "platform/replay_log.h"
 
 namespace cf {
 namespace {
@@ -382,6 +383,7 @@ void LocalAdNetwork::ClickFullScreen() {
 }
 
 void LocalAdNetwork::SetNextOutcome(AdOutcome outcome) {
+  if (ReplayLog::recording()) ReplayLog::Note({"ad", int(outcome)});
   nextOutcome_ = outcome;
   if (outcome != AdOutcome::Unavailable) return;
   // Nothing will be loaded when the game asks: held ads expire, loads in flight are dropped.

@@ -8,6 +8,7 @@ struct LogState {
   std::deque<LogLine> lines;
   std::size_t markFromEnd = 0;  // lines appended since the last TakeSinceMark
   bool echo = true;
+  LogLevel echoLevel = LogLevel::Warning;
 };
 LogState& State() {
   static LogState s;
@@ -17,7 +18,7 @@ LogState& State() {
 
 void Log::Write(LogLevel level, std::string_view text) {
   LogState& s = State();
-  if (s.echo) {
+  if (s.echo && int(level) >= int(s.echoLevel)) {
     std::fprintf(stderr, "[%s] %.*s\n", LevelName(level), int(text.size()), text.data());
   }
   s.lines.push_back({level, std::string(text)});
@@ -28,6 +29,8 @@ void Log::Write(LogLevel level, std::string_view text) {
 
 void Log::SetEcho(bool on) { State().echo = on; }
 bool Log::echo() { return State().echo; }
+void Log::SetEchoLevel(LogLevel lowest) { State().echoLevel = lowest; }
+LogLevel Log::echoLevel() { return State().echoLevel; }
 
 const std::deque<LogLine>& Log::Captured() { return State().lines; }
 
@@ -64,9 +67,12 @@ std::size_t Log::Count(std::string_view needle) {
 
 const char* Log::LevelName(LogLevel level) {
   switch (level) {
-    case LogLevel::Info: return "info";
-    case LogLevel::Warning: return "warning";
-    case LogLevel::Error: return "error";
+    case LogLevel::Info:
+      return "info";
+    case LogLevel::Warning:
+      return "warning";
+    case LogLevel::Error:
+      return "error";
   }
   return "?";
 }
@@ -81,7 +87,10 @@ std::string Format(std::string_view pattern, const std::vector<std::string>& arg
         bool digits = true;
         std::size_t idx = 0;
         for (std::size_t k = i + 1; k < close; ++k) {
-          if (pattern[k] < '0' || pattern[k] > '9') { digits = false; break; }
+          if (pattern[k] < '0' || pattern[k] > '9') {
+            digits = false;
+            break;
+          }
           idx = idx * 10 + std::size_t(pattern[k] - '0');
         }
         if (digits && idx < args.size()) {

@@ -31,6 +31,11 @@ class Log {
   // Echo to stderr (default on). The driver turns it off so its output stays clean.
   static void SetEcho(bool on);
   static bool echo();
+  // The lowest level echoed: warnings and errors by default, so a player's
+  // console carries no information chatter; `--verbose` lowers it to Info.
+  // Every line is captured whatever the level.
+  static void SetEchoLevel(LogLevel lowest);
+  static LogLevel echoLevel();
 
   // Captured lines, oldest first (at most kCaptureLimit are kept).
   static const std::deque<LogLine>& Captured();

@@ -142,7 +142,7 @@ void LocalRemoteConfigClient::FetchAsync(double cacheExpirationSeconds, RemoteFe
   std::string path = source_.rfind("file:", 0) == 0 ? source_.substr(5) : source_;
   std::string error;
   std::map<std::string, std::string> values;
-  auto text = ReadTextFile(path, &error);
+  auto text = ReadTextFile(path, &error, settings_.maxBytes);
   bool ok = false;
   if (!text) {
     error = path + ": " + error;

@@ -64,6 +64,11 @@ void WorldBar::OnDisable() {
   if (auto* reg = Existing(*this)) RenderRegistry::RemoveFrom(reg->barList(), this);
 }
 
+void StaticMeshBatch::OnEnable() { RenderRegistry::AddTo(RenderRegistry::Of(world()).batchList(), this); }
+void StaticMeshBatch::OnDisable() {
+  if (auto* reg = Existing(*this)) RenderRegistry::RemoveFrom(reg->batchList(), this);
+}
+
 MeshRenderer* CreatePrimitive(std::string name, PrimitiveMesh mesh, Transform* parent, Vec3 localPosition,
                               Vec3 localScale, Color color) {
   GameObject* go = GameObject::Create(std::move(name), parent);

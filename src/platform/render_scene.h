@@ -33,13 +33,29 @@ enum class PrimitiveMesh : uint8_t {
 };
 const char* PrimitiveMeshName(PrimitiveMesh m);
 
+// How a surface is shaded. Patterns are drawn by the shader from the mesh's
+// own metric coordinates, so the game ships no textures for them.
+enum class SurfaceMaterial : uint8_t {
+  Lit,      // plain colour, sun, shadows and hemispheric ambient
+  Road,     // asphalt in the colour, kerbs at the edges, lane dashes and bands
+            // that stream past; materialParam = distance along the road of the centre
+  Pit,      // a Plane that shows a shaft going down materialParam units: walls
+            // darkening with depth to a black floor (a hole with depth, drawn on its lid)
+  Checker,  // white squares on the colour, materialParam = square size (start and finish lines)
+  Tiles,    // stone tiles of materialParam size in the colour, each a touch different
+  Count
+};
+
 class MeshRenderer : public Component {
  public:
   PrimitiveMesh mesh = PrimitiveMesh::Box;
   Color color = Color::White();  // alpha < 1 draws in the transparent pass
   float emission = 0;            // 0 lit, 1 full colour regardless of light
-  bool castShadows = true;       // a soft blob on the ground under the object
+  bool castShadows = true;       // drawn into the sun's shadow map
+  bool contactShadow = false;    // a soft blob on the ground under the object (feet of units)
   bool receiveFog = true;
+  SurfaceMaterial material = SurfaceMaterial::Lit;
+  float materialParam = 0;
 
   void OnEnable() override;
   void OnDisable() override;
@@ -49,12 +65,15 @@ class MeshRenderer : public Component {
   std::size_t registryIndex_ = SIZE_MAX;
 };
 
-// Directional light: shines along its transform's forward.
+// Directional light: shines along its transform's forward. Ambient is
+// hemispheric: `ambient` from above, `groundAmbient` from below, blended by
+// the surface's facing, so undersides read darker without going black.
 class Light : public Component {
  public:
   Color color = Color::White();
   float intensity = 1.0f;
   Color ambient{0.45f, 0.48f, 0.55f, 1.0f};
+  Color groundAmbient{0.30f, 0.28f, 0.26f, 1.0f};
 
   void OnEnable() override;
   void OnDisable() override;
@@ -67,9 +86,11 @@ class WorldLabel : public Component {
   std::string text;
   Color color = Color::White();
   float height = 0.5f;  // world units of a capital letter
+  float scale = 1.0f;   // a passing swell on top of the height (a count that just changed)
   Vec3 offset{};        // from the transform's position
   bool outline = true;
   Color outlineColor{0.05f, 0.07f, 0.16f, 0.9f};  // a dark rim, so white reads on pale panels
+  Color badge{0, 0, 0, 0};                        // a disc behind the text when opaque (a unit's level on the board)
 
   void OnEnable() override;
   void OnDisable() override;
@@ -88,8 +109,36 @@ class WorldBar : public Component {
   void OnDisable() override;
 };
 
-// The look of the whole view: a vertical sky gradient, distance fog and the
-// strength of blob shadows. One per world, set by scene builders.
+// Many unmoving pieces (trees, rocks, fences, kerb posts) as one component:
+// the scenery of a level is hundreds of primitives that never change, and
+// as plain records they cost no objects, no per-frame transform walk and
+// nothing at load beyond filling this list. Drawn instanced with the rest.
+struct StaticInstance {
+  PrimitiveMesh mesh = PrimitiveMesh::Box;
+  Mat4 matrix;
+  Color color = Color::White();
+  bool castShadows = true;
+  SurfaceMaterial material = SurfaceMaterial::Lit;
+  float materialParam = 0;
+  float emission = 0;
+};
+
+class StaticMeshBatch : public Component {
+ public:
+  std::vector<StaticInstance> items;
+
+  StaticInstance& Add(PrimitiveMesh mesh, Vec3 position, Quat rotation, Vec3 scale, Color color) {
+    items.push_back({mesh, Mat4::TRS(position, rotation, scale), color});
+    return items.back();
+  }
+  void OnEnable() override;
+  void OnDisable() override;
+};
+
+// The look of the whole view: a sky gradient by elevation, a ground plane
+// to the horizon (drawn by the sky pass, so it costs no geometry and has no
+// edge), distance fog, the sun's shadow map and the strength of contact
+// blobs. One per world, set by scene builders (themes in presentation/).
 struct RenderSettings {
   Color skyTop{0.35f, 0.62f, 0.95f, 1.0f};
   Color skyHorizon{0.80f, 0.90f, 1.00f, 1.0f};
@@ -97,7 +146,15 @@ struct RenderSettings {
   float fogStart = 30.0f;
   float fogEnd = 90.0f;
   bool fog = true;
-  float shadowStrength = 0.35f;  // darkening at the blob's centre
+  bool ground = false;  // the endless ground plane
+  float groundY = -3.0f;
+  Color groundColor{0.45f, 0.68f, 0.35f, 1.0f};  // patches of two shades
+  Color groundColor2{0.38f, 0.60f, 0.30f, 1.0f};
+  float groundPatch = 6.0f;      // world size of a patch
+  bool shadows = true;           // the sun's shadow map
+  float shadowDarkness = 0.55f;  // share of sunlight a shadow takes away
+  float shadowRange = 34.0f;     // half size of the shadowed square around the view's focus
+  float shadowStrength = 0.35f;  // darkening at a contact blob's centre
   float shadowGroundY = 0.0f;    // blobs lie on this plane
 };
 
@@ -109,6 +166,7 @@ class RenderRegistry : public System {
   const std::vector<Light*>& lights() const { return lights_; }
   const std::vector<WorldLabel*>& labels() const { return labels_; }
   const std::vector<WorldBar*>& bars() const { return bars_; }
+  const std::vector<StaticMeshBatch*>& staticBatches() const { return batches_; }
   // The first registered light, or nullptr (the renderer then uses a default sun).
   Light* mainLight() const { return lights_.empty() ? nullptr : lights_.front(); }
 
@@ -131,12 +189,14 @@ class RenderRegistry : public System {
   std::vector<Light*>& lightList() { return lights_; }
   std::vector<WorldLabel*>& labelList() { return labels_; }
   std::vector<WorldBar*>& barList() { return bars_; }
+  std::vector<StaticMeshBatch*>& batchList() { return batches_; }
 
  private:
   std::vector<MeshRenderer*> meshes_;
   std::vector<Light*> lights_;
   std::vector<WorldLabel*> labels_;
   std::vector<WorldBar*> bars_;
+  std::vector<StaticMeshBatch*> batches_;
 };
 
 // Convenience for template builders: a child object with one mesh renderer.

@@ -21,6 +21,11 @@ void SceneManager::Register(std::string name, SceneBuilder builder) {
   SceneRegistry()[std::move(name)] = std::move(builder);
 }
 
+void SceneManager::Unregister(std::string_view name) {
+  auto& r = SceneRegistry();
+  if (auto it = r.find(name); it != r.end()) r.erase(it);
+}
+
 const SceneBuilder* SceneManager::Find(std::string_view name) {
   auto& r = SceneRegistry();
   auto it = r.find(name);
@@ -39,6 +44,11 @@ const std::string& SceneManager::activeSceneName() { return World::Current().act
 
 void Templates::Register(std::string name, TemplateBuilder builder) {
   TemplateRegistry()[std::move(name)] = std::move(builder);
+}
+
+void Templates::Unregister(std::string_view name) {
+  auto& r = TemplateRegistry();
+  if (auto it = r.find(name); it != r.end()) r.erase(it);
 }
 
 bool Templates::Has(std::string_view name) { return TemplateRegistry().count(name) > 0; }

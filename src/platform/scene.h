@@ -24,6 +24,7 @@ using TemplateBuilder = std::function<GameObject*(Transform* parent)>;
 class SceneManager {
  public:
   static void Register(std::string name, SceneBuilder builder);
+  static void Unregister(std::string_view name);  // tests that build with and without a feature
   static const SceneBuilder* Find(std::string_view name);
   static std::vector<std::string> Names();
   // Requests the load (applied at step 9). Unknown names log an error then.
@@ -41,6 +42,7 @@ struct TemplateRef {
 class Templates {
  public:
   static void Register(std::string name, TemplateBuilder builder);
+  static void Unregister(std::string_view name);
   static bool Has(std::string_view name);
   static std::vector<std::string> Names();
   // Builds a fresh copy; logs an error and returns nullptr for an unknown name.

@@ -1,9 +1,9 @@
 #include "platform/sound_bank.h"
 
 #include <cmath>
-#include <fstream>
 #include <functional>
 
+#include "platform/json.h"
 #include "platform/log.h"
 
 namespace cf {
@@ -214,6 +214,11 @@ std::vector<std::string> SoundBank::Load(const nlohmann::json& doc, const std::s
           bad(path + "." + key, "needs an array of notes like \"A4\" or \"-\"");
           return false;
         }
+        if (m[key].size() > kMaxNotesPerLine) {
+          bad(path + "." + key,
+              std::to_string(m[key].size()) + " notes, over the limit of " + std::to_string(kMaxNotesPerLine));
+          return false;
+        }
         for (std::size_t i = 0; i < m[key].size(); ++i) {
           float hz;
           const auto& v = m[key][i];
@@ -230,6 +235,13 @@ std::vector<std::string> SoundBank::Load(const nlohmann::json& doc, const std::s
         bad(path, "needs a melody or a bass line");
         ok = false;
       }
+      // Every clip is synthesised into memory at start-up: the track's length bounds what it costs.
+      const double seconds = double(std::max(p.melody.size(), p.bass.size() * 2)) * 30.0 / double(p.bpm);
+      if (ok && seconds > kMaxMusicSeconds) {
+        bad(path, "lasts " + std::to_string(int(seconds)) + " s, over the limit of " +
+                      std::to_string(int(kMaxMusicSeconds)) + " s");
+        ok = false;
+      }
       if (!ok) continue;
       AudioClips::Register(std::make_shared<AudioClip>(name, MusicSampleCount(p), [p] { return SynthesizeMusic(p); }));
     }
@@ -242,26 +254,23 @@ std::vector<std::string> SoundBank::Load(const nlohmann::json& doc, const std::s
 
 std::vector<std::string> SoundBank::LoadFile(const std::string& path, const std::string& shownAs) {
   const std::string name = shownAs.empty() ? path : shownAs;
-  std::ifstream in(path);
-  if (!in) {
-    std::string why = name + ": cannot open; the game plays without sound";
-    Log::Error(why);
-    return {why};
+  std::string why;
+  auto text = ReadTextFile(path, &why, kMaxContentFileBytes);
+  std::optional<Json> doc;
+  if (text) doc = ParseJson(*text, &why);
+  if (!doc) {
+    std::string line = name + ": " + (text ? "not valid JSON: " : "") + why + "; the game plays without sound";
+    Log::Error(line);
+    return {line};
   }
-  nlohmann::json doc = nlohmann::json::parse(in, nullptr, false);
-  if (doc.is_discarded()) {
-    std::string why = name + ": not valid JSON; the game plays without sound";
-    Log::Error(why);
-    return {why};
-  }
-  return Load(doc, name);
+  return Load(*doc, name);
 }
 
-void SoundBank::LoadContent() {
+void SoundBank::LoadContent(const std::string& path) {
   static bool loaded = false;
   if (loaded) return;
   loaded = true;
-  LoadFile(std::string(CF_CONTENT_DIR) + "/sounds.json");
+  LoadFile(path, "content/sounds.json");
 }
 
 }  // namespace cf

@@ -55,14 +55,18 @@ bool NoteFrequency(const std::string& note, float& hz);
 
 class SoundBank {
  public:
+  // What one track may hold: the notes of a line and its length.
+  static constexpr std::size_t kMaxNotesPerLine = 1024;
+  static constexpr double kMaxMusicSeconds = 180;
+
   // Parses the bank and registers every clip with AudioClips. Problems are
   // returned one per line ("content/sounds.json: effects.Jump.wave: unknown
   // wave 'sqare'") and logged; a bad entry is skipped, the rest still load.
   static std::vector<std::string> Load(const nlohmann::json& doc, const std::string& fileName);
   // `shownAs` names the file in the problems (default: the path).
   static std::vector<std::string> LoadFile(const std::string& path, const std::string& shownAs = "");
-  // content/sounds.json of this build; loads once per process.
-  static void LoadContent();
+  // The game's sound table (the content folder's sounds.json); loads once per process.
+  static void LoadContent(const std::string& path);
 };
 
 }  // namespace cf

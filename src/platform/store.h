@@ -10,6 +10,7 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -28,6 +29,16 @@ class KeyValueStore {
   virtual void DeleteAll() = 0;
   // Flushes to durable storage; false (with a logged error) when it could not.
   virtual bool Save() = 0;
+
+  // The value of `key` in the older copy the store keeps (the backup of the
+  // last save), when there is one and it differs from the current copy's
+  // reading; the game restores a damaged value from it.
+  virtual std::optional<std::string> OlderValue(std::string_view /*key*/) const { return std::nullopt; }
+  // The game found a damaged value in the copy that was read: keep that copy
+  // aside for rescue and never let a later save rotate it over the older copy.
+  virtual void KeepCurrentAside(const std::string& /*reason*/) {}
+  // False when saves cannot reach durable storage (a read-only folder).
+  virtual bool writable() const { return true; }
 };
 
 // Values live in a map; Save() counts flushes so tests can see them.
@@ -48,6 +59,18 @@ class MemoryStore : public KeyValueStore {
  protected:
   std::map<std::string, Value, std::less<>> values_;
   int saves_ = 0;
+};
+
+// The stand-in when no durable store can be opened: values live for this
+// run, every Save() answers false, and writable() says so (the game tells
+// the player progress cannot be kept and plays on).
+class UnwritableStore : public MemoryStore {
+ public:
+  bool Save() override {
+    ++saves_;
+    return false;
+  }
+  bool writable() const override { return false; }
 };
 
 class Store {

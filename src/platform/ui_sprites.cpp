@@ -129,6 +129,17 @@ std::vector<Def> Definitions() {
                 {Polygon({{50, 40}, {86, 64}, {50, 88}}), Color::White()}}});
   d.push_back(
       {"Arrow", 0, {{Union({Box(10, 50, 72, 78), Polygon({{70, 22}, {118, 64}, {70, 106}})}), Color::White()}}});
+  // A treasure chest: wooden body and domed lid, gold bands and a lock plate.
+  const Color wood{0.62f, 0.36f, 0.18f, 1}, woodDark{0.42f, 0.23f, 0.12f, 1};
+  d.push_back({"Chest",
+               0,
+               {{Union({RoundBox({64, 46}, {56, 36}, 8), RoundBox({64, 88}, {56, 22}, 20)}), woodDark},
+                {Union({RoundBox({64, 46}, {50, 30}, 6), RoundBox({64, 88}, {50, 17}, 16)}), wood},
+                {Box(8, 66, 120, 74), kGoldDark},
+                {Box(24, 12, 36, 108), kGold},
+                {Box(92, 12, 104, 108), kGold},
+                {RoundBox({64, 66}, {14, 16}, 4), kGold},
+                {CircleAt({64, 68}, 5), kInk}}});
   const Color skin{1.0f, 0.84f, 0.68f, 1}, line{0.55f, 0.36f, 0.25f, 1};
   d.push_back(
       {"Hand",

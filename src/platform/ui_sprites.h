@@ -3,7 +3,7 @@
 // image files). Shapes are the plain ones a mobile UI is made of (white
 // rounded rectangle and circle, tinted by the image colour) and the game's
 // icons in their own colours (coin, brick, key, lock, star, gear, the
-// play / advertisement mark, arrow, pointing hand).
+// play / advertisement mark, arrow, pointing hand, treasure chest).
 //
 // Drawn with 4 x 4 supersampling per pixel, so edges are smooth at the
 // size they are drawn and the atlas is the same bit for bit on every run.

@@ -3,6 +3,9 @@
 #include "platform/log.h"
 
 namespace cf {
+namespace {
+constexpr int kMaxPoolSize = 1000;
+}  // namespace
 
 std::vector<Pool> ParsePoolTable(const nlohmann::json& j, ContentReport& r) {
   std::vector<Pool> out;
@@ -31,8 +34,8 @@ std::vector<Pool> ParsePoolTable(const nlohmann::json& j, ContentReport& r) {
       continue;
     }
     if (!ReadInt(e, "size", path, r, p.size)) continue;
-    if (p.size < 0) {
-      r.Fail(path + ".size", "must not be negative");
+    if (p.size < 0 || p.size > kMaxPoolSize) {
+      r.Fail(path + ".size", "must be 0 to " + std::to_string(kMaxPoolSize) + " (every object is built at start-up)");
       continue;
     }
     p.tag = tag->get<std::string>();

@@ -1,13 +1,14 @@
 #include "presentation/procedural_rig.h"
 
 #include <algorithm>
-#include <cstdint>
-#include <cstring>
 #include <cctype>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 #include "platform/animation.h"
 #include "platform/math.h"
+#include "platform/render_scene.h"
 
 namespace cf {
 namespace {
@@ -159,6 +160,11 @@ void ProceduralRig::Start() {
   if (!animator) animator = GetComponentInParent<Animator>();
 }
 
+void ProceduralRig::SetBadgeAllowed(bool allowed) {
+  badgeAllowed = allowed;
+  if (WorldLabel* b = badge.get()) b->SetEnabled(badgeAllowed && motion_ == RigMotion::Idle);
+}
+
 void ProceduralRig::LateUpdate() {
   std::string_view s = state;
   float t = normalizedTime;
@@ -180,6 +186,7 @@ void ProceduralRig::LateUpdate() {
     motionState_.assign(s);
     motion_ = RigMotionFromState(s);
     motionKnown_ = true;
+    if (WorldLabel* b = badge.get()) b->SetEnabled(badgeAllowed && motion_ == RigMotion::Idle);
   }
   lastPose_ = ComputeRigPose(motion_, t);
   if (Transform* b = body.get()) {

@@ -40,6 +40,7 @@ struct RigPose {
 RigPose ComputeRigPose(RigMotion m, float t);
 
 class Animator;
+class WorldLabel;
 
 class ProceduralRig : public Component {
  public:
@@ -51,10 +52,16 @@ class ProceduralRig : public Component {
 
   // The limb pivots the builder made; any may be empty.
   Ref<Transform> body, leftArm, rightArm, leftLeg, rightLeg;
+  // Shown while the motion is Idle (and allowed), hidden otherwise.
+  Ref<WorldLabel> badge;
+  bool badgeAllowed = true;
 
   void Start() override;
   void LateUpdate() override;
   RigPose lastPose() const { return lastPose_; }
+  RigMotion motion() const { return motion_; }
+  // Allows or forbids the badge and shows it at once if the unit stands.
+  void SetBadgeAllowed(bool allowed);
 
  private:
   struct LimbCache {

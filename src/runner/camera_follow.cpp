@@ -1,11 +1,13 @@
 #include "runner/camera_follow.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "combat/soldier_base.h"
 #include "core/game_events.h"
 #include "core/level_manager.h"
 #include "core/scene_controller.h"
+#include "platform/effects.h"
 #include "platform/time.h"
 #include "platform/world.h"
 #include "runner/player.h"
@@ -39,18 +41,37 @@ void CameraFollow::CalculateCenterOfCrowd() {
 void CameraFollow::LateUpdate() {
   LevelManager* lm = LevelManager::instanceOrNull();
   SceneController* sc = SceneController::instanceOrNull();
-  if (!lm || lm->levelState != LevelState::RunMode) return;
-  if (sc && !sc->isStartGame) return;
+  bool running = lm && lm->levelState == LevelState::RunMode && (!sc || sc->isStartGame);
+  if (ParticleEmitter* d = dust.get()) {
+    if (running && !d->isPlaying()) d->Play();
+    if (!running && d->isEmitting()) d->Stop();
+  }
+  if (!running) return;
   CalculateCenterOfCrowd();
+  if (ParticleEmitter* d = dust.get())
+    d->transform()->SetPosition({centerpoint.x, posYCenter + 0.1f, centerpoint.z + 0.6f});
   Player* p = Player::instanceOrNull();
   if (!p) return;
   distanceCenter = posOffset.Length();
   rot = p->transform()->rotation();
   dir = rot * Vec3{0, 0, -1};
   Vec3 goal = centerpoint + Vec3{0, posOffset.y, 0} + dir.Normalized() * distanceCenter;
-  Vec3 pos = transform()->position();
+  Vec3 pos = transform()->position() - shakeOffset_;  // follow from where the camera would be unshaken
   float f = std::clamp(Time::deltaTime() * time, 0.0f, 1.0f);
-  transform()->SetPosition(pos + (goal - pos) * f);
+  pos = pos + (goal - pos) * f;
+  shakeOffset_ = {};
+  if (shakeLeft_ > 0) {
+    shakeLeft_ = std::max(0.0f, shakeLeft_ - Time::deltaTime());
+    float k = shakeStrength_ * shakeLeft_ / std::max(shakeTotal_, 1e-3f);
+    float t = float(Time::time());
+    shakeOffset_ = {std::sin(t * 71.0f) * k, std::sin(t * 53.0f + 1.3f) * k * 0.6f, 0};
+  }
+  transform()->SetPosition(pos + shakeOffset_);
+}
+
+void CameraFollow::Shake(float seconds, float strength) {
+  shakeLeft_ = shakeTotal_ = std::max(seconds, 0.0f);
+  shakeStrength_ = strength;
 }
 
 }  // namespace cf

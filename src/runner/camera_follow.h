@@ -12,9 +12,13 @@
 
 namespace cf {
 
+class ParticleEmitter;
+
 class CameraFollow : public Singleton<CameraFollow> {
  public:
-  Vec3 posOffset{0, 9, -9};
+  // High and close behind, looking well ahead: the crowd sits in the lower
+  // third and the gates and traps coming up fill the screen above it.
+  Vec3 posOffset{0, 10, -1.5f};
   float time = 2.0f;
   float posYCenter = 0.0f;
   float sumX = 0, sumZ = 0;
@@ -23,10 +27,18 @@ class CameraFollow : public Singleton<CameraFollow> {
   float distanceCenter = 6.0f;
   Quat rot{};
   Vec3 dir{};
+  Ref<ParticleEmitter> dust;  // kicked up at the crowd's feet while it runs
 
   void Awake() override;
   void CalculateCenterOfCrowd();
   void LateUpdate() override;
+  // A short, fading shake on top of the follow (a barrel going up). Look
+  // only: a smooth wobble from the clock, no draws from the game's random.
+  void Shake(float seconds, float strength);
+
+ private:
+  float shakeLeft_ = 0, shakeTotal_ = 0, shakeStrength_ = 0;
+  Vec3 shakeOffset_{};
 };
 
 }  // namespace cf

@@ -10,11 +10,15 @@
 #include "platform/physics.h"
 #include "platform/time.h"
 #include "platform/tween.h"
+#include "runner/camera_follow.h"
 
 namespace cf {
 
 void TNT::Explode() {
+  if (exploded_) return;
+  exploded_ = true;
   if (colTrap) colTrap->SetEnabled(false);
+  if (CameraFollow* follow = CameraFollow::instanceOrNull()) follow->Shake(0.4f, 0.35f);
   for (float x : {-1.76f, 1.76f}) {
     if (!Templates::Has(fxExplode.name)) break;
     if (GameObject* fx = Templates::Instantiate(fxExplode, transform())) {
@@ -48,6 +52,7 @@ void TNT::Explode() {
 
 void TNT::Active() {
   HideTrapBase::Active();
+  if (exploded_) return;
   if (tnt_l) tnt_l->SetActive(true);
   if (tnt_r) tnt_r->SetActive(true);
   if (colTrap) colTrap->SetEnabled(true);

@@ -28,8 +28,15 @@ class TNT : public HideTrapBase {
   TemplateRef fxExplode{"FxExplode"};
   bool isHide = false;
 
+  // One explosion per pair: once blown, neither a second contact nor the
+  // switch before it (touched by every soldier of a deep crowd) sets the
+  // barrels up again.
   void Explode();
   void Active() override;
+  bool exploded() const { return exploded_; }
+
+ private:
+  bool exploded_ = false;
 };
 
 class Duong_Cut : public HideTrapBase {

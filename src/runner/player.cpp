@@ -19,6 +19,7 @@
 #include "platform/scene.h"
 #include "platform/time.h"
 #include "platform/world.h"
+#include "presentation/soldier_model.h"
 #include "presentation/sound_manager.h"
 #include "runner/camera_follow.h"
 #include "runner/road.h"
@@ -29,11 +30,12 @@ namespace {
 
 // The fixed arena view the camera swings to, relative to the board centre:
 // our arenas face -z (the road's direction), so the view sits behind the
-// board on +z and looks down the board at the enemy line, 5.6 beyond the
-// centre: the board fills the lower half where the finger drags, the battle
-// the upper half below the counters.
+// board on +z and looks down the board at the enemy line. Tilted so the
+// board's front row stands above the lowest third of the screen, where the
+// buy, Fight and coin buttons live, and the battle fills the space between
+// the board and the counters.
 constexpr Vec3 kArenaViewOffset{0, 11.0f, 11.6f};
-constexpr Vec3 kArenaViewEuler{32.6f, 180.0f, 0};
+constexpr Vec3 kArenaViewEuler{38.0f, 180.0f, 0};
 constexpr float kArenaSwingSeconds = 0.5f;
 
 void Prune(std::vector<Ref<SoldierBase>>& list) {
@@ -93,6 +95,7 @@ void Player::EndRun() {
     std::vector<SoldierBase*> crowd;
     for (const Ref<SoldierBase>& r : baseSoldiers) {
       r->SwitchState(r->lockState.get());
+      SetSoldierBadgeShown(r->gameObject(), true);  // on the board every unit shows its level
       crowd.push_back(r.get());
     }
     Level* lvl = lm->currentLevel.get();
@@ -187,15 +190,18 @@ void Player::SpawnSoldier(int amount) {
 }
 
 void Player::SpawnMeleeLv1_RunMode(Vec3 posSpawn, const std::function<void()>& OnSpawnOk) {
-  Vec3 centre = CameraFollow::instanceOrNull() ? CameraFollow::instanceOrNull()->centerpoint : Vec3{};
-  if (Physics::CheckSphere(centre + posSpawn, radius - 0.05f)) return;
+  // The free-space test looks where the soldier will stand: `posSpawn` is a
+  // place in the container's own axes, and the Player runs the road turned
+  // round, so the world-axis point beside the crowd centre is the mirror image
+  // of the placement and would let newcomers pile onto one side.
+  Transform* parent = containerArmy ? containerArmy.get() : transform();
+  if (Physics::CheckSphere(parent->TransformPoint(posSpawn), radius - 0.05f)) return;
   const SoldierData& melee = Soldiers().melee;
   auto it = melee.lvTemplates.find(1);
   if (it == melee.lvTemplates.end()) {
     Log::Error("Player.SpawnMeleeLv1_RunMode: no level-1 melee template; no soldier spawned");
     return;
   }
-  Transform* parent = containerArmy ? containerArmy.get() : transform();
   GameObject* go = Templates::Instantiate(it->second, parent);
   if (!go) return;
   go->transform()->SetLocalPosition(posSpawn);

@@ -7,10 +7,13 @@
 #include "combat/soldier_data.h"
 #include "core/level_manager.h"
 #include "platform/camera.h"
+#include "platform/effects.h"
 #include "platform/log.h"
 #include "platform/physics.h"
 #include "platform/render_scene.h"
 #include "platform/scene.h"
+#include "presentation/feedback.h"
+#include "presentation/soldier_model.h"
 #include "runner/camera_follow.h"
 #include "runner/hazards.h"
 #include "runner/player.h"
@@ -24,10 +27,12 @@ constexpr float kRoadWidth = 6.0f;
 constexpr float kGateWidth = 2.5f;
 constexpr float kGateHeight = 3.0f;
 constexpr float kGateGap = 1.3f;  // half the distance between the centres of a pair
-constexpr Color kGateBlue{0.25f, 0.55f, 1.0f, 0.45f};
-constexpr Color kGateRed{1.0f, 0.25f, 0.22f, 0.45f};
-constexpr Color kRoadColour{0.42f, 0.44f, 0.50f, 1.0f};
-constexpr Vec3 kRunCameraEuler{40.0f, 180.0f, 0};
+constexpr Color kGateBlue{0.20f, 0.55f, 1.0f, 0.5f};
+constexpr Color kGateRed{1.0f, 0.22f, 0.20f, 0.5f};
+constexpr Color kRoadColour{0.36f, 0.38f, 0.44f, 1.0f};
+constexpr Color kPitColour{0.45f, 0.32f, 0.22f, 1.0f};  // earth walls of a hole
+constexpr float kPitDepth = 3.0f;                       // down to the ground under the causeway
+constexpr Vec3 kRunCameraEuler{29.0f, 180.0f, 0};
 constexpr float kJumpUpLead = 1.5f;  // from the jump-up switch to a raised block
 
 MultiGate* BuildGate(Transform* parent, Vec3 position, int value) {
@@ -43,9 +48,17 @@ MultiGate* BuildGate(Transform* parent, Vec3 position, int value) {
   gate->col = box;
   gate->gateMesh = CreatePrimitive("Panel", PrimitiveMesh::Box, go->transform(), {0, kGateHeight * 0.5f, 0},
                                    {kGateWidth, kGateHeight, 0.08f}, kGateBlue);
+  gate->gateMesh->castShadows = false;
+  // A solid frame in the gate's colour: posts and a lintel read at any
+  // distance, where the glass alone fades into the road.
+  for (float x : {-0.5f, 0.5f})
+    CreatePrimitive("Frame", PrimitiveMesh::Box, go->transform(), {x * (kGateWidth - 0.16f), kGateHeight * 0.5f, 0},
+                    {0.16f, kGateHeight, 0.16f}, kGateBlue);
+  CreatePrimitive("Frame", PrimitiveMesh::Box, go->transform(), {0, kGateHeight, 0}, {kGateWidth, 0.22f, 0.2f},
+                  kGateBlue);
   auto* label = go->AddComponent<WorldLabel>();
-  label->height = 0.8f;
-  label->offset = {0, kGateHeight * 0.6f, 0};
+  label->height = 1.0f;
+  label->offset = {0, kGateHeight * 0.55f, 0};
   gate->txt_TextMulti = label;
   gate->ApplyValue();
   return gate;
@@ -64,7 +77,6 @@ GameObject* TriggerBox(const std::string& name, const std::string& tag, Transfor
 
 constexpr Color kTrapRed{0.75f, 0.1f, 0.12f, 1};
 constexpr Color kSteel{0.62f, 0.64f, 0.70f, 1};
-constexpr Color kHoleColour{0.05f, 0.05f, 0.08f, 1};
 
 // A blade, hammer or roller: the authored kill box and a look that moves
 // with it. The kill box is the whole authored size whatever the look does.
@@ -156,9 +168,11 @@ void BuildSplit(const HazardDefinition& h, Transform* traps, Vec3 at) {
   // The fall zones reach past the road's edges, so a soldier steered to
   // the very edge still drops.
   float holeWidth = std::max(kRoadWidth, w) + 2.0f;
-  CreatePrimitive("Hole", PrimitiveMesh::Plane, go->transform(), {0, 0.005f, 0}, {std::max(kRoadWidth, w), 1, len},
-                  kHoleColour)
-      ->castShadows = false;
+  MeshRenderer* hole = CreatePrimitive("Hole", PrimitiveMesh::Plane, go->transform(), {0, 0.005f, 0},
+                                       {std::max(kRoadWidth, w), 1, len}, kPitColour);
+  hole->castShadows = false;
+  hole->material = SurfaceMaterial::Pit;
+  hole->materialParam = kPitDepth;
   for (int side : {1, -1}) {  // +1 the near half, hinged at the near end
     GameObject* half = GameObject::Create(side > 0 ? "road_down" : "road_top", go->transform());
     half->transform()->SetLocalPosition({0, 0, side * len * 0.5f});
@@ -193,13 +207,24 @@ void BuildHazard(const HazardDefinition& h, Transform* root, Transform* traps, T
     BuildSplit(h, traps, at);
   } else if (h.kind == "trap") {
     GameObject* go = TriggerBox("Trap", "Trap", traps, at, h.size);
-    CreatePrimitive("Blade", PrimitiveMesh::Box, go->transform(), {0, h.size.y * 0.5f, 0}, h.size,
-                    Color{0.75f, 0.1f, 0.12f, 1});
+    // A bed of steel spikes on a red plate: it reads as "do not step here"
+    // from far up the road, where a plain block reads as a wall.
+    CreatePrimitive("Blade", PrimitiveMesh::Box, go->transform(), {0, 0.08f, 0}, {h.size.x, 0.16f, h.size.z}, kTrapRed);
+    int nx = std::max(1, int(h.size.x / 0.55f)), nz = std::max(1, int(h.size.z / 0.55f));
+    for (int ix = 0; ix < nx; ++ix)
+      for (int iz = 0; iz < nz; ++iz) {
+        Vec3 p{(float(ix) + 0.5f) / float(nx) * h.size.x - h.size.x * 0.5f, 0.16f + h.size.y * 0.4f,
+               (float(iz) + 0.5f) / float(nz) * h.size.z - h.size.z * 0.5f};
+        CreatePrimitive("Spike", PrimitiveMesh::Cone, go->transform(), p,
+                        {0.36f, std::max(0.3f, h.size.y * 0.8f), 0.36f}, kSteel);
+      }
   } else if (h.kind == "fall") {
     GameObject* go = TriggerBox("Fall", "Fall", traps, at, h.size);
-    CreatePrimitive("Hole", PrimitiveMesh::Plane, go->transform(), {0, 0.005f, 0}, {h.size.x, 1, h.size.z},
-                    Color{0.05f, 0.05f, 0.08f, 1})
-        ->castShadows = false;
+    MeshRenderer* hole = CreatePrimitive("Hole", PrimitiveMesh::Plane, go->transform(), {0, 0.005f, 0},
+                                         {h.size.x, 1, h.size.z}, kPitColour);
+    hole->castShadows = false;
+    hole->material = SurfaceMaterial::Pit;
+    hole->materialParam = kPitDepth;
   } else if (h.kind == "pad") {
     GameObject* go = TriggerBox("JumpPad", "Be_Nhay_Cao", traps, at, {h.size.x, 0.4f, h.size.z});
     CreatePrimitive("Pad", PrimitiveMesh::Box, go->transform(), {0, 0.05f, 0}, {h.size.x, 0.1f, h.size.z},
@@ -245,6 +270,7 @@ void BuildHazard(const HazardDefinition& h, Transform* root, Transform* traps, T
     }
     go->transform()->SetPosition(at);
     s->isCapture = false;
+    SetSoldierModelFree(go, true);
     // Held in place but not kinematic, so a running soldier's touch is a
     // collision the crowd can answer.
     if (auto* body = go->GetComponent<Rigidbody>()) {
@@ -260,14 +286,31 @@ void BuildHazard(const HazardDefinition& h, Transform* root, Transform* traps, T
 std::string MultiGate::LabelOf(int v) { return v > 0 ? "+" + std::to_string(v) : std::to_string(v); }
 
 void MultiGate::ApplyValue() {
-  if (WorldLabel* l = txt_TextMulti.get()) l->text = LabelOf(value);
-  if (MeshRenderer* m = gateMesh.get()) m->color = value > 0 ? kGateBlue : kGateRed;
+  if (WorldLabel* l = txt_TextMulti.get()) {
+    l->text = LabelOf(value);
+    l->outlineColor = value > 0 ? Color{0.04f, 0.12f, 0.40f, 1} : Color{0.40f, 0.04f, 0.04f, 1};
+  }
+  Color glass = value > 0 ? kGateBlue : kGateRed;
+  if (MeshRenderer* m = gateMesh.get()) m->color = glass;
+  for (std::size_t i = 0; i < transform()->childCount(); ++i) {
+    Transform* c = transform()->GetChild(i);
+    if (c->gameObject()->name != "Frame") continue;
+    if (auto* r = c->gameObject()->GetComponent<MeshRenderer>())
+      r->color = {glass.r * 0.85f, glass.g * 0.85f, glass.b * 0.9f, 1};
+  }
 }
 
 void MultiGate::OffGate() {
   if (Collider* c = col.get()) c->SetEnabled(false);
   if (MultiGate* other = anotherGate.get())
     if (Collider* c = other->col.get()) c->SetEnabled(false);
+  // A used pair fades its numbers, so the road behind the crowd does not
+  // shout over the crowd itself.
+  for (MultiGate* g : {this, anotherGate.get()})
+    if (WorldLabel* l = g ? g->txt_TextMulti.get() : nullptr) {
+      l->color.a = 0.25f;
+      l->outlineColor.a = 0.25f;
+    }
 }
 
 void BuildRunnerPieces(const LevelDefinition& def, Level& level) {
@@ -295,6 +338,7 @@ void BuildRunnerPieces(const LevelDefinition& def, Level& level) {
   }
   const Vec3 kBelow{0, 0.01f, 0};
   constexpr float kEndReach = kRoadWidth * 0.25f;
+  float along = 0;  // distance travelled at the joint: the surface's pattern runs on across joints
   for (std::size_t i = 1; i < joints.size(); ++i) {
     Vec3 a = joints[i - 1].p, b = joints[i].p;
     Vec3 d = b - a;
@@ -305,6 +349,10 @@ void BuildRunnerPieces(const LevelDefinition& def, Level& level) {
     MeshRenderer* strip = CreatePrimitive("Strip", PrimitiveMesh::Plane, joints[i].road, (a + b) * 0.5f - kBelow,
                                           {kRoadWidth, 1, Distance(a, b)}, kRoadColour);
     strip->castShadows = false;
+    strip->material = SurfaceMaterial::Road;
+    // Local z runs from a to b; the pattern counts from the road's start.
+    strip->materialParam = along + (i == 1 ? -kEndReach : 0.0f) + Distance(a, b) * 0.5f;
+    along += len;
     strip->transform()->SetLocalEulerAngles({0, std::atan2(d.x, d.z) * kRad2Deg, 0});
     if (i + 1 < joints.size()) {
       // A flat disc a hair wider than the road: its 16 sides stay outside the edge.
@@ -367,6 +415,7 @@ void BuildRunnerPieces(const LevelDefinition& def, Level& level) {
       float x = (float(col) - float(inRow - 1) * 0.5f) * 0.75f;
       go->transform()->SetLocalPosition({x, 0, -0.75f * float(row)});
       s->isCapture = true;
+      SetSoldierBadgeShown(go, false);
       player->soldiers.push_back(s);
       player->baseSoldiers.push_back(s);
     }
@@ -378,6 +427,7 @@ void BuildRunnerPieces(const LevelDefinition& def, Level& level) {
     CameraFollow* follow = cam->gameObject()->GetComponent<CameraFollow>();
     if (!follow) follow = cam->gameObject()->AddComponent<CameraFollow>();
     follow->posYCenter = 0;
+    follow->dust = MakeRunDust(root);
     cam->transform()->SetEulerAngles(kRunCameraEuler);
     Vec3 start = pgo->transform()->position();
     follow->centerpoint = {start.x, 0, start.z};

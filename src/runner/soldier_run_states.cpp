@@ -9,9 +9,12 @@
 #include "core/scene_controller.h"
 #include "platform/log.h"
 #include "platform/physics.h"
+#include "platform/render_scene.h"
 #include "platform/tween.h"
 #include "platform/world.h"
+#include "presentation/feedback.h"
 #include "presentation/object_pooler.h"
+#include "presentation/soldier_model.h"
 #include "presentation/sound_manager.h"
 #include "runner/hazards.h"
 #include "runner/player.h"
@@ -91,6 +94,13 @@ void SoldierBase_RunState::TriggerEnterState(SoldierBase& s, GameObject* other) 
     if (MultiGate* gate = other->GetComponent<MultiGate>()) {
       gate->OffGate();
       Player* p = Player::instanceOrNull();
+      // What the gate did, where the player looks: its value rising over
+      // the crowd, the glass flashing, the count swelling.
+      bool gain = gate->value > 0;
+      ShowFloatingText(s.transform()->position() + Vec3{0, 2.4f, 0}, MultiGate::LabelOf(gate->value), Color::White(),
+                       gain ? Color{0.05f, 0.2f, 0.65f, 1} : Color{0.65f, 0.05f, 0.05f, 1}, 1.1f);
+      FlashRenderer(gate->gateMesh.get(), gain ? Color{0.75f, 0.9f, 1.0f, 0.8f} : Color{1.0f, 0.75f, 0.7f, 0.8f});
+      if (p) BumpLabel(p->txt_Count.get());
       if (p && gate->value > 0) {
         p->SpawnSoldier(gate->value);
         SoundManager::PlayEffect(SoundEffect::NewSoldier);
@@ -139,6 +149,7 @@ void SoldierBase_RunState::CollisionEnterState(SoldierBase& /*s*/, GameObject* o
   if (!free || free->isCapture || !p) return;
   free->SwitchState(free->runState.get());
   free->isCapture = true;
+  SetSoldierModelFree(free->gameObject(), false);
   if (p->containerArmy) free->transform()->SetParent(p->containerArmy.get(), true);
   p->soldiers.push_back(free);
   p->baseSoldiers.push_back(free);

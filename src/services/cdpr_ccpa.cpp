@@ -64,9 +64,16 @@ GameObject* BuildPanel(Transform* layer, CDPR_CCPA* popup, const PanelText& t, R
   Transform* c = panel->transform();
   ui::AddText(c, "txt_Title", kTitle, t.title, 84, kGold);
   ui::AddText(c, "txt_Body", kBody, t.body, 44, Color::White(), TextAlignment::UpperLeft);
-  toggle = ui::AddToggle(c, "toggleAge", kToggle, true);
+  // Consent is the player's own act: the age box starts empty and Agree
+  // answers only once the player has ticked it.
+  Button* agree =
+      ui::AddButton(c, "Btn_Agree", kAgree, {"RoundedRect", kGreen, "Agree", 64}, Call(popup, &CDPR_CCPA::Btn_Agree));
+  agree->interactable = false;
+  Ref<Button> agreeRef(agree);
+  toggle = ui::AddToggle(c, "toggleAge", kToggle, false, [agreeRef](bool on) {
+    if (Button* b = agreeRef.get()) b->interactable = on;
+  });
   ui::AddText(c, "txt_Age", kToggleLabel, t.age, 44, Color::White(), TextAlignment::MiddleLeft);
-  ui::AddButton(c, "Btn_Agree", kAgree, {"RoundedRect", kGreen, "Agree", 64}, Call(popup, &CDPR_CCPA::Btn_Agree));
   ui::AddButton(c, "BtnNoThanks", kNoThanks, {"RoundedRect", kGrey, "No thanks", 44},
                 Call(popup, &CDPR_CCPA::BtnNoThanks));
   ui::AddButton(c, "Btn_Ruler2", kPolicy, {"RoundedRect", kBlue, "Privacy policy", 38},
@@ -133,17 +140,22 @@ void CDPR_CCPA::OnCountryAnswer(const HttpResponse& r) {
     isCalifornia = false;
   } else {
     std::string why;
-    auto doc = ParseJson(r.body, &why);
-    const Json* region = doc && doc->is_object() && doc->contains("regionName") ? &(*doc)["regionName"] : nullptr;
-    if (!region || !region->is_string()) {
+    if (auto california = ReadRegionReply(r.body, why)) {
+      isCalifornia = *california;
+    } else {
       Log::Error("CDPR_CCPA: the country lookup answered without a regionName text" +
                  (why.empty() ? std::string() : ": " + why));
       isCalifornia = false;
-    } else {
-      isCalifornia = region->get_ref<const std::string&>().find("California") != std::string::npos;
     }
   }
   isDetectCountryDone = true;
+}
+
+std::optional<bool> ReadRegionReply(std::string_view body, std::string& why) {
+  auto doc = ParseJson(body, &why);
+  const Json* region = doc && doc->is_object() && doc->contains("regionName") ? &(*doc)["regionName"] : nullptr;
+  if (!region || !region->is_string()) return std::nullopt;
+  return region->get_ref<const std::string&>().find("California") != std::string::npos;
 }
 
 void CDPR_CCPA::ShowPopup() { StartCoroutine(IEShowPopup()); }
@@ -190,7 +202,14 @@ void CDPR_CCPA::Answer(bool agree) {
     gameObject()->transform()->GetChild(0)->gameObject()->SetActive(false);
 }
 
-void CDPR_CCPA::Btn_Agree() { Answer(true); }
+void CDPR_CCPA::Btn_Agree() {
+  Toggle* age = toggleAge.get();
+  if (!age || !age->isOn()) {
+    Log::Warning("CDPR_CCPA: Agree needs the age box ticked first");
+    return;
+  }
+  Answer(true);
+}
 void CDPR_CCPA::BtnNoThanks() { Answer(false); }
 void CDPR_CCPA::Btn_Ruler2() { Device::OpenURL(Settings().privacyPolicyUrl); }
 

@@ -13,8 +13,13 @@
 // already at Init, so a returning player's events of the first seconds are
 // not held back — because until it is given, and after a "no thanks",
 // nothing may leave the device. The panels are real screens on their own
-// canvas above the game, persistent like the start-up managers.
+// canvas above the game, persistent like the start-up managers. Their age box
+// starts empty and Agree stays disabled until the player ticks it: an
+// agreement is only ever the player's own act.
 #pragma once
+
+#include <optional>
+#include <string_view>
 
 #include "core/singleton.h"
 #include "platform/coroutine.h"
@@ -63,5 +68,9 @@ class CDPR_CCPA : public Singleton<CDPR_CCPA> {
   void Answer(bool agree);
   Coroutine IEShowPopup();
 };
+
+// The region lookup's answer read: whether its regionName names California;
+// nullopt (with `why` when the text is not JSON) when it has no regionName text.
+std::optional<bool> ReadRegionReply(std::string_view body, std::string& why);
 
 }  // namespace cf

@@ -259,7 +259,9 @@ void FirebaseManager::StartGame_UserProperty() {
     OnSetProperty("paying_type", s->amountRewardWatched);
     OnSetProperty("level_played", s->allLevelWin);
     OnSetProperty("session_start", s->totalSession);
-    if (s->daysPlayed == 0) OnSetProperty("level_played_1stday", s->allLevelWin);
+    // A new record counts its first day as day 1 (the day count is of days
+    // played, this one included), so the first day is 1, never 0.
+    if (s->daysPlayed == 1) OnSetProperty("level_played_1stday", s->allLevelWin);
   } catch (const std::exception& e) {
     Log::Error(std::string("Lỗi StartGame_UserProperty:") + e.what());
   }

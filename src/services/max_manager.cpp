@@ -8,6 +8,7 @@
 #include "core/game_events.h"
 #include "core/game_manager.h"
 #include "core/game_settings.h"
+#include "core/saturating.h"
 #include "core/scene_controller.h"
 #include "core/timer.h"
 #include "platform/analytics.h"
@@ -127,7 +128,7 @@ void MaxManager::InitializeInterstitialAds() {
       interstitialRetryAttempt = 0;
       isInterLastSuccess = true;
       int amount = 0;
-      if (GameSave* s = Record()) amount = ++s->amountInterWatched;
+      if (GameSave* s = Record()) amount = SatAdd(s->amountInterWatched, 1);
       Log::Info("Interstitial Displayed");
       if (auto* f = Fb()) f->ads_inter_displayed();
       AppsflyerEventRegister::af_inters_displayed(amount);
@@ -247,7 +248,7 @@ void MaxManager::InitializeRewardedAds() {
       recieveReward = false;
       isStartWaitting_Reward = false;
       int amount = 0;
-      if (GameSave* s = Record()) amount = ++s->amountRewardWatched;
+      if (GameSave* s = Record()) amount = SatAdd(s->amountRewardWatched, 1);
       Log::Info("Rewarded ad displayed");
       if (auto* f = Fb()) f->Ads_Reward_Complete(_rewardPlacement, _reward);
       AppsflyerEventRegister::af_rewarded_displayed(amount);

@@ -85,7 +85,9 @@ TEST_F(DriverUiTest, TapReachesTheClickByNameOrHandler) {
     SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
     Screen::SetSize(w, h);
     g_screen = {};
-    EXPECT_EQ(Run("tap Btn_Start\nuntil active=Panel_Result 1\ntap Btn_Back\ntap Btn_Play\n"), 0) << err.str();
+    EXPECT_EQ(Run("until active=Btn_Start 1\ntap Btn_Start\nuntil active=Panel_Result 1\ntap Btn_Back\ntap Btn_Play\n"),
+              0)
+        << err.str();
     EXPECT_EQ(g_screen.starts, 2);
     EXPECT_EQ(g_screen.backs, 1);
   }
@@ -114,6 +116,7 @@ TEST_F(DriverUiTest, TapRefusesWhatAFingerCouldNotPress) {
       {"tap\n", "usage: tap NAME"},
       {"until active= 1\n", "usage: until active=NAME"},
       {"until active=Panel_Result 0.2\n", "timed out after 0.2 s"},
+      {"until active=Btn_Back 0.2\n", "timed out after 0.2 s"},  // a handler counts only while shown
   };
   for (const Case& c : cases) {
     EXPECT_EQ(Run(c.script), 1) << c.script;

@@ -163,5 +163,20 @@ TEST_F(ArenaTest, FightSavesTheBoardAndHidesHints) {
   EXPECT_TRUE(Controller::ins()->isFightMode) << "the board takes no drags once the battle runs";
 }
 
+TEST_F(ArenaTest, AMergeStillInFlightAtFightLandsAndItsSoldierFights) {
+  Arena* a = Enter(1, {{0, 2, SoldierType::Melee, 2}, {3, 0, SoldierType::Melee, 2}});
+  a->CheckToMergeOrPlaceSoldier(a->ReturnSoldierByCoordinate(0, 2), 3, 0);
+  StepSeconds(0.1);  // the dragged soldier is halfway there when Fight is pressed
+  a->StartBattle();
+  auto saved = rec->soldiersSaveMatrix();
+  ASSERT_EQ(saved.size(), 1u);
+  EXPECT_EQ((Cell{saved[0].x, saved[0].y}), (Cell{3, 0}));
+  EXPECT_EQ(saved[0].level, 3);
+  StepSeconds(0.05);  // past the new soldier's first frame
+  ASSERT_EQ(a->soldiersInArena.size(), 1u);
+  EXPECT_EQ(a->soldiersInArena[0]->level, 3);
+  EXPECT_EQ(a->soldiersInArena[0]->stateE, SoldierState::Fight);
+}
+
 }  // namespace
 }  // namespace cf

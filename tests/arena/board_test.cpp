@@ -110,8 +110,8 @@ TEST_F(BoardTest, DraggingASoldierMovesItAndDroppingOnItsTwinMerges) {
   EXPECT_EQ(Units(a), 1);
   // A press on empty ground picks nothing.
   Log::ClearCapture();
-  Pointer(ScreenOf(a->CellPosition(4, 0)), 0);
-  Pointer(ScreenOf(a->CellPosition(4, 0)), 2);
+  Pointer(ScreenOf(a->CellPosition(3, 2)), 0);
+  Pointer(ScreenOf(a->CellPosition(3, 2)), 2);
   EXPECT_TRUE(Log::Contains("Did not hit"));
 }
 
@@ -168,6 +168,29 @@ TEST_F(BoardTest, TheBoardIgnoresTouchesWhilePopupsFightsOrBlocksHoldIt) {
   // The battle's start switches the board off.
   a->StartBattle();
   EXPECT_TRUE(c->isFightMode);
+}
+
+TEST_F(BoardTest, APressOnAButtonOverASoldierPressesOnlyTheButton) {
+  Arena* a = EnterWithShop({{0, 2, SoldierType::Melee, 1}});
+  Vec2 over = ScreenOf(a->CellPosition(0, 2) + Vec3{0, a->heightAdd + 0.9f, 0});
+  int clicks = 0;
+  GameObject* canvas = ui::AddCanvas("canvasTop", 5);
+  ui::AddButton(canvas->transform(), "Btn_Over", UiLayout::At({0, 0}, over - Vec2{150, 150}, {300, 300}), {},
+                [&clicks] { ++clicks; });
+  Step();
+  Pointer(over, 0);
+  Pointer(over, 2);
+  StepSeconds(0.4);
+  EXPECT_EQ(clicks, 1);
+  Log::ClearCapture();
+  Drag(a, 0, 2, a->CellPosition(3, 0));
+  EXPECT_EQ(a->matrixArena[0][2].level, 1) << "the soldier under the button stays on its cell";
+  EXPECT_EQ(a->matrixArena[3][0].level, 0);
+  EXPECT_FALSE(Log::Contains("Check")) << "no drop reached the arena";
+  // Off the button the same soldier drags as ever.
+  canvas->SetActive(false);
+  Drag(a, 0, 2, a->CellPosition(3, 0));
+  EXPECT_EQ(a->matrixArena[3][0].level, 1);
 }
 
 TEST_F(BoardTest, APopupLeftOpenByTheLastLevelDoesNotFreezeTheNextBoard) {

@@ -29,11 +29,37 @@ TEST(HttpRules, OnlyHttpsOrLoopback) {
       {"file:///etc/passwd", false},
       {"https://user:pw@example.com/", false},
       {"https://", false},
+      // Loopback is the parsed address: numeric forms a resolver reads as 127/8 pass ...
+      {"http://127.1/", true},
+      {"http://2130706433/", true},
+      {"http://0x7f.0.0.1/", true},
+      {"http://0177.0.0.1/", true},
+      {"http://127.255.255.254/", true},
+      {"http://[0:0:0:0:0:0:0:1]/", true},
+      {"http://[::ffff:127.0.0.1]/", true},
+      {"http://LOCALHOST:80/", true},
+      // ... and hosts that are not addresses go to DNS, so they are refused.
+      {"http://127.0.0.999/", false},
+      {"http://127.08.0.1/", false},
+      {"http://127.0.0.1.1/", false},
+      {"http://127.0.0.0x1g/", false},
+      {"http://128.0.0.1/", false},
+      {"http://0.0.0.0/", false},
+      {"http://[::2]/", false},
+      {"http://[::1%25eth0]/", false},
+      {"http://[::ffff:10.0.0.1]/", false},
+      {"http://localhost./", false},
+      {"http://localhost.evil.com/", false},
+      {"http://4294967296/", false},
   };
   for (const auto& c : cases) {
     std::string why;
     EXPECT_EQ(HttpUrlAllowed(c.url, why), c.allowed) << c.url << " " << why;
   }
+  std::string why;
+  EXPECT_EQ(NormalisedHttpUrl("http://127.1:8080/geo?x=1", why), "http://127.0.0.1:8080/geo?x=1");
+  EXPECT_EQ(NormalisedHttpUrl("http://0x7f000001/", why), "http://127.0.0.1/");
+  EXPECT_EQ(NormalisedHttpUrl("https://Example.com/A", why), "https://Example.com/A");
 }
 
 class HttpTest : public test::WorldTest {

@@ -96,8 +96,9 @@ TEST_F(RenderTest, KnownObjectsShowTheirColours) {
   Color sky = AtPixel(kW / 2, 2);
   EXPECT_NEAR(sky.b, 0.6f, 0.05f);
   EXPECT_NEAR(sky.r, 0.1f, 0.05f);
-  // Three meshes of three kinds, one blob batch, the sky.
-  EXPECT_EQ(offscreen->stats().drawCalls, 5);
+  // Three meshes of three kinds drawn twice (the sun's shadow map, then the
+  // view), the sky with the ground; no contact blobs were asked for.
+  EXPECT_EQ(offscreen->stats().drawCalls, 7);
 }
 
 TEST_F(RenderTest, TransparencyFogShadowsAndOverlay) {
@@ -107,10 +108,16 @@ TEST_F(RenderTest, TransparencyFogShadowsAndOverlay) {
   rs.fogEnd = 30;
   rs.fogColor = {1, 1, 1};
   rs.shadowStrength = 0.9f;
+  rs.shadowDarkness = 0.9f;
   CreatePrimitive("Ground", PrimitiveMesh::Plane, nullptr, {0, 0, 0}, {40, 1, 40}, {0.2f, 0.6f, 0.2f})->castShadows =
       false;
-  // A red caster high above the ground at x = -3: its blob darkens the ground below it.
-  CreatePrimitive("Caster", PrimitiveMesh::Sphere, nullptr, {-3, 3.5f, 0}, Vec3::One(), {1, 0, 0});
+  // A red caster high above the ground at x = -3: its sun shadow falls
+  // where the light through it meets the ground, not under it. A second one
+  // further back asks for a contact blob, which lies straight below it.
+  const Vec3 caster{-3, 3.5f, 0};
+  CreatePrimitive("Caster", PrimitiveMesh::Sphere, nullptr, caster, Vec3::One(), {1, 0, 0});
+  CreatePrimitive("Footed", PrimitiveMesh::Sphere, nullptr, {-3, 3.5f, 8}, Vec3::One(), {1, 0, 0})->contactShadow =
+      true;
   // A half-transparent blue panel in front of a red box.
   CreatePrimitive("Behind", PrimitiveMesh::Box, nullptr, {3, 1, 2}, Vec3::One() * 1.5f, {1, 0, 0})->emission = 1;
   auto* glass = CreatePrimitive("Glass", PrimitiveMesh::RoundedPanel, nullptr, {3, 1, 0}, {2, 2, 1}, {0, 0, 1, 0.5f});
@@ -130,8 +137,19 @@ TEST_F(RenderTest, TransparencyFogShadowsAndOverlay) {
   label->offset = {0, 4, 0};
   Render();
 
-  Color under = At({-3, 0, 0}), beside = At({-1.2f, 0, 0});
-  EXPECT_LT(under.g, beside.g * 0.8f) << Describe(under) << " vs " << Describe(beside);
+  if (std::getenv("CF_RENDER_DUMP")) {
+    std::string e;
+    Renderer::WritePng(std::string(std::getenv("CF_RENDER_DUMP")) + "/shadows.png", kW, kH, pixels, e);
+  }
+  Vec3 ld = GameObject::Find("Sun")->transform()->forward();
+  Vec3 shadowAt = caster + ld * (caster.y / -ld.y);
+  // Compared with ground as far from the camera (fog whitens the far ground).
+  Color shaded = At(shadowAt), under = At({-3, 0, 0}), beside = At(shadowAt + Vec3{-1.3f, 0, 0});
+  EXPECT_LT(shaded.g, beside.g * 0.8f) << Describe(shaded) << " vs " << Describe(beside);
+  EXPECT_GT(under.g, At({-4.3f, 0, 0}).g * 0.9f) << "no shadow straight under a sun-lit caster: " << Describe(under);
+  Color blob = At({-3, 0, 8}), besideBlob = At({-4.5f, 0, 8});
+  EXPECT_LT(blob.g, besideBlob.g * 0.8f) << Describe(blob) << " vs " << Describe(besideBlob);
+  EXPECT_GT(offscreen->stats().shadowCasters, 0);
   Color mixed = At({3, 1, 0});  // red seen through blue
   EXPECT_GT(mixed.r, 0.3f);
   EXPECT_GT(mixed.b, 0.3f);

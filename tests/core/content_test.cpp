@@ -143,5 +143,40 @@ TEST_F(ContentTest, CheckContentExitsNonZeroListingTheErrors) {
   EXPECT_NE(output.find("content/missions.json: missions: needs at least 6 rows"), std::string::npos) << output;
 }
 
+// Every table is checked from the override folder, each broken its own way,
+// and the count printed is the number of tables checked.
+TEST_F(ContentTest, CheckContentRunsEveryTableFromTheGamesFolder) {
+  for (const auto& e : fs::directory_iterator(std::string(CF_SOURCE_DIR) + "/content"))
+    if (e.path().extension() == ".json") fs::copy_file(e.path(), dir + "/" + e.path().filename().string());
+  std::string notes = "[\"A4\"";
+  for (int i = 1; i < 200000; ++i) notes += ",\"A4\"";
+  notes += "]";
+  struct Case {
+    const char* file;
+    std::string text, expected;
+  };
+  const Case cases[] = {
+      {"level_rise.json", R"({"milestones":[{"level":4,"coin":-1}]})", "content/level_rise.json: milestones[0].coin"},
+      {"lucky_box.json", R"({"rewardPercent":[1,2]})", "content/lucky_box.json: rewardPercent: needs at least nine"},
+      {"animations.json", "{\"controllers\": 3}", "content/animations.json"},
+      {"remote_config.json", R"({"AOA_FirstOpen":false})",
+       "content/remote_config.json: AOA_FirstOpen: expected a text"},
+      {"sounds.json", R"({"effects":{},"music":{"Long":{"bpm":120,"melody":)" + notes + "}}}",
+       "content/sounds.json: music.Long.melody: 200000 notes, over the limit of 1024"},
+      {"pools.json", std::string(200000, '[') + std::string(200000, ']'), "content/pools.json: (top): not valid JSON"},
+  };
+  for (const Case& c : cases) Write(c.file, c.text);
+  std::string cmd = "CROWDFORGE_CONTENT=" + dir + " " + CF_CROWDFORGE_BIN + " --check-content 2>&1";
+  FILE* f = popen(cmd.c_str(), "r");
+  ASSERT_TRUE(f);
+  std::string output;
+  std::array<char, 512> buf{};
+  while (std::fgets(buf.data(), int(buf.size()), f)) output += buf.data();
+  int status = pclose(f);
+  EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 1) << output;
+  for (const Case& c : cases) EXPECT_NE(output.find(c.expected), std::string::npos) << c.file << "\n" << output;
+  EXPECT_NE(output.find("in " + std::to_string(ContentTableCount()) + " table(s)"), std::string::npos) << output;
+}
+
 }  // namespace
 }  // namespace cf

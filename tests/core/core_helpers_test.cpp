@@ -1,4 +1,5 @@
 #include "core/cachee.h"
+#include "core/constant.h"
 #include "core/day_time.h"
 #include "core/singleton.h"
 #include "core/timer.h"
@@ -107,6 +108,14 @@ TEST(LocalDateTimeTest, ParsesOnlyRealDates) {
     EXPECT_FALSE(LocalDateTime::ParseIso(bad)) << bad;
   auto t = *LocalDateTime::ParseIso("2026-12-23T10:20:30");
   EXPECT_EQ(LocalDateTime::FromLocalEpochSeconds(t.ToLocalEpochSeconds()), t);
+}
+
+TEST(CurrencyNameTest, TheMemberNameOrTheNumber) {
+  struct Case {
+    Currency c;
+    const char* name;
+  } cases[] = {{Currency::None, "None"}, {Currency::Gold, "Gold"}, {Currency::Brick, "Brick"}, {Currency(7), "7"}};
+  for (const Case& c : cases) EXPECT_EQ(CurrencyName(c.c), c.name);
 }
 
 TEST(RandomTest, IntegerRangeIsHalfOpenAndDegenerateGivesA) {

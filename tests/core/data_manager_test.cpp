@@ -1,14 +1,22 @@
 #include "core/data_manager.h"
 
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <limits>
 #include <set>
 
 #include "core/day_time.h"
 #include "core/save_fixture.h"
+#include "platform/file_store.h"
+#include "platform/json.h"
+#include "platform/player_notice.h"
 
 namespace cf {
 namespace {
 
 using test::SaveTest;
+namespace fs = std::filesystem;
 
 class DataManagerTest : public SaveTest {};
 
@@ -189,6 +197,35 @@ TEST_F(DataManagerTest, SameDayRestartKeepsMissionProgressAndANewDayResetsTheCla
   EXPECT_FALSE(save().isClaimMissionCompleteReward);
 }
 
+TEST_F(DataManagerTest, RandomDaysDrawThreeDifferentEventsWhileTheTableHasThem) {
+  // A claim and a saved mission carry only the event id, so two gold missions
+  // in one day would be claimed together.
+  struct Case {
+    std::vector<int> ids;
+    std::size_t distinct;
+  } cases[] = {{{3, 2, 1, 5, 2, 6, 1, 1, 1, 2, 2}, 3}, {{1, 1, 1, 2, 2, 2}, 2}};
+  for (const Case& c : cases) {
+    MissionData table;
+    for (std::size_t i = 0; i < c.ids.size(); ++i) table.missions.push_back({c.ids[i], "row", 5, int(i) + 1});
+    store->DeleteAll();
+    SetClock("2026-12-23T10:00:00");
+    Restart();
+    Start();
+    dm().Load_SaveMission(table);
+    for (int day = 0; day < 40; ++day) {
+      AddDays(day == 0 ? 2 : 1);
+      Restart();
+      Start();
+      dm().Load_SaveMission(table);
+      std::set<int> ids, rows;
+      for (const auto& m : save().saveMission) ids.insert(m.idMission), rows.insert(int(m.progressMission));
+      ASSERT_EQ(save().saveMission.size(), 3u);
+      EXPECT_EQ(rows.size(), 3u) << "three different rows";
+      EXPECT_EQ(ids.size(), c.distinct) << "day " << day;
+    }
+  }
+}
+
 TEST_F(DataManagerTest, ShortMissionTableIsLoggedAndLeavesTheMissionsAlone) {
   Start();
   MissionData few;
@@ -292,40 +329,165 @@ TEST_F(DataManagerTest, UnreadableBackupToo) {
   store->SetString(std::string(DataManager::kBackupKey), "{also oops");
   Restart();
   Start();
-  EXPECT_TRUE(Log::Contains(LogLevel::Error, "the previous good record is unreadable too"));
+  EXPECT_TRUE(Log::Contains(LogLevel::Error, "the last good record is unreadable too"));
+  EXPECT_EQ(PlayerNotice::History().back(),
+            "Your save could not be read. It has been kept aside and a new game started.");
   EXPECT_EQ(save().totalSession, 0);
   EXPECT_FALSE(save().isNew);
   EXPECT_EQ(store->GetString(DataManager::kUnreadableKey), "{oops");
 }
 
-TEST_F(DataManagerTest, ExtremeStoredNumbersSaturateInsteadOfOverflowing) {
+TEST_F(DataManagerTest, ExtremeStoredNumbersAreClampedAndSaturate) {
   store->SetString("GameSave", R"({"isNew":false,"gold":2147483600,"totalSession":2147483647,)"
                                R"("daysPlayed":2147483647,"timeLastOpen":-2147483648,"timeInstall":-2147483648,)"
                                R"("daysMissionCurrent":-2147483648,"daysMissionFirst":-2147483648})");
   Start();
-  EXPECT_EQ(save().totalSession, 2147483647);
-  EXPECT_EQ(save().daysPlayed, 2147483647);
+  EXPECT_EQ(save().totalSession, 1'000'000'001);  // clamped on reading, then this start counted
+  EXPECT_EQ(save().daysPlayed, 1'000'000'001);
   EXPECT_EQ(save().totalDays, 2147483647);
   dm().ChangeCurrency(Currency::Gold, 1000, "Big", false);
   EXPECT_EQ(save().gold, 2147483647);
+  dm().ChangeCurrency(Currency::Gold, std::numeric_limits<int>::min(), "Huge spend", false);
+  EXPECT_EQ(save().gold, 0);  // never negative, never wrapped
   dm().Load_SaveMission(SixPlusTwo());
   EXPECT_EQ(save().saveMission.size(), 3u);
   std::string why;
   EXPECT_TRUE(ReadGameSave(stored(), GameSave(), why)) << why;
 }
 
-TEST_F(DataManagerTest, WrongTypedFieldKeepsItsFreshValueWithAWarning) {
+// Record-level damage inside a readable store: the damaged text is kept, the
+// last good record comes back, the player is told, and saving goes on.
+TEST_F(DataManagerTest, DamagedRecordsRestoreTheLastGoodOne) {
+  auto damage = [](std::string text) {
+    struct D {
+      const char* label;
+      std::string text;
+    };
+    std::string mangled = text, typed = text, noIsNew = text;
+    mangled.replace(mangled.find("\"level\""), 7, "\"levem\"");
+    typed.replace(typed.find("\"gold\":"), 7, "\"gold\":\"");
+    typed.insert(typed.find(',', typed.find("\"gold\":")), "\"");
+    noIsNew.replace(noIsNew.find("\"isNew\":false,"), 14, "");
+    return std::vector<D>{{"one changed byte in a key", mangled},
+                          {"a value of the wrong type", typed},
+                          {"no isNew", noIsNew},
+                          {"empty", ""},
+                          {"huge", std::string(kMaxGameSaveBytes + 10, '{')}};
+  };
+  SetClock("2026-12-23T10:00:00");
   Start();
-  std::string text = stored();
-  auto at = text.find("\"gold\":200");
-  text.replace(at, 10, "\"gold\":\"lots\"");
-  store->SetString("GameSave", text);
-  Restart();
-  Start();
-  EXPECT_FALSE(Log::Contains(LogLevel::Error, "Lỗi LoadData:"));
-  EXPECT_TRUE(Log::Contains(LogLevel::Warning, "gold: expected an integer, found a string"));
-  EXPECT_EQ(save().gold, 200);
-  EXPECT_EQ(save().totalSession, 1);
+  dm().ChangeCurrency(Currency::Gold, 300, "A");  // gold 500: the last good text
+  dm().ChangeCurrency(Currency::Gold, 100, "B");  // gold 600
+  const auto base = store->values();
+  for (const auto& d : damage(stored())) {
+    store->DeleteAll();
+    for (const auto& [k, v] : base) {
+      if (auto* str = std::get_if<std::string>(&v)) store->SetString(k, *str);
+    }
+    store->SetString("GameSave", d.text);
+    Log::ClearCapture();
+    PlayerNotice::Clear();
+    Restart();
+    Start();
+    EXPECT_TRUE(Log::Contains(LogLevel::Error, "Lỗi LoadData:")) << d.label;
+    EXPECT_EQ(save().gold, 500) << d.label;
+    EXPECT_EQ(save().totalSession, 1) << d.label;
+    ASSERT_FALSE(PlayerNotice::History().empty()) << d.label;
+    EXPECT_NE(PlayerNotice::History().back().find("nothing is lost"), std::string::npos) << d.label;
+    if (d.text.size() <= kMaxGameSaveBytes) {
+      EXPECT_EQ(store->GetString(DataManager::kUnreadableKey), d.text) << d.label;
+    }
+    // Two saves later the record is still the restored one, and it survives another start.
+    dm().ChangeCurrency(Currency::Gold, 1, "C");
+    dm().ChangeCurrency(Currency::Gold, 1, "D");
+    Restart();
+    Start();
+    EXPECT_EQ(save().gold, 502) << d.label;
+  }
+}
+
+// Record-level damage inside store files that parse: the folder store's two
+// copies, as the game meets them after a crash, a disk fault or an edit.
+TEST_F(DataManagerTest, DamagedRecordsInTheStoreFilesTable) {
+  char tmpl[] = "/tmp/cf_dm_store_XXXXXX";
+  ASSERT_NE(::mkdtemp(tmpl), nullptr);
+  const std::string dir = tmpl;
+  auto openStore = [&] {
+    std::string error;
+    auto s = FolderStore::Open(dir, error);
+    EXPECT_TRUE(s) << error;
+    FolderStore* raw = s.get();
+    Store::Set(std::move(s));
+    return raw;
+  };
+  auto fileText = [](const std::string& path) { return ReadTextFile(path).value_or(""); };
+  // Rewrites the GameSave of one store file with `edit` applied (the file itself stays valid JSON).
+  auto damage = [&](const std::string& path, const std::function<std::string(std::string)>& edit) {
+    auto j = *ParseJson(fileText(path));
+    j["GameSave"] = edit(j["GameSave"].get<std::string>());
+    j.erase(std::string(DataManager::kBackupKey));  // no in-store copy to fall back on: only the other file
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << DumpCompact(j);
+  };
+  auto mangle = [](std::string t) { return t.replace(t.find("\"gold\""), 6, "\"golb\""); };
+  auto retype = [](std::string t) { return t.replace(t.find("\"level\":"), 8, "\"level\":\"1\",\"x\":"); };
+  auto drop = [](std::string) { return std::string(); };
+  struct Case {
+    const char* label;
+    std::function<void()> harm;
+    int gold;   // the record the game goes on with
+    bool told;  // the player is told
+  };
+  const std::string main = dir + "/store.json", bak = dir + "/store.json.bak";
+  const Case cases[] = {
+      {"a mangled key in store.json, the backup good", [&] { damage(main, mangle); }, 500, true},
+      {"a wrong type in store.json, the backup good", [&] { damage(main, retype); }, 500, true},
+      {"an empty record in store.json, the backup good", [&] { damage(main, drop); }, 500, true},
+      {"the record missing from store.json, the backup good",
+       [&] {
+         auto j = *ParseJson(fileText(main));
+         j.erase("GameSave");
+         j.erase(std::string(DataManager::kBackupKey));
+         std::ofstream(main, std::ios::trunc) << DumpCompact(j);
+       },
+       500, true},
+      {"both copies damaged", [&] { damage(main, mangle), damage(bak, retype); }, 200, true},
+      {"store.json unreadable, the backup's record damaged",
+       [&] {
+         std::ofstream(main, std::ios::trunc) << "{oops";
+         damage(bak, mangle);
+       },
+       200, true},
+  };
+  for (const Case& c : cases) {
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    openStore();
+    Restart();
+    Start();                                        // gold 200
+    dm().ChangeCurrency(Currency::Gold, 300, "A");  // gold 500; the backup file holds 200
+    dm().ChangeCurrency(Currency::Gold, 100, "B");  // gold 600; the backup file holds 500
+    c.harm();
+    PlayerNotice::Clear();
+    Restart();
+    openStore();
+    Start();
+    EXPECT_EQ(save().gold, c.gold) << c.label;
+    EXPECT_EQ(!PlayerNotice::History().empty(), c.told) << c.label;
+    // No rotation ever puts a fresh or damaged record over the good copy: two saves later and
+    // after another start, the restored record is still there.
+    dm().ChangeCurrency(Currency::Gold, 1, "C");
+    dm().ChangeCurrency(Currency::Gold, 1, "D");
+    Restart();
+    openStore();
+    Start();
+    EXPECT_EQ(save().gold, c.gold + 2) << c.label;
+    bool keptAside = false;
+    for (const auto& e : fs::directory_iterator(dir))
+      keptAside = keptAside || e.path().filename().string().find("unreadable") != std::string::npos;
+    EXPECT_TRUE(keptAside) << c.label << ": the damaged copy is kept for rescue";
+  }
+  Store::Set(std::make_unique<MemoryStore>());
+  fs::remove_all(dir);
 }
 
 }  // namespace

@@ -2,13 +2,16 @@
 
 #include "arena/army_shop.h"
 #include "core/arena_stage.h"
+#include "core/game_context.h"
 #include "core/game_events.h"
 #include "core/hud_fixture.h"
 #include "meta/popup_end_level.h"
 #include "platform/effects.h"
+#include "platform/local_ad_network.h"
 #include "platform/log.h"
 #include "platform/tween.h"
 #include "presentation/currency_counter.h"
+#include "services/max_manager.h"
 
 namespace cf {
 namespace {
@@ -16,7 +19,37 @@ namespace {
 using test::Heard;
 using test::HudTest;
 
-class FormMainTest : public HudTest {};
+class FormMainTest : public HudTest {
+ protected:
+  class AllFeatures;
+};
+
+// Stand-ins for the features a build may lack (their popups and the
+// collection scene), so every menu button has something to open; only what
+// was missing is added, and removed again.
+class FormMainTest::AllFeatures {
+ public:
+  AllFeatures() {
+    for (const char* popup :
+         {"PopupSetting", "PopupLuckySpin", "PopupAllCharacter", "PopupDailyChallenge", "PopupDailyMission"})
+      if (!Templates::Has(popup)) {
+        FormMainTest::RegisterTestPopup<PopupBase>(popup);
+        popups_.push_back(popup);
+      }
+    if (!SceneManager::Find("Collection")) {
+      SceneManager::Register("Collection", [] {});
+      scene_ = true;
+    }
+  }
+  ~AllFeatures() {
+    for (const char* p : popups_) Templates::Unregister(p);
+    if (scene_) SceneManager::Unregister("Collection");
+  }
+
+ private:
+  std::vector<const char*> popups_;
+  bool scene_ = false;
+};
 
 TEST_F(FormMainTest, CooldownShowsMinutesAndSecondsOnly) {
   struct Case {
@@ -58,6 +91,7 @@ TEST_F(FormMainTest, FirstLevelShowsTheBuyTutorialAndHidesMetaButtons) {
 
 TEST_F(FormMainTest, EveryMenuCaptionSitsOnOneLineInsideItsButton) {
   save().allLevelWin = 8;  // every menu button is shown
+  AllFeatures all;
   LoadMain();
   std::vector<Text*> texts;
   form().gameObject()->GetComponentsInChildren(texts, true);
@@ -148,18 +182,78 @@ TEST_F(FormMainTest, ExtraCoinOfferFromTheThirdLevelWithTheSumOfBothPrices) {
   }
 }
 
-TEST_F(FormMainTest, ExtraCoinWithoutAnAdCreditsAndReleasesTheBlocker) {
+TEST_F(FormMainTest, ExtraCoinPaysOnlyForAWatchedAdvertisement) {
+  // The ad manager on the local network, as in the game.
+  auto n = std::make_unique<LocalAdNetwork>();
+  LocalAdNetwork* net = n.get();
+  Ads::Set(std::move(n));
+  MaxManager* mm = MaxManager::instanceOrNull();
+  ASSERT_NE(mm, nullptr);
+  mm->Init();
+  Game().SetAds(mm);
   save().allLevelWin = 3;
   save().gold = 0;
   LoadMain();
-  int reward = form().rewardExtraCoin;
+  StepSeconds(1.2);  // the rewarded ad loads
+  const int reward = form().rewardExtraCoin;
   ASSERT_GT(reward, 0);
-  form().Btn_ExtraCoin();
-  EXPECT_EQ(save().gold, reward);
-  EXPECT_TRUE(ads.Called("ShowRewardedAd Btn_ExtraCoin ExtraCoin"));
-  EXPECT_FALSE(sc().isBlockInput);
-  EXPECT_FALSE(Active(sc().obj_BlockInput));
-  EXPECT_EQ(sc().gold->GoldAmount(), reward);
+  GameObject* offer = form().extraCoinTransform->gameObject();
+  struct Case {
+    AdOutcome outcome;
+    const char* what;
+    int gold;
+  } cases[] = {
+      {AdOutcome::Unavailable, "no ad loaded", 0},
+      {AdOutcome::Closed, "closed early", 0},
+      {AdOutcome::DisplayFail, "failed to show", 0},
+      {AdOutcome::Granted, "watched to the end", reward},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(offer->activeSelf());
+    net->SetNextOutcome(c.outcome);
+    form().Btn_ExtraCoin();
+    StepSeconds(8);  // the ad's countdown, the flight of the coins, the next ad's load
+    EXPECT_EQ(save().gold, c.gold);
+    EXPECT_FALSE(sc().isBlockInput);
+    EXPECT_EQ(offer->activeSelf(), c.gold == 0) << "a failure leaves the offer as it was";
+  }
+  Game().ClearAds(mm);
+  Ads::Set(nullptr);
+}
+
+TEST_F(FormMainTest, MenuButtonsShowOnlyForFeaturesInTheBuild) {
+  save().allLevelWin = 9;  // every menu button's own rule would show it
+  auto shown = [this](const char* name) {
+    std::vector<Button*> buttons;
+    form().gameObject()->GetComponentsInChildren(buttons, true);
+    for (Button* b : buttons)
+      if (b->gameObject()->name == name) return b->gameObject()->activeInHierarchy();
+    ADD_FAILURE() << "no button " << name;
+    return false;
+  };
+  LoadMain();
+  Step();
+  struct Case {
+    const char* button;
+    const char* popup;  // nullptr: the collection scene
+  } cases[] = {{"btn_LevelRise", "PopupLevelRise"},
+               {"btn_Settings", "PopupSetting"},
+               {"btn_LuckySpin", "PopupLuckySpin"},
+               {"btn_AllCharacter", "PopupAllCharacter"},
+               {"obj_btnDailyChallenge", "PopupDailyChallenge"},
+               {"obj_btnDailyMission", "PopupDailyMission"},
+               {"obj_btnCollection", nullptr}};
+  auto inBuild = [](const Case& c) {
+    return c.popup ? Templates::Has(c.popup) : SceneManager::Find("Collection") != nullptr;
+  };
+  ASSERT_TRUE(Templates::Has("PopupLevelRise"));
+  for (const Case& c : cases) EXPECT_EQ(shown(c.button), inBuild(c)) << c.button;
+  // A build with the features: their buttons come back.
+  AllFeatures all;
+  LoadMain();
+  Step();
+  for (const Case& c : cases) EXPECT_TRUE(shown(c.button)) << c.button;
 }
 
 TEST_F(FormMainTest, StartPlaysRun2OnOddLevelsAndRun1OnEven) {

@@ -1,14 +1,21 @@
+#include "core/content_report.h"
 #include "core/game_manager.h"
 
 #include "boot/boot_scenes.h"
 #include "core/form_main.h"
 #include "core/game_context.h"
+#include "core/game_events.h"
 #include "core/game_registry.h"
+#include "core/level_record.h"
 #include "core/plugin_manager.h"
 #include "core/save_fixture.h"
 #include "core/scene_controller.h"
+#include "meta/popup_end_level.h"
+#include "meta/register_meta.h"
 #include "platform/scene.h"
+#include "platform/sound_bank.h"
 #include "platform/ui.h"
+#include "presentation/sound_manager.h"
 #include "services/cdpr_ccpa.h"
 
 namespace cf {
@@ -74,11 +81,67 @@ TEST_F(GameManagerTest, StartUpWaitsForTheFirstOpenFlow) {
   CDPR_CCPA* consent = CDPR_CCPA::instanceOrNull();
   ASSERT_NE(consent, nullptr);
   EXPECT_TRUE(consent->GDPR->activeInHierarchy());
-  consent->Btn_Agree();  // the bar has long filled; the flow ends a few frames after the answer
+  consent->toggleAge->SetIsOn(true);  // the player ticks the age box, then agrees
+  consent->Btn_Agree();               // the bar has long filled; the flow ends a few frames after the answer
   Step(3);
   EXPECT_TRUE(plugins->isFirstOpen_Done);
   StepSeconds(0.7);
   EXPECT_EQ(world->activeSceneName(), "Main");
+}
+
+TEST_F(GameManagerTest, EveryStageHasItsMusic) {
+  store->SetInt("CDPR/CCPA", 1);
+  // What the game's registration does: the synthesised clips, the record behind the sound.
+  SoundBank::LoadContent(ContentPath("sounds.json"));
+  InstallGameSaveLevelRecord();
+  GameRegistry popups;
+  RegisterMetaPopups(popups);
+  auto music = [] {
+    return SoundManager::instanceOrNull() ? SoundManager::instanceOrNull()->musicPlayer.get() : nullptr;
+  };
+  auto track = [] {
+    SoundManager* m = SoundManager::instanceOrNull();
+    SoundObject* bg = m ? m->bgMusic.get() : nullptr;
+    return bg && bg->playing() ? bg->clip() : std::string("(silent)");
+  };
+  // Loading: the manager's own music, from the start-up on.
+  StepSeconds(4.5);
+  ASSERT_EQ(world->activeSceneName(), "Loading");
+  ASSERT_NE(music(), nullptr) << "the loading scene has its sound";
+  EXPECT_EQ(music()->clip(), "Loading");
+  EXPECT_TRUE(music()->playing());
+  // The main scene's HUD: the menu track, and the loading music has ended with its scene.
+  RunToMain();
+  Step(2);
+  EXPECT_EQ(track(), "Menu");
+  EXPECT_FALSE(music()->playing());
+  // The run: Run2 on an odd number of levels won (a new record has 1).
+  SceneController* sc = SceneController::instanceOrNull();
+  ASSERT_NE(sc, nullptr);
+  sc->formMain->Btn_Start();
+  Step();
+  EXPECT_EQ(track(), "Run2");
+  // After a loss and after a win: the end sound, then the menu track.
+  struct End {
+    bool win;
+    SoundEffect sound;
+  } ends[] = {{false, SoundEffect::Lose}, {true, SoundEffect::Victory}};
+  for (const End& e : ends) {
+    SCOPED_TRACE(e.win ? "win" : "loss");
+    Publish(MusicCue{BGMusic::Battle});
+    Step();
+    ASSERT_EQ(track(), "Battle");
+    if (e.win)
+      sc->formMain->Win();
+    else
+      ASSERT_NE(sc->popups.Show<PopupEndLevel>(false), nullptr);
+    Step();
+    EXPECT_EQ(track(), "(silent)") << "the end sound plays alone";
+    StepSeconds(SoundManager::ClipLength(e.sound) + 0.1);
+    EXPECT_EQ(track(), "Menu");
+    EXPECT_FALSE(music()->playing()) << "not the loading music";
+    if (PopupEndLevel* p = sc->popups.Find<PopupEndLevel>()) p->gameObject()->SetActive(false);
+  }
 }
 
 TEST_F(GameManagerTest, ASecondGameManagerDestroysItselfAndStartsNothing) {

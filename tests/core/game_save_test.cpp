@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace cf {
 namespace {
 
@@ -44,7 +46,7 @@ TEST(GameSaveTest, StoredTextIsTheGoldenCompactJson) {
 
 TEST(GameSaveTest, ReadingTheStoredTextGivesTheSameRecord) {
   GameSave s = Sample();
-  s.gold = -5;
+  s.gold = 12345;
   s.levelRewardCollected = {true, false, true};
   s.saveMission.emplace_back(1, 5, false);
   s.saveMission.back().progressMission = 0.1f;
@@ -57,46 +59,45 @@ TEST(GameSaveTest, ReadingTheStoredTextGivesTheSameRecord) {
   EXPECT_TRUE(warnings.empty());
 }
 
-TEST(GameSaveTest, TolerantReading) {
+// A record of every field, written by the game, with one member replaced.
+std::string WithMember(const std::string& name, const std::string& json) {
+  OrderedJson j = GameSaveToJson(Sample());
+  if (json.empty())
+    j.erase(name);
+  else
+    j[name] = *ParseOrderedJson(json);
+  return DumpCompact(j);
+}
+
+TEST(GameSaveTest, SoundRecordsReadWithMissingFieldsUnknownMembersAndClampedNumbers) {
   struct Case {
-    const char* text;
+    std::string text;
     std::function<bool(const GameSave&)> holds;
     const char* warning;  // expected warning text, or "" for none
   };
   const GameSave fresh(kDay, kHour);
   const Case cases[] = {
-      {R"({"gold":5})", [](auto& s) { return s.gold == 5 && s.level == 1 && s.isNew; }, ""},
-      {R"({"gold":5,"favouriteColour":"red","nested":{"a":[1]}})", [](auto& s) { return s.gold == 5; }, ""},
-      {R"({"gold":"lots","level":4})", [](auto& s) { return s.gold == 200 && s.level == 4; },
-       "gold: expected an integer, found a string; kept the fresh value"},
-      {R"({"gold":3000000000})", [](auto& s) { return s.gold == 200; }, "gold: integer out of the 32-bit range"},
-      {R"({"gold":-2147483649})", [](auto& s) { return s.gold == 200; }, "gold: integer out of the 32-bit range"},
-      {R"({"level":2.5})", [](auto& s) { return s.level == 1; }, "level: expected an integer, found a fractional"},
-      {R"({"isNew":1})", [](auto& s) { return s.isNew; }, "isNew: expected a boolean"},
-      {R"({"speedGame":1e300})", [](auto& s) { return s.speedGame == 1.0f; }, "speedGame: number out of the float"},
-      {R"({"speedGame":2})", [](auto& s) { return s.speedGame == 2.0f; }, ""},
-      {R"({"levelRewardCollected":[true,"x"]})",
-       [](auto& s) { return s.levelRewardCollected == std::vector<bool>(10, false); },
-       "levelRewardCollected: expected booleans in the array"},
-      {R"({"soldiersSaveMatrix":{"x":1}})", [](auto& s) { return s.soldiersSaveMatrix.empty(); },
-       "soldiersSaveMatrix: expected an array"},
-      {R"({"soldiersSaveMatrix":[{"x":1,"y":2,"type":1,"level":4},7]})",
-       [](auto& s) { return s.soldiersSaveMatrix.empty(); }, "soldiersSaveMatrix: expected objects in the array"},
-      // Nested records follow the same rule member by member.
-      {R"({"soldiersSaveMatrix":[{"x":3,"type":9,"level":"big"}]})",
-       [](auto& s) {
-         return s.soldiersSaveMatrix.size() == 1 &&
-                s.soldiersSaveMatrix[0] == SoldiersaveMatrix(3, 0, SoldierType::Melee, 1);
-       },
-       "soldiersSaveMatrix[0].type: not a soldier type (0 Melee, 1 Range): 9; kept the default"},
-      {R"({"saveMission":[{"idMission":2,"progressMission":"half"}]})",
-       [](auto& s) {
-         return s.saveMission.size() == 1 && s.saveMission[0].idMission == 2 && s.saveMission[0].progressMission == 0;
-       },
-       "saveMission[0].progressMission: expected a number"},
-      {R"({"SaveStatues":[{"idStatue":3}]})",
+      // An older version's record: fields it did not have keep their fresh values.
+      {R"({"isNew":false,"gold":5})", [](auto& s) { return s.gold == 5 && s.level == 1 && !s.isNew; },
+       "level: missing; kept the fresh value"},
+      // A newer version's record: members we do not know are ignored.
+      {WithMember("favouriteColour", R"("red")"), [](auto& s) { return s.gold == 200; }, ""},
+      {WithMember("speedGame", "2"), [](auto& s) { return s.speedGame == 2.0f; }, ""},
+      {WithMember("SaveStatues", R"([{"idStatue":3}])"),
        [](auto& s) { return s.SaveStatues.size() == 1 && s.SaveStatues[0].idStatue == 3 && !s.SaveStatues[0].isDone; },
        ""},
+      // Numbers the game never writes are clamped, so the arithmetic on them cannot overflow.
+      {WithMember("TrackRetryCurrentLevel", "2147483647"),
+       [](auto& s) { return s.TrackRetryCurrentLevel == 1'000'000'000; }, "TrackRetryCurrentLevel: 2147483647"},
+      {WithMember("allLevelWin", "5000000"), [](auto& s) { return s.allLevelWin == 1'000'000; }, "allLevelWin"},
+      {WithMember("gold", "-5"), [](auto& s) { return s.gold == 0; }, "gold: -5 is outside"},
+      {WithMember("keyCollected", "2000000000"), [](auto& s) { return s.keyCollected == 1000; }, "keyCollected"},
+      {WithMember("countBuyMeleeGold", "-3"), [](auto& s) { return s.countBuyMeleeGold == 0; }, "countBuyMeleeGold"},
+      {WithMember("level", "0"), [](auto& s) { return s.level == 1; }, "level: 0 is outside"},
+      {WithMember("speedGame", "1e30"), [](auto& s) { return s.speedGame == 10.0f; }, "speedGame"},
+      {WithMember("soldiersSaveMatrix", R"([{"x":1,"y":2,"type":1,"level":-4}])"),
+       [](auto& s) { return s.soldiersSaveMatrix.size() == 1 && s.soldiersSaveMatrix[0].level == 1; },
+       "soldiersSaveMatrix[0].level: -4"},
   };
   for (const Case& c : cases) {
     std::string why;
@@ -114,11 +115,14 @@ TEST(GameSaveTest, TolerantReading) {
   }
 }
 
-TEST(GameSaveTest, TextsThatAreNotARecordAreUnreadable) {
+// Damage only a fault explains: the record is unreadable, so the last good one is restored instead.
+TEST(GameSaveTest, DamagedRecordsAreUnreadable) {
   struct Case {
-    const char* text;
+    std::string text;
     const char* reason;
   };
+  std::string mangledKey = WriteGameSave(Sample());
+  mangledKey.replace(mangledKey.find("\"gold\""), 6, "\"gole\"");  // one changed byte
   const Case cases[] = {
       {"", "empty"},
       {R"({"isNew":false,"gold":2)", "unexpected end of input"},
@@ -126,11 +130,35 @@ TEST(GameSaveTest, TextsThatAreNotARecordAreUnreadable) {
       {"[1,2]", "holds an array, not a record"},
       {"42", "holds an integer, not a record"},
       {"null", "holds null, not a record"},
+      {mangledKey, "'gold' is missing and 'gole' is not a field"},
+      {WithMember("isNew", ""), "no isNew"},
+      {WithMember("isNew", "1"), "isNew: expected a boolean"},
+      {WithMember("gold", R"("lots")"), "gold: expected an integer, found a string"},
+      {WithMember("gold", "3000000000"), "gold: integer out of the 32-bit range"},
+      {WithMember("level", "2.5"), "level: expected an integer, found a fractional"},
+      {WithMember("speedGame", "1e300"), "speedGame: number out of the float"},
+      {WithMember("levelRewardCollected", R"([true,"x"])"), "levelRewardCollected: expected booleans"},
+      {WithMember("soldiersSaveMatrix", R"({"x":1})"), "soldiersSaveMatrix: expected an array"},
+      {WithMember("soldiersSaveMatrix", R"([{"x":1,"y":2,"type":1,"level":4},7])"), "expected objects in the array"},
+      {WithMember("soldiersSaveMatrix", R"([{"x":3,"type":9}])"), "soldiersSaveMatrix[0].type: not a soldier type"},
+      {WithMember("saveMission", R"([{"idMission":2,"progressMission":"half"}])"),
+       "saveMission[0].progressMission: expected a number"},
+      {WithMember(
+           "levelRewardCollected", "[" +
+                                       [] {
+                                         std::string a = "true";
+                                         for (int i = 0; i < 300; ++i) a += ",true";
+                                         return a;
+                                       }() +
+                                       "]"),
+       "over the cap"},
+      {std::string(kMaxGameSaveBytes + 1, ' '), "over the cap"},
+      {std::string(100000, '[') + std::string(100000, ']'), "nested deeper than"},
   };
   for (const Case& c : cases) {
     std::string why;
-    EXPECT_FALSE(ReadGameSave(c.text, GameSave(0, 0), why)) << c.text;
-    EXPECT_NE(why.find(c.reason), std::string::npos) << c.text << ": " << why;
+    EXPECT_FALSE(ReadGameSave(c.text, GameSave(0, 0), why)) << c.text.substr(0, 200);
+    EXPECT_NE(why.find(c.reason), std::string::npos) << c.text.substr(0, 200) << ": " << why;
   }
 }
 

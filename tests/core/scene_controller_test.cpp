@@ -1,9 +1,12 @@
 #include "core/scene_controller.h"
 
+#include <optional>
+
 #include "core/day_time.h"
 #include "core/game_context.h"
 #include "core/game_registry.h"
 #include "core/hud_fixture.h"
+#include "meta/gift_popups.h"
 #include "meta/offline_earning_gate.h"
 #include "meta/popup_end_level.h"
 #include "platform/tween.h"
@@ -188,14 +191,40 @@ TEST_F(SceneControllerTest, OfflineGiftGate) {
     save().totalSession = c.totalSession;
     save().offLine = c.offLine;
     save().timeLastOfflineEarningShow = HourNumber() - c.hoursSinceShown;
-    EXPECT_EQ(OfflineEarningDue(save()), c.shows);
+    EXPECT_EQ(OfflineEarningOffered(save()), c.shows);
+    EXPECT_EQ(save().offLine, c.offLine) << "asking takes nothing";
     if (c.shows) {
+      TakeOfflineEarningTurn(save());  // the popup opened
       EXPECT_FALSE(save().offLine);
       EXPECT_EQ(save().timeLastOfflineEarningShow, HourNumber());
       save().offLine = true;  // even offline again, once per hour
-      EXPECT_FALSE(OfflineEarningDue(save()));
+      EXPECT_FALSE(OfflineEarningOffered(save()));
     }
   }
+}
+
+TEST_F(SceneControllerTest, FlagsWaitForTheirPopupsToOpen) {
+  // A returning player due the offline gift and the challenge's first unlock.
+  // The gift's popup is in the build: it opens, and only then is its turn
+  // taken. The first-unlock notice is not (yet) in this build: nothing of it
+  // is used up, and the next start still offers it.
+  save().totalSession = 3;
+  save().offLine = true;
+  save().timeLastOfflineEarningShow = HourNumber() - 5;
+  save().allLevelWin = 7;
+  save().isFirstTimeUnlockLevelChallenge = true;
+  LoadMain();
+  StepSeconds(1);
+  PopupOfflineEarning* gift = sc().popups.Find<PopupOfflineEarning>();
+  ASSERT_NE(gift, nullptr);
+  EXPECT_TRUE(gift->isShowing);
+  EXPECT_FALSE(save().offLine);
+  EXPECT_EQ(save().timeLastOfflineEarningShow, HourNumber());
+  EXPECT_TRUE(save().isFirstTimeUnlockLevelChallenge);
+  EXPECT_TRUE(Log::Contains(LogLevel::Error, "PopupDailyChallenge"));
+  LoadMain();
+  EXPECT_FALSE(OfflineEarningOffered(save())) << "once per hour";
+  EXPECT_TRUE(save().isFirstTimeUnlockLevelChallenge);
 }
 
 TEST_F(SceneControllerTest, ASceneChangeStopsTweensBeforeTheFade) {
@@ -214,6 +243,29 @@ TEST_F(SceneControllerTest, ASceneChangeStopsTweensBeforeTheFade) {
   EXPECT_TRUE(ads.Called("ShowBanner"));
   EXPECT_TRUE(ads.Called("HideMRECsAds"));
   EXPECT_EQ(world->activeSceneName(), "Main");
+}
+
+TEST_F(SceneControllerTest, AChangeToASceneNotInTheBuildIsRefusedBeforeTheFade) {
+  // Whatever this build has, the collection scene is taken out for the test.
+  std::optional<SceneBuilder> kept;
+  if (const SceneBuilder* b = SceneManager::Find("Collection")) kept = *b;
+  SceneManager::Unregister("Collection");
+  LoadMain();
+  GameObject* thing = GameObject::Create("thing");
+  bool killed = false;
+  DOMoveX(thing->transform(), 10, 5.0f).OnKill([&] { killed = true; });
+  // The HUD's statue button, with no collection in this build.
+  form().Btn_Collection();
+  EXPECT_TRUE(Log::Contains(LogLevel::Error, "scene 'Collection' is not in this build; staying in Main"));
+  EXPECT_FALSE(killed) << "nothing of the scene is stopped";
+  EXPECT_EQ(Game().currentScene, Scene::Main);
+  StepSeconds(sc().time_FadeOut + 0.5);
+  EXPECT_FALSE(sc().img_Black->gameObject()->activeSelf()) << "no fade left over the screen";
+  EXPECT_EQ(world->activeSceneName(), "Main");
+  // A scene that is there still changes as ever.
+  Game().ChangeScene(Scene::Main);
+  EXPECT_TRUE(sc().img_Black->gameObject()->activeSelf());
+  if (kept) SceneManager::Register("Collection", *kept);
 }
 
 TEST_F(SceneControllerTest, ASecondSceneChangeDuringTheFadeIsIgnored) {

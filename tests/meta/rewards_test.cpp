@@ -2,6 +2,8 @@
 // main scene built by the boot scenes (real popup templates, real host).
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "arena/arena.h"
 #include "combat/soldier_base.h"
 #include "core/data_manager.h"
@@ -292,13 +294,38 @@ TEST_F(LevelRiseTest, MilestoneClaimButtons) {
   EXPECT_FALSE(sc().isBlockInput);
 }
 
-TEST_F(LevelRiseTest, ScrollPositionAndMilestoneZeroAtTheBottom) {
-  EXPECT_FLOAT_EQ(PopupLevelRise::ScrollPosition(4), 0.05f);
-  EXPECT_FLOAT_EQ(PopupLevelRise::ScrollPosition(11), 0.0529f + 0.05f);
+TEST_F(LevelRiseTest, MilestoneZeroIsTheBottomRow) {
   LoadMain();
   PopupLevelRise* p = Open();
   Transform* parent = p->levelRewardParent.get();
   EXPECT_EQ(parent->GetChild(parent->childCount() - 1), p->listShowReward[0]->transform());
+}
+
+TEST_F(LevelRiseTest, TheLatestReachedMilestoneOpensInView) {
+  struct Case {
+    int wins;
+    std::size_t row;  // the milestone reached last
+  } cases[] = {{5, 0}, {9, 1}, {23, 4}, {40, 9}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.wins);
+    save().allLevelWin = c.wins;
+    LoadMain();
+    PopupLevelRise* p = Open();
+    StepSeconds(1);  // opened, scrolled and laid out
+    auto* view = p->scrollRect->GetComponent<RectTransform>();
+    auto* claim = p->listShowReward[c.row]->obj_Claim->GetComponent<RectTransform>();
+    ASSERT_TRUE(p->listShowReward[c.row]->obj_Claim->activeSelf());
+    Vec2 v[4], b[4];
+    view->GetWorldCorners(v);
+    claim->GetWorldCorners(b);
+    EXPECT_GE(b[0].y, v[0].y - 0.5f) << "the claim button's bottom is below the list";
+    EXPECT_LE(b[1].y, v[1].y + 0.5f) << "the claim button's top is above the list";
+  }
+  // The position itself: centred where it can be, clamped at both ends, whole list in view.
+  EXPECT_FLOAT_EQ(PopupLevelRise::ScrollPosition(0, 10, 200, 16, 760), 0.0f);
+  EXPECT_FLOAT_EQ(PopupLevelRise::ScrollPosition(40, 10, 200, 16, 760), 1.0f);
+  EXPECT_FLOAT_EQ(PopupLevelRise::ScrollPosition(400, 10, 200, 16, 760), 1.0f);
+  EXPECT_FLOAT_EQ(PopupLevelRise::ScrollPosition(8, 3, 200, 16, 760), 1.0f);
 }
 
 TEST(LevelRiseContent, ShippedTableAndBrokenOnes) {
@@ -376,6 +403,34 @@ TEST_F(LuckyBoxTest, KeysOpenBoxesAndRefillsLastUntilNine) {
   EXPECT_FALSE(p->isShowing);
   StepSeconds(3);
   EXPECT_FALSE(ref) << "the next level's scene replaces this one";
+}
+
+// Counters and balances at the top of their range (as a damaged or edited
+// record could leave them in memory): a win, a loss and a multiplied payout
+// saturate instead of overflowing (UBSan would abort), and gold never wraps.
+TEST_F(RewardsTest, CountersAtTheirLimitsSaturate) {
+  const int32_t kTop = std::numeric_limits<int32_t>::max();
+  save().allLevelWin = kTop;
+  save().level = kTop;
+  save().TrackRetryCurrentLevel = kTop;
+  save().gold = kTop - 10;
+  LoadMain();
+  PopupEndLevel* p = EndLevel(true);
+  ASSERT_NE(p, nullptr);
+  EXPECT_EQ(p->goldEarned, kTop);
+  EXPECT_EQ(save().allLevelWin, kTop);
+  EXPECT_EQ(save().level, kTop);
+  PutIndicator(*p, 0);  // x5 of the largest reward
+  ads.grant = true;
+  p->ClaimButton();
+  EXPECT_EQ(gold(), kTop);
+  p->Close();
+  save().amountLoseCurrentLevel = kTop;
+  EnemyArmy(1000, 1);
+  PopupEndLevel* lost = EndLevel(false);
+  ASSERT_NE(lost, nullptr);
+  EXPECT_EQ(save().amountLoseCurrentLevel, kTop);
+  EXPECT_GE(lost->goldEarned, 0);
 }
 
 }  // namespace

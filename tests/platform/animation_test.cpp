@@ -336,7 +336,7 @@ TEST(AnimatorLoader, BrokenDocumentsAndFiles) {
   Log::ClearCapture();
   AnimatorControllers::Clear();
   EXPECT_FALSE(AnimatorControllers::LoadFile("/nonexistent/animations.json"));
-  EXPECT_TRUE(Log::Contains(LogLevel::Error, "/nonexistent/animations.json: cannot be read"));
+  EXPECT_TRUE(Log::Contains(LogLevel::Error, "/nonexistent/animations.json: (document): cannot open"));
   EXPECT_EQ(AnimatorControllers::Find("TestSoldier"), nullptr);
 }
 

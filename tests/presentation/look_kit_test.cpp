@@ -161,7 +161,7 @@ TEST_F(LookKitTest, SoldierLookStepsWithLevelAndTeam) {
     int shadows = 0;
     MeshRenderer* weapon = nullptr;
     for (auto* r : parts) {
-      shadows += r->castShadows;
+      shadows += r->contactShadow;
       if (r->gameObject()->name == "Weapon") weapon = r;
     }
     EXPECT_EQ(shadows, 1);

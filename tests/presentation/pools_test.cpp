@@ -73,14 +73,16 @@ TEST_F(PoolTest, PoolTableNamesBadEntries) {
                          {{{"tag", "Merge"}, {"template", "Fx_Merge"}, {"size", 2}},
                           {{"tag", "Merge"}, {"template", "Fx_Merge"}, {"size", 1}},
                           {{"tag", "Hit_1"}, {"size", 1}},
-                          {{"tag", "Hit_2"}, {"template", "Fx_Hit"}, {"size", -1}}}}};
+                          {{"tag", "Hit_2"}, {"template", "Fx_Hit"}, {"size", -1}},
+                          {{"tag", "Hit_3"}, {"template", "Fx_Hit"}, {"size", 100000000}}}}};
   ContentReport r{"content/pools.json", {}};
   auto pools = ParsePoolTable(doc, r);
   ASSERT_EQ(pools.size(), 1u);
-  ASSERT_EQ(r.errors.size(), 3u);
+  ASSERT_EQ(r.errors.size(), 4u);
   EXPECT_NE(r.errors[0].find("pools[1].tag: repeats the tag of pools[0]"), std::string::npos);
   EXPECT_NE(r.errors[1].find("pools[2].template"), std::string::npos);
-  EXPECT_NE(r.errors[2].find("pools[3].size: must not be negative"), std::string::npos);
+  EXPECT_NE(r.errors[2].find("pools[3].size: must be 0 to 1000"), std::string::npos);
+  EXPECT_NE(r.errors[3].find("pools[4].size: must be 0 to 1000"), std::string::npos);
   ContentReport shipped;
   auto real = LoadPoolTable(ContentPath("pools.json"), shipped);
   EXPECT_TRUE(shipped.ok());

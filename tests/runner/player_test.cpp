@@ -3,6 +3,7 @@
 #include "runner/player.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "level_fixture.h"
 #include "platform/physics.h"
@@ -103,6 +104,31 @@ TEST_F(PlayerTest, FirstSpawnStandsOnTheLatticeCentreAndTheFrontIsRecentred) {
     if (!front || s->transform()->position().z > front->transform()->position().z) front = s.get();
   EXPECT_FLOAT_EQ(front->transform()->position().x, cx);
   EXPECT_EQ(player->tempSol.get(), front);
+}
+
+TEST_F(PlayerTest, GateNewcomersFillBothSidesOfATurnedCrowd) {
+  // The road runs toward -z, so the Player is turned round as in every level:
+  // its local +x is the world's -x, and the free-space test must look where
+  // the newcomer will stand, not at the mirror image of that place.
+  player->transform()->SetPosition({3, 0, -20});
+  player->transform()->SetEulerAngles({0, 180, 0});
+  for (Vec3 p : {Vec3{0, 0.42f, 0}, Vec3{0.42f, 0.42f, 0}, Vec3{-0.42f, 0.42f, 0}}) Add(p);
+  for (int gate : {6, 7}) {
+    follow->CalculateCenterOfCrowd();
+    player->SpawnSoldier(gate);
+  }
+  const auto& crowd = player->baseSoldiers;
+  int left = 0, right = 0;
+  for (std::size_t a = 0; a < crowd.size(); ++a) {
+    Vec3 pa = crowd[a]->transform()->localPosition();
+    left += pa.x < -0.01f;
+    right += pa.x > 0.01f;
+    for (std::size_t b = a + 1; b < crowd.size(); ++b)
+      EXPECT_GT(Distance(pa, crowd[b]->transform()->localPosition()), 0.1f)
+          << "soldiers " << a << " and " << b << " share a place at x " << pa.x << " z " << pa.z;
+  }
+  EXPECT_EQ(crowd.size(), 3u + 6u + 7u);
+  EXPECT_LE(std::abs(left - right), 2) << left << " on the left, " << right << " on the right";
 }
 
 TEST_F(PlayerTest, RemoveTakesTheFarthestThenTheLeftEdge) {

@@ -151,6 +151,35 @@ TEST_F(RoadTest, AHiddenBarrelPairWaitsForItsTrigger) {
   EXPECT_EQ(Crowd(), 0);
 }
 
+TEST_F(RoadTest, ABlownBarrelPairStaysBlownWhileTheCrowdTouchesItsSwitch) {
+  // A switch only one unit before the pair: the front blows the barrels while
+  // the rest of the crowd is still crossing the switch.
+  HazardDefinition h = Hazard("tnt", {0, 0, -6});
+  h.hidden = true;
+  h.trigger = 1;
+  Play(20, {}, {h});
+  auto* tnt = GameObject::Find("TNT")->GetComponent<TNT>();
+  bool blown = false;
+  for (int f = 0; f < 240 && player->running(); ++f) {
+    Step();
+    blown = blown || tnt->exploded();
+    if (blown) {
+      ASSERT_FALSE(tnt->colTrap->enabled()) << "re-armed at frame " << f;
+      ASSERT_FALSE(tnt->tnt_l->activeSelf());
+      ASSERT_FALSE(tnt->tnt_r->activeSelf());
+    }
+  }
+  ASSERT_TRUE(blown);
+  // Called straight, as any later contact would.
+  int crowd = Crowd();
+  tnt->Active();
+  tnt->Explode();
+  EXPECT_FALSE(tnt->colTrap->enabled());
+  EXPECT_FALSE(tnt->tnt_l->activeSelf());
+  Step();
+  EXPECT_EQ(Crowd(), crowd);
+}
+
 TEST_F(RoadTest, ACageTakingTheLastSoldierPausesTheRunAtOnce) {
   Play(1, {}, {Hazard("cage", {0, 0, -3})});
   for (int f = 0; f < 120 && Crowd() > 0; ++f) Step();

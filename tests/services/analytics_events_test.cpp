@@ -233,6 +233,25 @@ TEST_F(AnalyticsEventsTest, UserPropertiesInAReleaseBuild) {
   EXPECT_TRUE(EventRecorder::All().empty());
 }
 
+TEST_F(AnalyticsEventsTest, TheFirstDaysLevelsAreReportedOnTheFirstDayOnly) {
+  // A fresh record as the first start leaves it: no day count set by hand.
+  ASSERT_EQ(save().daysPlayed, 1);
+  struct Case {
+    int daysPlayed;
+    bool sent;
+  } cases[] = {{1, true}, {2, false}, {30, false}};
+  for (const Case& c : cases) {
+    save().daysPlayed = c.daysPlayed;
+    save().allLevelWin = 6;
+    EventRecorder::Clear();
+    fm().StartGame_UserProperty();
+    bool sent = false;
+    for (const auto& l : EventRecorder::All())
+      if (l.value("userProperty", "") == "level_played_1stday") sent = l["value"].get<std::string>() == "6";
+    EXPECT_EQ(sent, c.sent) << "days played " << c.daysPlayed;
+  }
+}
+
 class ThrowingAnalytics : public AnalyticsClient {
  public:
   void LogEvent(std::string_view, const std::vector<AnalyticsParameter>&) override { throw std::runtime_error("down"); }

@@ -2,6 +2,7 @@
 // the first-open flow with its timers, loading with the one-second retry,
 // the 30 s guard, the handlers, and the return-from-background rule. Times
 // away are moves of the injected device clock; waits are game frames.
+#include "core/game_manager.h"
 #include "loopback_server.h"
 #include "platform/application.h"
 #include "services/app_open_ads_manager.h"
@@ -258,6 +259,22 @@ TEST_F(AppOpenTest, AShowIsRefusedWhileAnythingElseHoldsTheScreenOrTheDevelopmen
     EXPECT_FALSE(net->showingAppOpen());
     EXPECT_FALSE(aoa().isStartWaittingAd);
   }
+}
+
+TEST_F(AppOpenTest, TheBuildsNoAdsSwitchLeavesAppOpenAdsToTheirOwnSwitches) {
+  // IS_REMOVE_ADS is the ad manager's: its shows complete without an ad. The
+  // app-open ad answers to isRemoveAllAds and isRemoveAppOpenAds only.
+  ChangeSettings([](GameSettings& s) { s.IS_REMOVE_ADS = true; });
+  Restart();
+  GameObject::Create("PluginManager")->AddComponent<PluginManager>();
+  InstallNetwork();
+  GameManager* gm = GameObject::Create("GameManager")->AddComponent<GameManager>();
+  ASSERT_NE(gm, nullptr);
+  EXPECT_FALSE(gm->isRemoveAllAds);
+  Ready();
+  aoa().ShowAdIfAvailable();
+  Step(2);
+  EXPECT_TRUE(net->showingAppOpen());
 }
 
 TEST_F(AppOpenTest, AFailureToPresentDropsTheAdAndAsksForTheNext) {

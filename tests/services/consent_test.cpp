@@ -104,6 +104,41 @@ TEST_F(ConsentTest, ALookupSlowerThanThreeSecondsShowsTheEuropeanPanelAndOnlyCha
   EXPECT_FALSE(Up(popup.CCPA));
 }
 
+TEST_F(ConsentTest, AgreeWaitsForThePlayerToTickTheAgeBox) {
+  test::LoopbackServer server;
+  server.Answer("/ca", 200, R"({"regionName":"California"})");
+  server.Answer("/eu", 200, R"({"regionName":"Bavaria"})");
+  for (const char* path : {"/ca", "/eu"}) {
+    SCOPED_TRACE(path);
+    store->DeleteAll();
+    DataConsent::Reset();
+    CDPR_CCPA& popup = Open(server.Url(path));
+    Settle(popup);
+    Toggle* age = popup.toggleAge.get();
+    ASSERT_NE(age, nullptr);
+    std::vector<Button*> buttons;
+    age->transform()->parent()->gameObject()->GetComponentsInChildren(buttons);
+    Button* agree = nullptr;
+    for (Button* b : buttons)
+      if (b->handlerName == "Btn_Agree") agree = b;
+    ASSERT_NE(agree, nullptr);
+    EXPECT_FALSE(age->isOn());
+    EXPECT_FALSE(agree->interactable);
+    popup.Btn_Agree();  // reached some other way than the disabled button
+    EXPECT_FALSE(popup.isComplete);
+    EXPECT_FALSE(store->HasKey("CDPR/CCPA"));
+    EXPECT_EQ(DataConsent::state(), ConsentState::Unsettled);
+    age->SetIsOn(true);
+    EXPECT_TRUE(agree->interactable);
+    age->SetIsOn(false);
+    EXPECT_FALSE(agree->interactable) << "unticking takes the agreement back";
+    age->SetIsOn(true);
+    agree->onClick.Invoke();
+    EXPECT_TRUE(popup.isComplete);
+    EXPECT_EQ(store->GetInt("CDPR/CCPA", -1), 1);
+  }
+}
+
 TEST_F(ConsentTest, AnAnswerIsStoredSettlesTheGateAndLaterRunsSkipThePanel) {
   test::LoopbackServer server;
   server.Answer("/json", 200, R"({"regionName":"Bavaria"})");
@@ -119,6 +154,7 @@ TEST_F(ConsentTest, AnAnswerIsStoredSettlesTheGateAndLaterRunsSkipThePanel) {
     CDPR_CCPA& popup = Open(server.Url("/json"));
     Settle(popup);
     ASSERT_TRUE(Up(popup.GDPR));
+    if (c.stored == 1) popup.toggleAge->SetIsOn(true);
     Press(popup, c.button);
     EXPECT_TRUE(popup.isComplete);
     EXPECT_EQ(popup.isAgree, c.stored == 1);

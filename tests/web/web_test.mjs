@@ -83,6 +83,15 @@ try {
 
   check(errors.length === 0, `no console errors while loading and tapping${errors.length ? ": " + errors.join(" | ") : ""}`);
 
+  // The page records its play for a bug report: the log starts with its header and holds the taps.
+  const replay = await page.evaluate(() => Module.ccall("cf_replay_text", "string", [], []));
+  const replayLines = replay.trim().split("\n");
+  const header = JSON.parse(replayLines[0]);
+  check(header.replay === 1 && header.platform !== undefined && typeof header.store === "object",
+        `the page's replay log starts with its header (${replayLines[0].slice(0, 80)})`);
+  check(replay.includes('["down"]') && JSON.parse(replayLines[replayLines.length - 1]).end === true,
+        `the replay log holds the taps and closes (${replayLines.length} lines)`);
+
   // HTTP through emscripten_fetch: our server answers a POST with 404 (it
   // serves files only), which must come back as that status; plain HTTP to
   // another host is refused before any request goes out.

@@ -2,9 +2,13 @@
 
 #define GLFW_INCLUDE_ES3
 #include <GLFW/glfw3.h>
+#include <ifaddrs.h>
+#include <net/if.h>
+#include <netinet/in.h>
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <chrono>
 #include <ctime>
 #include <thread>
 
@@ -19,6 +23,28 @@ extern char** environ;
 
 namespace cf {
 namespace {
+
+// Whether some network interface other than loopback is up, running and has
+// an address: what "a network connection exists" means on a desktop. Looked
+// up at most once a second, since screens ask often.
+bool HasNetworkInterface() {
+  using SteadyClock = std::chrono::steady_clock;
+  static SteadyClock::time_point checked{};
+  static bool up = true;
+  const auto now = SteadyClock::now();
+  if (checked != SteadyClock::time_point{} && now - checked < std::chrono::seconds(1)) return up;
+  checked = now;
+  ifaddrs* list = nullptr;
+  if (getifaddrs(&list) != 0) return up = true;  // cannot tell: do not lock the player out
+  bool found = false;
+  for (ifaddrs* a = list; a && !found; a = a->ifa_next) {
+    if (!a->ifa_addr || (a->ifa_flags & IFF_LOOPBACK)) continue;
+    if (!(a->ifa_flags & IFF_UP) || !(a->ifa_flags & IFF_RUNNING)) continue;
+    found = a->ifa_addr->sa_family == AF_INET || a->ifa_addr->sa_family == AF_INET6;
+  }
+  freeifaddrs(list);
+  return up = found;
+}
 
 DesktopBackend* Self(GLFWwindow* w) { return static_cast<DesktopBackend*>(glfwGetWindowUserPointer(w)); }
 
@@ -124,10 +150,12 @@ std::unique_ptr<DesktopBackend> DesktopBackend::Create(int width, int height, st
   b->mixer_ = std::make_unique<OpenAlMixer>();
   Device::SetPlatform(RuntimePlatform::LinuxPlayer);
   Device::SetUrlOpener(OpenWithXdg);
+  Device::SetConnectivitySource(HasNetworkInterface);
   return b;
 }
 
 DesktopBackend::~DesktopBackend() {
+  Device::SetConnectivitySource({});
   mixer_.reset();
   if (window_) {
     glfwMakeContextCurrent(window_);

@@ -1,6 +1,9 @@
 #include "backends/net/curl_http.h"
 
+#include <arpa/inet.h>
 #include <curl/curl.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 
 #include <cmath>
 
@@ -21,6 +24,22 @@ size_t Write(char* data, size_t size, size_t n, void* user) {
   }
   s->body.append(data, size * n);
   return size * n;
+}
+
+// Plain HTTP goes to loopback only: checked again on the address the resolver
+// gave, so no name or odd numeric form can lead a request elsewhere.
+curl_socket_t OpenLoopbackOnly(void*, curlsocktype, struct curl_sockaddr* a) {
+  bool loopback = false;
+  if (a->family == AF_INET) {
+    const auto* in = reinterpret_cast<const sockaddr_in*>(&a->addr);
+    loopback = (ntohl(in->sin_addr.s_addr) >> 24) == 127;
+  } else if (a->family == AF_INET6) {
+    const auto* in6 = reinterpret_cast<const sockaddr_in6*>(&a->addr);
+    loopback = IN6_IS_ADDR_LOOPBACK(&in6->sin6_addr) ||
+               (IN6_IS_ADDR_V4MAPPED(&in6->sin6_addr) && in6->sin6_addr.s6_addr[12] == 127);
+  }
+  if (!loopback) return CURL_SOCKET_BAD;
+  return ::socket(a->family, a->socktype, a->protocol);
 }
 
 HttpResponse Perform(const HttpRequest& req) {
@@ -44,7 +63,9 @@ HttpResponse Perform(const HttpRequest& req) {
   curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, ms);
   curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
   curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 0L);
-  curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
+  const bool plain = req.url.rfind("http://", 0) == 0;
+  curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, plain ? "http" : "https");
+  if (plain) curl_easy_setopt(c, CURLOPT_OPENSOCKETFUNCTION, OpenLoopbackOnly);
   curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, Write);
   curl_easy_setopt(c, CURLOPT_WRITEDATA, &sink);
   CURLcode rc = curl_easy_perform(c);
@@ -78,10 +99,12 @@ CurlHttpClient::~CurlHttpClient() {
 }
 
 void CurlHttpClient::PostEmptyForm(const HttpRequest& req, std::function<void(HttpResponse)> done) {
+  ++awaiting_;
   workers_.emplace_back([this, req, done = std::move(done)]() mutable {
     HttpResponse r = Perform(req);
     std::lock_guard<std::mutex> lock(mutex_);
     finished_.push_back({std::move(done), std::move(r)});
+    --awaiting_;
   });
 }
 

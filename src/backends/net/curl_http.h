@@ -5,6 +5,7 @@
 // send the game to plain HTTP elsewhere).
 #pragma once
 
+#include <atomic>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -20,8 +21,10 @@ class CurlHttpClient : public HttpClient {
   ~CurlHttpClient() override;  // waits for requests still running
   void PostEmptyForm(const HttpRequest& req, std::function<void(HttpResponse)> done) override;
   void Deliver() override;
+  int awaitingAnswers() const override { return awaiting_.load(); }
 
  private:
+  std::atomic<int> awaiting_{0};
   struct Done {
     std::function<void(HttpResponse)> callback;
     HttpResponse response;

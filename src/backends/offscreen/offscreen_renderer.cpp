@@ -4,6 +4,10 @@
 #include <EGL/eglext.h>
 #include <GLES3/gl3.h>
 
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+
 #include "backends/headless/headless_backend.h"
 #include "platform/device.h"
 
@@ -114,10 +118,21 @@ std::vector<uint8_t> OffscreenRenderer::RenderPixels(World& w, int width, int he
 
 bool OffscreenRenderer::Screenshot(World& w, const std::string& path, std::string& error) {
   int width = Screen::width(), height = Screen::height();
+  auto t0 = std::chrono::steady_clock::now();
   std::vector<uint8_t> px = RenderPixels(w, width, height);
+  auto t1 = std::chrono::steady_clock::now();
   if (px.empty()) {
     error = "offscreen: cannot render a " + std::to_string(width) + "x" + std::to_string(height) + " frame";
     return false;
+  }
+  // Figures for look work: what the frame cost to submit and how it batched.
+  if (std::getenv("CF_RENDER_STATS")) {
+    const RenderStats& s = renderer_->stats();
+    std::fprintf(stderr,
+                 "render %s: draws=%d instances=%d shadowCasters=%d overlayQuads=%d uiTriangles=%d "
+                 "cpu=%.2fms frame+readback=%.1fms\n",
+                 path.c_str(), s.drawCalls, s.meshInstances, s.shadowCasters, s.overlayQuads, s.uiTriangles, s.cpuMs,
+                 std::chrono::duration<double, std::milli>(t1 - t0).count());
   }
   return Renderer::WritePng(path, width, height, px, error);
 }

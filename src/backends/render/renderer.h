@@ -3,18 +3,25 @@
 //
 // It is an observer: each Render() reads the World's RenderRegistry and the
 // main camera and draws, in this order:
-//   1. sky gradient (full-screen triangle, no depth)
-//   2. opaque mesh renderers, one instanced draw per primitive mesh
-//   3. blob shadows on the ground plane, one instanced draw
-//   4. transparent mesh renderers, particles and trails, back to front,
+//   1. the sun's shadow map: opaque casters (mesh renderers and static
+//      batches) into a depth texture around the view's focus, one instanced
+//      draw per primitive mesh
+//   2. sky and ground: one full-screen pass; each pixel's view ray shows the
+//      sky by its elevation or meets the endless ground plane (patches,
+//      sun, shadow, fog) and writes that depth
+//   3. opaque mesh renderers and static batches, one instanced draw per
+//      primitive mesh; surfaces shaded by material (plain, road, pit,
+//      checker, tiles) from the mesh's own metric coordinates
+//   4. contact blobs under units, one instanced draw
+//   5. transparent mesh renderers, particles and trails, back to front,
 //      instanced per run of equal meshes
-//   5. world-space overlay: health bars and labels as one batch of screen
-//      quads through the UI shader, labels in the UI's TTF font (outlined)
-//   6. the UI: every canvas in the UI system's draw order, one batched draw of
+//   6. world-space overlay: health bars, labels and badges as one batch of
+//      screen quads through the UI shader, labels in the UI's TTF font (outlined)
+//   7. the UI: every canvas in the UI system's draw order, one batched draw of
 //      sprite-atlas images (plain, sliced, filled) and font-atlas glyphs
-// Lambert shading from the main light plus ambient, emission, and linear fog.
-// Nothing in the simulation waits on it. Draw calls of the last frame are
-// counted so budgets (an arena battle under 60) can be measured.
+// Lambert shading from the sun with its shadow, hemispheric ambient, a faint
+// rim, emission and linear fog. Nothing in the simulation waits on it. Draw
+// calls of the last frame are counted so budgets (under 60) can be measured.
 // The caller owns the GL context and makes it current.
 #pragma once
 
@@ -35,6 +42,8 @@ struct RenderStats {
   int particles = 0;
   int trailSegments = 0;
   int uiTriangles = 0;
+  int shadowCasters = 0;  // instances drawn into the sun's shadow map
+  double cpuMs = 0;       // building and submitting the frame on the CPU (not the GPU's work)
 };
 
 class Renderer {

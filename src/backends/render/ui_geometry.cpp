@@ -186,6 +186,15 @@ void AppendSolidQuad(std::vector<UiVertex>& out, float x0, float y0, float x1, f
   em.Quad({x0, y0}, {x1, y1}, uv, uv, c, 0);
 }
 
+void AppendSpriteQuad(std::vector<UiVertex>& out, std::string_view sprite, float x0, float y0, float x1, float y1,
+                      Color c) {
+  const Sprite& sp = SpriteAtlas::Get().FindOrFallback(sprite);
+  const float n = float(SpriteAtlas::kSize);
+  Emitter em{out, 1.0f, false, {}};
+  em.Quad({x0, y0}, {x1, y1}, {float(sp.x) / n, float(sp.y + sp.h) / n}, {float(sp.x + sp.w) / n, float(sp.y) / n}, c,
+          0);
+}
+
 void AppendWorldLabel(std::vector<UiVertex>& out, std::string_view text, float centreX, float baselineY, float capPx,
                       Color color, bool outline, Color outlineColor) {
   Font& font = Font::Default();

@@ -31,6 +31,9 @@ void BuildUiGeometry(World& w, float scale, std::vector<UiVertex>& out);
 //
 // A solid rectangle (health bars), sampled from the atlas's white cell.
 void AppendSolidQuad(std::vector<UiVertex>& out, float x0, float y0, float x1, float y1, Color c);
+// A sprite of the atlas (a badge's disc) stretched over a rectangle, tinted.
+void AppendSpriteQuad(std::vector<UiVertex>& out, std::string_view sprite, float x0, float y0, float x1, float y1,
+                      Color c);
 // One line of text centred on `centreX` with its baseline at `baselineY`,
 // scaled so a capital letter is `capPx` pixels tall. With `outline` the
 // glyphs are first laid down in `outlineColor` at offsets around the pen

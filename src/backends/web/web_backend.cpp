@@ -100,6 +100,8 @@ std::unique_ptr<WebBackend> WebBackend::Create(std::string& error) {
     if (url.rfind("http://", 0) != 0 && url.rfind("https://", 0) != 0) return;
     EM_ASM({ window.open(UTF8ToString($0), "_blank", "noopener"); }, url.c_str());
   });
+  // The browser's own answer: offline when the device has no connection.
+  Device::SetConnectivitySource([] { return EM_ASM_INT({ return navigator.onLine ? 1 : 0; }) != 0; });
   return b;
 }
 

@@ -1,0 +1,19 @@
+// libFuzzer target: the level table (content/levels.json).
+// Whatever the text, the loader answers with a table or with problems that
+// name the file; it never crashes, hangs or runs out of memory.
+#include <cstdlib>
+
+#include "core/content_report.h"
+#include "core/level_data.h"
+#include "fuzz_support.h"
+
+using namespace cf;
+
+CF_FUZZ_INIT
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const std::string_view text = fuzz::Text(data, size);
+  ContentReport r{"content/levels.json", {}};
+  LoadLevelData(fuzz::AsFile(text), r);
+  return 0;
+}

@@ -1,0 +1,113 @@
+// ModeGameManager: the stage-and-HUD manager of the challenge scene. It
+// sets the difficulty and the wall's health when the battle starts, holds
+// every tunable of the upgrade system (the shooters, the enemies and the
+// level-up popup read them here), counts experience levels, pays each
+// passed stage, and serves the HUD's buttons.
+//
+// Difficulty: the stage the battle starts on follows the normal-mode level
+// (level - 1); definitions 0..29 are used, and beyond 29 the mode cycles
+// through 19..29, each cycle 10 % harder (`chiSoLinh`).
+#pragma once
+
+#include <vector>
+
+#include "challenge/challenge_content.h"
+#include "platform/object.h"
+
+namespace cf {
+
+class Text;
+class Image;
+class CanvasGroup;
+class Popup_levelUpChallenge;
+class Popup_SettingChallenge;
+class SpaceStoneManager;
+class FlyRewardSpawner;
+
+class ModeGameManager : public Component {
+ public:
+  static ModeGameManager* ins() { return ins_.get(); }
+
+  Ref<Transform> cameraTrans;
+  Ref<Text> txt_level;
+  Ref<Image> img_levelProcess;
+  Ref<Popup_levelUpChallenge> popup_levelUpChallenge;
+  Ref<SpaceStoneManager> spaceStoneManager;
+  Ref<Popup_SettingChallenge> popup_SettingChallenge;
+  std::vector<Ref<CanvasGroup>> canvasGroups;
+  Ref<CanvasGroup> snow_cg, space_cg;
+  float heSoTienTheoModeChoi = 1;
+  int indexLevel = 0, allMoneyErned = 0, earnMoneyFromOldLevel = 0;
+  int levelModeDailyMission = 0;
+  std::vector<RewardPassStage> rewardPassStages;
+  int stageIndex_challenge = 0;
+  float chiSoLinh = 1;
+  int expLevel = 0;
+  int coutKilled = 0;
+  std::vector<int> amoutNeedKillToLevelUp;
+  int totalEXP = 0;
+  int countUpdateStateGame = 0;
+  float ratioDame = 1, ratioAtkSpeed = 1, ratioGold = 1;
+  bool canOneHit = false;
+  float rateKillOneHit_base = 0;
+  bool hasSpaceStone = false;
+  float timeCountSpaceStone = 0;
+  float rateCrit_base = 0;
+  float rateDoubleShot_base = 0;
+  float percentUpdateDame = 5;
+  float percentUpdateGold = 10;
+  float percentUpdateAtkSpeed = 5;
+  float rateKillOneHit = 0.1f;
+  float timeBetween2SpaceStone = 10;
+  float timeBetween2SpaceStone_base = 10;
+  float reduceLevelUp = 15;
+  float rateCrit = 2;
+  float rateDoubleShot = 5;
+  std::vector<int> choosedSkills;
+  Ref<FlyRewardSpawner> rewardSpawner, brickRewardSpawner;
+  int goldSpawnOneSoldier = 100;
+  Ref<Text> txt_goldPass, txt_brickPass;
+  Ref<Image> img_btnSpeedGame;
+  Ref<Text> txt_speedGame;  // the face of the speed button ("x1" / "x2")
+  float timeCappingInterIngame = 45;
+  bool canCountCapping = true;
+  // Totals paid in this battle (the bot and the loss popup read them).
+  int goldPaid = 0, bricksPaid = 0;
+
+  // The stage definition the next battle starts on instead of the one the
+  // normal-mode level gives (the driver's `challenge STAGE`); -1 for none.
+  static inline int stageOverride = -1;
+
+  void Awake() override;
+  void Start() override;
+  void Update() override;
+
+  void ActiveMode();
+  void LevelUp();
+  void PassStage(int stageIndex);
+  // The steps the die state runs when a stage's last enemy falls.
+  void StagePassed();
+  void UpdateAtkSpeedSoldierModeChallenge();
+  // The kill threshold of the current experience level.
+  int killsToLevelUp() const;
+  // Counts one kill: the bar and, at the threshold, a level-up.
+  void CountKill();
+
+  void btn_x2Speedgame();
+  void btn_setting();
+  void btn_quitChallengeMode();
+  void btn_hideUI();
+  void btn_hideSnow();
+  void btn_hideSpace();
+
+  // The unit of gold of the mode from the two buy counters.
+  static int GoldUnit(int countBuyMeleeGold, int countBuyRangerGold);
+  // The stage definition and difficulty for a normal-mode level.
+  static void StageForLevel(int level, int& stage, float& chiSoLinh);
+
+ private:
+  void ShowSpeedFace();
+  static inline Ref<ModeGameManager> ins_;
+};
+
+}  // namespace cf

@@ -1,0 +1,37 @@
+// SpaceStoneManager and SpaceStone: a rain of stones out of the sun's
+// direction. Each stone grows, falls onto its target and kills what it
+// touches (a boss loses 20 % of its health once per volley); the camera
+// shakes at each impact and is put back after the volley.
+#pragma once
+
+#include "platform/object.h"
+
+namespace cf {
+
+class SpaceStoneManager : public Component {
+ public:
+  static SpaceStoneManager* ins() { return ins_.get(); }
+  static constexpr Vec3 kCameraRest{0, 23.8f, -28.94f};
+
+  Ref<Transform> mainLight;
+  Ref<Transform> cameraTrans;
+
+  void Awake() override { ins_ = this; }
+  void Attack(int amount, bool targetEnemy);
+
+ private:
+  static inline Ref<SpaceStoneManager> ins_;
+};
+
+class SpaceStone : public Component {
+ public:
+  Ref<SpaceStoneManager> spaceStoneManager;
+  Vec3 targetMoveTo{};
+  void Setup(Vec3 targetMoveTo, Vec3 directToLight);
+
+ private:
+  void Impact();
+  bool falling_ = false;
+};
+
+}  // namespace cf

@@ -1,0 +1,354 @@
+// Around the battle: the level-up offers and upgrades, boosters and gift
+// offers, the stage rewards and the daily entry.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "challenge/booster_manager.h"
+#include "challenge/gift_box_manager.h"
+#include "challenge/popup_daily_challenge.h"
+#include "challenge/popup_level_up_challenge.h"
+#include "challenge/space_stone_manager.h"
+#include "challenge_fixture.h"
+#include "core/day_time.h"
+#include "core/scene_controller.h"
+#include "platform/device.h"
+#include "platform/scene.h"
+
+namespace cf::test {
+namespace {
+
+class AroundTest : public ChallengeTest {
+ protected:
+  IngameManager_challenge* Start(std::vector<SoldiersaveMatrix> army = {{0, 0, SoldierType::Melee, 3},
+                                                                        {1, 0, SoldierType::Range, 2}}) {
+    Build(std::move(army), {OneWave(40)});
+    Quiet();
+    mode = ModeGameManager::ins();
+    popup = mode->popup_levelUpChallenge.get();
+    return m;
+  }
+  bool Offered(int n) const {
+    return std::find(popup->choosedIndex.begin(), popup->choosedIndex.end(), n) != popup->choosedIndex.end();
+  }
+  ModeGameManager* mode = nullptr;
+  Popup_levelUpChallenge* popup = nullptr;
+};
+
+TEST_F(AroundTest, OffersAlternateOneAdvertisedWithThreeFree) {
+  Start();
+  for (int pick = 0; pick < 6; ++pick) {
+    mode->countUpdateStateGame = pick;
+    popup->ShuffleArrayInt();
+    ASSERT_EQ(popup->choosedIndex.size(), 3u);
+    const int ads =
+        int(std::count_if(popup->choosedIndex.begin(), popup->choosedIndex.end(), [](int n) { return n >= 6; }));
+    EXPECT_EQ(ads, pick % 2 == 0 ? 1 : 0) << "pick " << pick;
+    EXPECT_TRUE(std::is_sorted(popup->choosedIndex.begin(), popup->choosedIndex.end()));
+  }
+}
+
+TEST_F(AroundTest, ALowWallPushesTheRepairInAboutOnePickInThree) {
+  Start();
+  m->wall->maxHealth = 1000;
+  m->wall->health = 400;
+  int withRepair = 0;
+  const int n = 900;
+  for (int i = 0; i < n; ++i) {
+    mode->countUpdateStateGame = 1;
+    popup->ShuffleArrayInt();
+    withRepair += Offered(5);
+  }
+  // By the free draw alone the repair comes half the time; the push adds a third of the rest.
+  EXPECT_NEAR(double(withRepair) / n, 0.5 + 0.5 / 3, 0.05);
+  m->wall->health = 401;
+  withRepair = 0;
+  for (int i = 0; i < n; ++i) {
+    popup->ShuffleArrayInt();
+    withRepair += Offered(5);
+  }
+  EXPECT_NEAR(double(withRepair) / n, 0.5, 0.05);
+}
+
+TEST_F(AroundTest, EachUpgradeRaisesItsFactor) {
+  Start();
+  popup->ApplyUpgrade(0);
+  popup->ApplyUpgrade(0);
+  EXPECT_FLOAT_EQ(mode->ratioDame, 1.10f);
+  popup->ApplyUpgrade(1);
+  EXPECT_FLOAT_EQ(mode->ratioGold, 1.10f);
+  Soldier_challenge* s = m->frontline[0]->soldier.get();
+  const float before = s->animator->GetFloat("atkSpeed");
+  popup->ApplyUpgrade(2);
+  EXPECT_FLOAT_EQ(s->animator->GetFloat("atkSpeed"), before * 1.05f) << "the shooters' pace follows at once";
+  popup->ApplyUpgrade(3);
+  EXPECT_FLOAT_EQ(mode->rateCrit_base, 2);
+  popup->ApplyUpgrade(7);
+  EXPECT_TRUE(mode->hasSpaceStone);
+  EXPECT_FLOAT_EQ(mode->timeBetween2SpaceStone_base, 10.0f);
+  popup->ApplyUpgrade(6);
+  EXPECT_TRUE(mode->canOneHit);
+  EXPECT_FLOAT_EQ(mode->rateKillOneHit_base, 0.001f);
+  mode->amoutNeedKillToLevelUp = {5, 8, 12};
+  mode->coutKilled = 4;
+  popup->ApplyUpgrade(9);
+  EXPECT_EQ(mode->amoutNeedKillToLevelUp, (std::vector<int>{4, 7, 10}));
+  EXPECT_EQ(mode->coutKilled, 3);
+}
+
+TEST_F(AroundTest, DoubleShotGoesToTheWeakestAndStopsWhenAllHaveIt) {
+  Start();
+  Soldier_challenge* strong = m->frontline[0]->soldier.get();  // level 3
+  Soldier_challenge* weak = m->frontline[1]->soldier.get();    // level 2
+  popup->ApplyUpgrade(4);
+  EXPECT_TRUE(weak->canDoubleShot);
+  EXPECT_FALSE(strong->canDoubleShot);
+  popup->ApplyUpgrade(4);
+  EXPECT_TRUE(strong->canDoubleShot);
+  EXPECT_EQ(std::count(popup->randomArrayInt.begin(), popup->randomArrayInt.end(), 4), 0);
+}
+
+TEST_F(AroundTest, WallRepairHealsOrStrengthens) {
+  Start();
+  struct Case {
+    float health, max, health2, max2;
+  } cases[] = {{1000, 1000, 1100, 1100}, {500, 1000, 700, 1000}, {950, 1000, 1000, 1000}};
+  for (const Case& c : cases) {
+    m->wall->maxHealth = c.max;
+    m->wall->health = c.health;
+    popup->ApplyUpgrade(5);
+    EXPECT_FLOAT_EQ(m->wall->health, c.health2);
+    EXPECT_FLOAT_EQ(m->wall->maxHealth, c.max2);
+  }
+}
+
+TEST_F(AroundTest, BestSoldierReplacesTheStrongestBelowTheTop) {
+  Start();
+  popup->ApplyUpgrade(8);
+  Step();
+  EXPECT_EQ(m->frontline[0]->soldier->id, 3) << "level 3 became level 4";
+  EXPECT_EQ(m->frontline[1]->soldier->id, 1);
+}
+
+TEST_F(AroundTest, AFailedAdvertisementPaysNothingAndKeepsTheOffers) {
+  Start();
+  mode->expLevel = 1;
+  popup->Open();
+  ASSERT_TRUE(popup->isShowing);
+  const std::vector<int> offers = popup->choosedIndex;
+  const int ad = offers.back();
+  ASSERT_GE(ad, 6);
+  GrantAds(false);
+  popup->Choose(ad);
+  world->Step(1.0 / 60.0);
+  StepSeconds(1.5);
+  EXPECT_TRUE(popup->isShowing);
+  EXPECT_EQ(popup->choosedIndex, offers);
+  EXPECT_TRUE(mode->choosedSkills.empty());
+  EXPECT_FLOAT_EQ(Time::timeScale(), 0);
+  popup->Choose(offers.front());  // a free one
+  StepSeconds(1.5);
+  EXPECT_FALSE(popup->isShowing);
+  EXPECT_FLOAT_EQ(Time::timeScale(), 1);
+  EXPECT_EQ(mode->choosedSkills, std::vector<int>{offers.front()});
+}
+
+TEST_F(AroundTest, TwoOwedLevelUpsAreTwoPicksInARow) {
+  Start();
+  mode->amoutNeedKillToLevelUp = {1, 1};
+  mode->CountKill();
+  mode->CountKill();
+  EXPECT_EQ(mode->expLevel, 2);
+  ASSERT_TRUE(popup->isShowing);
+  popup->Choose(popup->choosedIndex.front() < 6 ? popup->choosedIndex.front() : popup->choosedIndex[0]);
+  StepSeconds(1.5);
+  EXPECT_TRUE(popup->isShowing) << "the second pick is owed";
+  popup->Choose(popup->choosedIndex.front());
+  StepSeconds(1.5);
+  EXPECT_FALSE(popup->isShowing);
+  EXPECT_EQ(mode->countUpdateStateGame, 2);
+}
+
+TEST_F(AroundTest, SettingsShowTheTotalsOfThePicks) {
+  Start();
+  mode->choosedSkills = {0, 5, 0};
+  Popup_SettingChallenge* s = mode->popup_SettingChallenge.get();
+  s->Open();
+  EXPECT_EQ(s->txt_atk->text, "+10%");
+  EXPECT_EQ(s->txt_wall->text, "x1");
+  EXPECT_FLOAT_EQ(Time::timeScale(), 0);
+  s->btn_continue();
+  EXPECT_FLOAT_EQ(Time::timeScale(), 1);
+}
+
+TEST_F(AroundTest, SnowSlowsTheEnemiesWalk) {
+  Start();
+  Enemy* e = Boss(BossId::tank, 1000, 2, 30);
+  e->speedRun = 6;
+  const float z0 = e->transform()->position().z;
+  StepSeconds(1);
+  const float normal = z0 - e->transform()->position().z;
+  SnowBoosterManager::ins()->ActiveSnow();
+  const float z1 = e->transform()->position().z;
+  StepSeconds(1);
+  EXPECT_NEAR(z1 - e->transform()->position().z, normal * 0.5f, 0.15f);
+  StepSeconds(10);
+  EXPECT_FLOAT_EQ(SnowBoosterManager::ins()->slowDown_multi, 1) << "the storm ends by itself";
+}
+
+TEST_F(AroundTest, AHeldBoosterIsUsedWithoutAnAdvertisement) {
+  ChallengeSave().snowBoosterAmount = 1;
+  Start();
+  GiftBoxManager* g = GiftBoxManager::ins();
+  GrantAds(false);
+  g->btn_Snow();
+  EXPECT_TRUE(SnowBoosterManager::ins()->isActive);
+  EXPECT_EQ(ChallengeSave().snowBoosterAmount, 0);
+  EXPECT_FALSE(g->obj_btnSnow->activeSelf()) << "none left";
+  SnowBoosterManager::ins()->slowDown_multi = 1;
+  SnowBoosterManager::ins()->isActive = false;
+  g->btn_Snow();  // none held, the ad refused: nothing
+  EXPECT_FALSE(SnowBoosterManager::ins()->isActive);
+  GrantAds(true);
+  g->btn_Snow();  // bought: held, not used yet
+  EXPECT_EQ(ChallengeSave().snowBoosterAmount, 1);
+  EXPECT_EQ(g->txt_snowAmount->text, "x1");
+  EXPECT_FALSE(g->obj_adsSnow->activeSelf());
+}
+
+TEST_F(AroundTest, AGiftOfferExpiresAfterTwentySeconds) {
+  Start();
+  GiftBoxManager* g = GiftBoxManager::ins();
+  g->GiftMove({0, 0, 10}, 0, TypeGift::gold);
+  g->GiftMove({0, 0, 10}, 1, TypeGift::snow);
+  StepSeconds(1);
+  EXPECT_TRUE(g->obj_chest->activeSelf());
+  EXPECT_TRUE(ChallengeSave().offeringMoney);
+  EXPECT_TRUE(ChallengeSave().snow_offering);
+  g->GiftMove({0, 0, 10}, 2, TypeGift::snow);  // already on offer: not again
+  StepSeconds(19.5);
+  EXPECT_TRUE(g->obj_chest->activeSelf()) << "20 s from the moment it opened";
+  StepSeconds(0.5);
+  EXPECT_FALSE(g->obj_chest->activeSelf());
+  EXPECT_FALSE(ChallengeSave().offeringMoney);
+  EXPECT_FALSE(ChallengeSave().snow_offering);
+  EXPECT_FALSE(g->obj_btnSnow->activeSelf());
+}
+
+TEST_F(AroundTest, DoubleGoldRunsFromTheWholeAmountBought) {
+  Start();
+  BoosterManager* b = BoosterManager::ins();
+  b->Done_x2Coin();
+  EXPECT_FLOAT_EQ(b->multiBuff_gold, 2);
+  EXPECT_EQ(b->txt_timeCoin->text, "05:00");
+  StepSeconds(100);
+  b->Done_x2Coin();
+  StepSeconds(0.1);
+  EXPECT_EQ(b->txt_timeCoin->text, "10:00");
+  StepSeconds(599);
+  EXPECT_FLOAT_EQ(b->multiBuff_gold, 2);
+  StepSeconds(2);
+  EXPECT_FLOAT_EQ(b->multiBuff_gold, 1);
+}
+
+TEST_F(AroundTest, AStageRewardPaysItsBricksAndWholeGoldUnits) {
+  Start();
+  mode->goldSpawnOneSoldier = 1625;
+  mode->rewardPassStages = {{2.7f, 14}};
+  mode->PassStage(0);
+  EXPECT_EQ(mode->bricksPaid, 14);
+  EXPECT_EQ(mode->goldPaid, 3250);
+  EXPECT_EQ(ModeGameManager::GoldUnit(3, 5), 1625);
+  EXPECT_EQ(ModeGameManager::GoldUnit(0, 0), 100);
+  struct Case {
+    int level, stage;
+    float chi;
+  } cases[] = {{30, 29, 1.0f}, {31, 19, 1.1f}, {42, 19, 1.21f}, {7, 6, 1.0f}};
+  for (const Case& c : cases) {
+    int stage = 0;
+    float chi = 1;
+    ModeGameManager::StageForLevel(c.level, stage, chi);
+    EXPECT_EQ(stage, c.stage) << "level " << c.level;
+    EXPECT_NEAR(chi, c.chi, 1e-5) << "level " << c.level;
+  }
+}
+
+// The stage-pass payout blocks input for two seconds; a level-up that
+// freezes the battle meanwhile must still get its taps.
+TEST_F(AroundTest, TheStagePayoutNeverOutlastsAFrozenBattle) {
+  Start();
+  mode->rewardPassStages = {{1, 5}};
+  mode->PassStage(0);
+  StepSeconds(2.1);
+  SceneController* sc = SceneController::instanceOrNull();
+  ASSERT_TRUE(sc);
+  EXPECT_TRUE(sc->isBlockInput);
+  Time::SetTimeScale(0);  // the level-up popup opened
+  StepSeconds(2.1);
+  EXPECT_FALSE(sc->isBlockInput);
+  EXPECT_FALSE(mode->txt_goldPass->gameObject()->activeSelf());
+}
+
+// The daily entry's faces, counted plays and the reset at midnight.
+class DailyTest : public WorldTest {
+ protected:
+  void SetUp() override {
+    WorldTest::SetUp();
+    ResetChallengeStandInSave();
+    Clock::Inject(*LocalDateTime::ParseIso("2026-12-23T10:00:00"));
+    ads.Install();
+    p = BuildPopupDailyChallenge(nullptr)->GetComponent<PopupDailyChallenge>();
+    p->gameObject()->SetActive(true);
+    ChallengeSave().level = 10;
+    ChallengeSave().dayOff = DayNumber();
+  }
+  void TearDown() override {
+    world.reset();
+    ResetChallengeStandInSave();
+  }
+  std::string Face() {
+    p->UpdateStatusChallenge();
+    if (p->obj_lock->activeSelf()) return "lock";
+    if (p->obj_freeBtn->activeSelf()) return p->txt_freeChanceLeft->text;
+    if (p->obj_adsBtn->activeSelf()) return "ads " + p->txt_adsDailyMission->text;
+    if (p->obj_reset->activeSelf()) {
+      Step();
+      return "reset " + p->txt_countTime->text;
+    }
+    return "?";
+  }
+  PopupDailyChallenge* p = nullptr;
+  RecordingAds ads;
+};
+
+TEST_F(DailyTest, FacesByLevelAndPlays) {
+  ChallengeSave().level = 6;
+  EXPECT_EQ(Face(), "lock");
+  ChallengeSave().level = 7;
+  EXPECT_EQ(Face(), "Free chance left: 2");
+  p->Btn_GoToChallengeLevel();
+  EXPECT_EQ(Face(), "Free chance left: 1");
+  p->Btn_GoToChallengeLevel();
+  EXPECT_EQ(Face(), "ads 0/2");
+  ads.grant = true;
+  p->Btn_GoToChallengeLevel_ads();
+  EXPECT_EQ(Face(), "ads 1/2");
+  ads.grant = false;
+  p->Btn_GoToChallengeLevel_ads();  // refused, and still a play used
+  EXPECT_EQ(ChallengeSave().countPlayedChallengeInDay, 4);
+  EXPECT_EQ(Face(), "reset 14:00:00");
+}
+
+TEST_F(DailyTest, ANewDayResetsThePlays) {
+  Clock::Inject(*LocalDateTime::ParseIso("2026-12-23T23:59:30"));
+  ChallengeSave().dayOff = DayNumber();
+  ChallengeSave().countPlayedChallengeInDay = 4;
+  EXPECT_EQ(Face(), "reset 00:00:30");
+  Clock::Inject(*LocalDateTime::ParseIso("2026-12-24T00:00:05"));
+  EXPECT_EQ(Face(), "Free chance left: 2");
+  EXPECT_EQ(ChallengeSave().countPlayedChallengeInDay, 0);
+  EXPECT_EQ(ChallengeSave().dayOff, DayNumber());
+}
+
+}  // namespace
+}  // namespace cf::test
