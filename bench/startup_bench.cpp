@@ -14,6 +14,7 @@
 #include "app/driver.h"
 #include "backends/headless/headless_backend.h"
 #include "cold_process.h"
+#include "core/content_report.h"
 #include "platform/audio.h"
 #include "platform/log.h"
 #include "platform/sound_bank.h"
@@ -84,7 +85,7 @@ void BM_AtlasAndSoundBank(benchmark::State& st) {
       Log::SetEcho(false);
       auto t0 = std::chrono::steady_clock::now();
       std::size_t bytes = SpriteAtlas::Get().pixels().size();
-      SoundBank::LoadContent();
+      SoundBank::LoadContent(ContentPath("sounds.json"));
       for (const std::string& name : AudioClips::Names())
         if (AudioClipPtr c = AudioClips::Find(name)) bytes += c->samples().size();
       double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();

@@ -68,7 +68,7 @@ if [ "$web" = 1 ]; then
   "$rel/cf_web_server" "$root/build/web" --port 0 >"$slog" 2>&1 &
   spid=$!
   url=""
-  for _ in $(seq 1 100); do
+  for _ in $(seq 1 600); do
     url="$(grep -o 'http://[^ ]*' "$slog" || true)"
     [ -n "$url" ] && break
     sleep 0.1

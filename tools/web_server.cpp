@@ -7,9 +7,9 @@
 // (quality 11) before gzip (level 9), with Content-Encoding and
 // Vary: Accept-Encoding, so a phone downloads what the page's size budget
 // counts. The compressed forms are made once per file version (size and
-// modification time) and kept in memory; all of the page's files are
-// compressed in parallel before the address is printed, so no request
-// waits on it. Caching: each answer carries an ETag of its bytes and
+// modification time) and kept in memory; the page's files are compressed
+// in parallel as soon as the server listens (a request for a file not yet
+// done compresses it itself), so the address is printed at once. Caching: each answer carries an ETag of its bytes and
 // "no-cache" (revalidate: a rebuilt page is picked up on reload, an
 // unchanged one costs a 304); the service worker keeps the offline copy.
 // Only files inside the folder are served.
@@ -185,7 +185,6 @@ int main(int argc, char** argv) {
     return 1;
   }
   Files files(dir);
-  files.Warm();
   httplib::Server server;
   server.Get("/", [](const httplib::Request&, httplib::Response& res) { res.set_redirect("/index.html"); });
   server.Get(R"(/.*)", [&files](const httplib::Request& req, httplib::Response& res) {
@@ -228,5 +227,8 @@ int main(int argc, char** argv) {
     return 1;
   }
   std::cout << "Serving " << dir << " on http://" << host << ":" << port << "/" << std::endl;
-  return server.listen_after_bind() ? 0 : 1;
+  std::thread warm([&files] { files.Warm(); });
+  const bool ok = server.listen_after_bind();
+  warm.join();
+  return ok ? 0 : 1;
 }

@@ -9,6 +9,10 @@ if(NOT DIR OR NOT TEMPLATE OR NOT PAGE)
 endif()
 file(GLOB page_files RELATIVE ${PAGE} ${PAGE}/*)
 list(FILTER page_files EXCLUDE REGEX "\\.in$")
+# The 512 px icons are for the browser's install prompt and splash, which
+# fetches them itself; a start (online or off) never needs them, so they
+# are not part of the offline copy.
+list(FILTER page_files EXCLUDE REGEX "-512\\.png$")
 set(files game.js game.wasm game.data ${page_files})
 list(REMOVE_DUPLICATES files)
 list(SORT files)

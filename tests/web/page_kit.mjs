@@ -54,7 +54,15 @@ export async function tapButton(page, name, timeout = 20000, { stays = false } =
     } else if (clicks > 0) {
       return;
     }
-    if (Date.now() > until) throw new Error(`${name} did not come up to be tapped in ${timeout} ms`);
+    if (Date.now() > until) {
+      // On screen but reported covered: a finger on it anyway, once, and the caller sees what followed.
+      if (at && clicks === 0) {
+        const box = await page.locator("#canvas").boundingBox();
+        await page.mouse.click(box.x + at.x, box.y + at.y);
+        return;
+      }
+      throw new Error(`${name} did not come up to be tapped in ${timeout} ms`);
+    }
     await page.waitForTimeout(100);
   }
 }

@@ -14,9 +14,11 @@ timeout 600 cmake --preset web >/dev/null
 timeout 600 cmake --build --preset web
 
 page="$(mktemp -d)"
-# The page's files: what its service worker keeps, the worker and its version.
+# The page's files: what its service worker keeps, the worker and its
+# version, and the install-time icons the browser fetches by itself.
 files=$(sed -n 's/^const FILES = \[\(.*\)\];$/\1/p' build/web/sw.js | tr -d '",')
-for f in $files sw.js build-version.txt; do cp "build/web/$f" "$page/"; done
+install=$(cd build/web && ls ./*-512.png | sed 's|^\./||')
+for f in $files sw.js build-version.txt $install; do cp "build/web/$f" "$page/"; done
 
 cd tests/web
 if [ ! -d node_modules/playwright-core ]; then
@@ -28,7 +30,7 @@ log="$(mktemp)"
 pid=$!
 trap 'kill "$pid" 2>/dev/null || true; rm -f "$log"; rm -rf "$page"' EXIT
 url=""
-for _ in $(seq 1 100); do
+for _ in $(seq 1 600); do
   url="$(grep -o 'http://[^ ]*' "$log" || true)"
   [ -n "$url" ] && break
   kill -0 "$pid" 2>/dev/null || { cat "$log"; exit 1; }
@@ -36,13 +38,19 @@ for _ in $(seq 1 100); do
 done
 [ -n "$url" ] || { echo "the server did not start"; cat "$log"; exit 1; }
 
-# Everything the page loads, as a browser accepting brotli and gzip gets it.
+# Everything a start of the page loads (the offline copy and its worker), as a
+# browser accepting brotli and gzip gets it.
 total=0
 for f in $files sw.js; do
   n=$(curl -s -H 'Accept-Encoding: br, gzip' -o /dev/null -w '%{size_download}' "$url$f")
   total=$((total + n))
 done
-echo "bytes the page transfers: $total (budget 800000)"
+extra=0
+for f in $install; do
+  n=$(curl -s -H 'Accept-Encoding: br, gzip' -o /dev/null -w '%{size_download}' "$url$f")
+  extra=$((extra + n))
+done
+echo "bytes a start transfers: $total (budget 800000); the install prompt's 512 px icons add $extra"
 if [ "$total" -gt 800000 ]; then
   echo "FAIL the page is over its 0.8 MB budget"
   exit 1
