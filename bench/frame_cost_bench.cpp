@@ -1,58 +1,174 @@
-// The worst frames of a normal level, a fixed stretch of each: 240 frames
-// (4 s) of a 300-soldier crowd running among gates and traps, and 240 frames
-// of the 15 vs 40 battle from its start. Reports the mean and the worst
-// frame in microseconds (budget <= 0.5 ms native).
+// The worst frames of a normal level, each scene a fixed stretch of frames
+// with its events in it: a 300-soldier crowd running through +12 gates,
+// traps across its path and barrels (spawn and death frames); a +100 gate
+// on a crowd of 500; plain crowds of 1,000 to 3,000; the 15 vs 40 battle
+// and a 220 vs 220 battle, counted only while the battle is live; and the
+// frames of a level load (the main scene rebuilt for the next level).
 //
-// The same frames are what tools/frame_instructions.sh counts under
-// callgrind (budget <= 1.5 M instructions a frame); the stretch is fixed so
-// both figures describe the same frames run after run.
+// Reported per scene, in microseconds: the mean, the 99th percentile and
+// the worst frame, in thread CPU time (budget <= 0.5 ms native for a normal level's worst
+// frame, <= 1 ms for a 1,000-soldier crowd and a 440-unit battle, <= 2 ms
+// for a level load). The stretches are fixed, so tools/frame_instructions.sh
+// counts the same frames under callgrind run after run.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <sstream>
+#include <vector>
 
+#include "app/app.h"
+#include "app/bot.h"
+#include "app/driver.h"
+#include "backends/headless/headless_backend.h"
+#include "core/content_report.h"
+#include "core/data_manager.h"
+#include "core/game_manager.h"
 #include "level_scenes.h"
 #include "platform/log.h"
 
 namespace cf {
 namespace {
 
-constexpr int kFrames = 240;
-
-void Measure(benchmark::State& state, World& w) {
-  double total = 0, worst = 0;
-  for (auto _ : state) {
-    for (int i = 0; i < kFrames; ++i) {
-      auto t0 = std::chrono::steady_clock::now();
-      bench::MeasuredFrame(w);
-      double us = std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count();
-      total += us;
-      worst = std::max(worst, us);
-    }
+// A frame's time is its thread CPU time: on a shared machine a frame that
+// the scheduler preempts would otherwise report the other process's slice.
+class FrameTimes {
+ public:
+  template <class F>
+  void Time(F&& frame) {
+    const double t0 = ThreadCpuMs();
+    frame();
+    us_.push_back((ThreadCpuMs() - t0) * 1000.0);
   }
-  state.counters["frames"] = kFrames;
-  state.counters["mean_us"] = total / (double(kFrames) * double(state.iterations()));
-  state.counters["worst_us"] = worst;
-}
+  void Report(benchmark::State& state) const {
+    if (us_.empty()) return;
+    std::vector<double> s = us_;
+    std::sort(s.begin(), s.end());
+    double total = 0;
+    for (double v : s) total += v;
+    state.counters["frames"] = double(s.size());
+    state.counters["mean_us"] = total / double(s.size());
+    state.counters["p99_us"] = s[std::min(s.size() - 1, std::size_t(double(s.size()) * 0.99))];
+    state.counters["worst_us"] = s.back();
+    state.counters["worst_at"] = double(std::max_element(us_.begin(), us_.end()) - us_.begin());
+  }
 
-void BM_CrowdRun300(benchmark::State& state) {
-  Log::SetEcho(false);
-  LevelRecord::Install(nullptr);
-  World w;
-  bench::SetupCrowdRun(w, 300);
-  Measure(state, w);
-}
-BENCHMARK(BM_CrowdRun300)->Unit(benchmark::kMillisecond)->Iterations(1);
+ private:
+  std::vector<double> us_;
+};
 
-void BM_Battle15v40(benchmark::State& state) {
+void Quiet() {
   Log::SetEcho(false);
   RegisterLevelContent();
   LevelRecord::Install(nullptr);
-  World w;
-  bench::SetupBattle15v40(w);
-  Measure(state, w);
 }
+
+// `burstAt` >= 0: in that frame a gate's SpawnSoldier(burst) runs inside the measured frame.
+void RunScene(benchmark::State& state, int crowd, const bench::RoadPlan& plan, int frames, int burstAt = -1,
+              int burst = 0) {
+  Quiet();
+  FrameTimes t;
+  Player* p = nullptr;
+  int most = 0, least = 1 << 30;
+  for (auto _ : state) {
+    World w;
+    p = bench::SetupCrowdRun(w, crowd, plan);
+    for (int i = 0; i < frames; ++i) {
+      if (i == burstAt)
+        t.Time([&] { bench::MeasuredFrame(w, [&] { p->SpawnSoldier(burst); }); });
+      else
+        t.Time([&] { bench::MeasuredFrame(w); });
+      int n = int(p->baseSoldiers.size());
+      most = std::max(most, n);
+      least = std::min(least, n);
+    }
+  }
+  t.Report(state);
+  state.counters["crowd_min"] = least;
+  state.counters["crowd_max"] = most;
+}
+
+void BM_CrowdRun300(benchmark::State& state) {
+  // A gate row every 6 units, a trap across the path between them, a
+  // barrel pair every 18: ten seconds hold a spawn or a death every second.
+  RunScene(state, 300, {6, 12, 6, 18, 4}, 600);
+}
+BENCHMARK(BM_CrowdRun300)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_GateBurst500(benchmark::State& state) {
+  // A +100 gate met by a crowd of 500: its SpawnSoldier(100) in frame 30,
+  // the newcomers' first frames after it.
+  RunScene(state, 500, {}, 120, 30, 100);
+}
+BENCHMARK(BM_GateBurst500)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_Crowd(benchmark::State& state) { RunScene(state, int(state.range(0)), {}, 240); }
+BENCHMARK(BM_Crowd)->Arg(1000)->Arg(2000)->Arg(3000)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+template <class Setup>
+void RunBattle(benchmark::State& state, Setup setup, int maxFrames) {
+  Quiet();
+  FrameTimes t;
+  int live = 0;
+  for (auto _ : state) {
+    World w;
+    Ref<LevelManager> lm(setup(w));
+    for (live = 0; live < maxFrames && lm && !lm->decided(); ++live) t.Time([&] { bench::MeasuredFrame(w); });
+  }
+  t.Report(state);
+  state.counters["decided"] = live < maxFrames ? 1 : 0;
+}
+
+void BM_Battle15v40(benchmark::State& state) { RunBattle(state, bench::SetupBattle15v40, 60 * 90); }
 BENCHMARK(BM_Battle15v40)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_Battle220v220(benchmark::State& state) {
+  RunBattle(
+      state, [](World& w) { return bench::SetupBigBattle(w, 220); }, 600);
+}
+BENCHMARK(BM_Battle220v220)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The main scene rebuilt for the next level, as after a won level: every
+// frame from the request until the level stands and a second after.
+void BM_LevelLoad(benchmark::State& state) {
+  Log::SetEcho(false);
+  FrameTimes t;
+  // The crowd scenes above put their own one-level table in; the app plays the real one.
+  ContentReport report;
+  SetLevelData(LoadLevelData(ContentPath("levels.json"), report));
+  for (auto _ : state) {
+    AppOptions o;
+    o.headless = true;
+    o.seed = 1;
+    o.clockIso = "2026-12-23T10:00:00";
+    o.settingsFile = CF_OFFLINE_SETTINGS;
+    App app(o, std::make_unique<HeadlessBackend>());
+    std::string error;
+    std::ostringstream sink;
+    Driver d(app, sink, sink);
+    if (!app.Boot(error) || !d.Execute("consent yes", error) || !d.Execute("until scene=Main 20", error)) {
+      state.SkipWithError(("boot: " + error).c_str());
+      return;
+    }
+    d.AdvanceSeconds(1);
+    for (int level : {2, 12, 45}) {
+      GameManager* gm = GameManager::instanceOrNull();
+      DataManager* dm = DataManager::instanceOrNull();
+      if (!gm || !dm) {
+        state.SkipWithError("no GameManager or DataManager at the main scene");
+        return;
+      }
+      dm->gameSave->level = level;
+      gm->ChangeScene(Scene::Main);
+      for (int i = 0; i < 90; ++i) t.Time([&] { bench::MeasuredAppFrame(app); });
+    }
+  }
+  t.Report(state);
+}
+BENCHMARK(BM_LevelLoad)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 }  // namespace cf

@@ -2,22 +2,26 @@
 // driver scenarios play it: boot to the main scene, Start, the run with a
 // steer, the arena, buying, Fight, the battle to its end and the end popup.
 //
+// Each play is a cold process: the benchmark forks before anything of the
+// game is loaded, the child boots and plays, and the parent times it from
+// the fork to the child's exit. Nothing a first play builds (the level
+// table, the sprite atlas, the sound bank, the font) is left for the next.
+// A level that is lost, or a play that goes wrong, fails the benchmark.
+//
 // Reported per level: game seconds per wall second (the real-time factor,
-// budget >= 1,000x), frames per second and the process's peak resident set
-// (getrusage; it only ever grows, so run one level alone with
-// --benchmark_filter for that level's own peak, budget <= 64 MB). The wall
-// time is everything a level costs: boot, every frame and the app's
-// teardown. `*_ms` / `*_fps` split the last play into its stretches.
+// budget >= 1,000x), frames per second and the child's peak resident set
+// (wait4's rusage, budget <= 64 MB). `*_ms` / `*_fps` split the last play
+// into its stretches.
 //
 // Level 1 is a first start (the tutorial: buy one, merge, fight). The bigger
-// level (45 of 60) is played by a returning player: at
-// the main scene the record is moved to that level with gold to spare and
-// the main scene is loaded afresh, as after a won level; the arena then buys
-// five soldiers of each type, so the battle is more than a handful of units.
+// level (45 of 60) is played by a returning player: at the main scene the
+// record is moved to that level with the army such a player has by then
+// (merged soldiers of levels 6 and 7 on ten cells) and gold to spare, and the
+// main scene is loaded afresh, as after a won level; the arena then buys
+// three soldiers of each type onto the free cells.
 //
 //   CF_BENCH_ECHO=1 shows the driver's output, CF_LOG_ECHO=1 the game's log.
 #include <benchmark/benchmark.h>
-#include <sys/resource.h>
 
 #include <algorithm>
 #include <chrono>
@@ -34,8 +38,10 @@
 #include "app/driver.h"
 #include "arena/arena.h"
 #include "backends/headless/headless_backend.h"
+#include "cold_process.h"
 #include "core/data_manager.h"
 #include "core/game_manager.h"
+#include "core/game_save.h"
 #include "core/level_data.h"
 #include "core/level_manager.h"
 #include "platform/log.h"
@@ -50,17 +56,12 @@ class NullBuffer : public std::streambuf {
   int overflow(int c) override { return c; }
 };
 
-double PeakRssMb() {
-  rusage u{};
-  getrusage(RUSAGE_SELF, &u);
-  return double(u.ru_maxrss) / 1024.0;  // kilobytes on Linux
-}
-
 struct LevelPlan {
   int level = 1;
-  int gold = 0;                    // the record's gold for a returning player
-  std::string steer;               // the one steer of the run (empty: none)
-  std::vector<std::string> arena;  // driver lines between the arrival and Fight
+  int gold = 0;                         // the record's gold for a returning player
+  std::string steer;                    // the one steer of the run (empty: none)
+  std::vector<std::string> arena;       // driver lines between the arrival and Fight
+  std::vector<SoldiersaveMatrix> army;  // the returning player's board
 };
 
 struct LevelOutcome {
@@ -110,6 +111,7 @@ LevelOutcome PlayLevel(const LevelPlan& plan) {
   o.headless = true;
   o.seed = 1;
   o.clockIso = "2026-12-23T10:00:00";
+  o.settingsFile = CF_OFFLINE_SETTINGS;
   App app(o, std::make_unique<HeadlessBackend>());
   PhaseClock clock(out, app.world());
   if (!app.Boot(out.error)) return out;
@@ -130,6 +132,7 @@ LevelOutcome PlayLevel(const LevelPlan& plan) {
     dm->gameSave->level = plan.level;
     dm->gameSave->allLevelWin = plan.level;
     dm->gameSave->gold = plan.gold;
+    if (!plan.army.empty()) dm->gameSave->soldiersSaveMatrix = plan.army;
     // Far into the game the rating has been answered and the challenge shown.
     dm->gameSave->starRate = 0;
     dm->gameSave->isFirstTimeUnlockLevelChallenge = false;
@@ -181,17 +184,50 @@ LevelOutcome PlayLevel(const LevelPlan& plan) {
   return out;
 }
 
+// Plays the level in a cold child; the outcome crosses back as text fields.
+LevelOutcome PlayCold(const LevelPlan& plan, double& wall, double& rssMb) {
+  LevelOutcome out;
+  bench::ColdRun r = bench::RunCold([&](std::string& error) {
+    Log::SetEcho(std::getenv("CF_LOG_ECHO") != nullptr);
+    LevelOutcome o = PlayLevel(plan);
+    std::ostringstream fields;
+    fields << o.won << ' ' << o.frames << ' ' << o.army << ' ' << o.enemies;
+    for (const auto& p : o.phases) fields << ' ' << p.ms << ' ' << p.frames;
+    error = o.ok ? fields.str() : o.error;
+    return o.ok;
+  });
+  wall = r.wallSeconds;
+  rssMb = r.peakRssMb;
+  if (!r.ok) {
+    out.error = r.error;
+    return out;
+  }
+  std::istringstream in(r.error);
+  in >> out.won >> out.frames >> out.army >> out.enemies;
+  static const char* const kPhases[] = {"boot", "run", "arena", "battle", "popup"};
+  for (const char* name : kPhases) {
+    LevelOutcome::Phase p{name, 0, 0};
+    if (in >> p.ms >> p.frames) out.phases.push_back(p);
+  }
+  out.ok = true;
+  return out;
+}
+
 void BM_WholeLevel(benchmark::State& state, LevelPlan plan) {
-  Log::SetEcho(std::getenv("CF_LOG_ECHO") != nullptr);
   uint64_t frames = 0;
-  double wall = 0;
+  double wall = 0, rss = 0;
   LevelOutcome last;
   for (auto _ : state) {
-    auto t0 = std::chrono::steady_clock::now();
-    last = PlayLevel(plan);
-    wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    double w = 0, r = 0;
+    last = PlayCold(plan, w, r);
+    wall += w;
+    rss = std::max(rss, r);
     if (!last.ok) {
       state.SkipWithError(("level " + std::to_string(plan.level) + ": " + last.error).c_str());
+      return;
+    }
+    if (!last.won) {
+      state.SkipWithError(("level " + std::to_string(plan.level) + " was lost").c_str());
       return;
     }
     frames += last.frames;
@@ -200,20 +236,14 @@ void BM_WholeLevel(benchmark::State& state, LevelPlan plan) {
   state.counters["realtime_x"] = gameSeconds / wall;
   state.counters["frames_per_s"] = double(frames) / wall;
   state.counters["frames"] = double(last.frames);
-  state.counters["peak_rss_mb"] = PeakRssMb();
+  state.counters["peak_rss_mb"] = rss;
   state.counters["army"] = last.army;
   state.counters["enemies"] = last.enemies;
-  state.counters["won"] = last.won ? 1 : 0;
   // The last play's stretches: wall ms and frames per second of each.
   for (const auto& p : last.phases) {
     state.counters[std::string(p.name) + "_ms"] = p.ms;
     state.counters[std::string(p.name) + "_fps"] = p.ms > 0 ? double(p.frames) / (p.ms / 1000.0) : 0.0;
   }
-}
-
-int HighestLevel() {
-  const auto& table = Levels().Levels;
-  return table.empty() ? 1 : table.rbegin()->first;
 }
 
 std::vector<std::string> BuyBoth(int n) {
@@ -228,19 +258,24 @@ const bool registered = [] {
                                LevelPlan{1, 0, "steer -250",
                                          {"tap Btn_BuyMelee", "wait 1", "drag-cell 0 2 1 2",
                                           // the first merge's new-soldier card, closed again
-                                          "until popup=PopupNewCharacter 3", "wait 0.8", "tap Btn_Ok", "wait 0.2"}})
+                                          "until popup=PopupNewCharacter 3", "wait 0.8", "tap Btn_Ok", "wait 0.2"},
+                                         {}})
       ->Unit(benchmark::kMillisecond)
-      ->Iterations(10);
+      ->Iterations(5);
   // The highest levels (46 on) need steering through their hazards all the
   // way (what the autoplay bot does); one steer at the start still brings a
-  // crowd to the arena of level 45. CF_BENCH_LEVEL / CF_BENCH_STEER pick another.
-  const int top =
-      std::getenv("CF_BENCH_LEVEL") ? std::atoi(std::getenv("CF_BENCH_LEVEL")) : std::min(45, HighestLevel());
+  // crowd to the arena of level 45. CF_BENCH_LEVEL / CF_BENCH_STEER pick
+  // another. Nothing of the game is loaded here: the children start cold.
+  const int top = std::getenv("CF_BENCH_LEVEL") ? std::atoi(std::getenv("CF_BENCH_LEVEL")) : 45;
+  std::vector<SoldiersaveMatrix> army;
+  for (int x = 0; x < 5; ++x)
+    for (int y : {0, 1}) army.push_back({x, y, x % 2 ? SoldierType::Range : SoldierType::Melee, y == 0 ? 7 : 6});
   benchmark::RegisterBenchmark(
       ("BM_WholeLevel/" + std::to_string(top)).c_str(), BM_WholeLevel,
-      LevelPlan{top, 60000, std::getenv("CF_BENCH_STEER") ? std::getenv("CF_BENCH_STEER") : "steer -250", BuyBoth(5)})
+      LevelPlan{top, 60000, std::getenv("CF_BENCH_STEER") ? std::getenv("CF_BENCH_STEER") : "steer -250", BuyBoth(3),
+                army})
       ->Unit(benchmark::kMillisecond)
-      ->Iterations(10);
+      ->Iterations(5);
   return true;
 }();
 

@@ -1,61 +1,76 @@
-// frame_speed: the headless benchmark that runs both natively and as
-// WebAssembly under Node, to compare the two builds of the same frame.
-// 300 posed soldiers run in place (rig, transforms, render registry) for
-// 1,200 frames of 1/60 s; prints microseconds per frame.
+// frame_speed: the real game's frames, run both natively and as WebAssembly
+// under Node, to compare the two builds on what a player meets. Two scenes
+// of bench/level_scenes.h: a 300-soldier crowd running through gates, traps
+// and barrels, and the 15 vs 40 battle from its start. For each it prints
+// the first 240 frames after the scene is built (where a browser's code is
+// still being compiled up) and the steady state after them: mean and worst
+// microseconds a frame.
 //
-//   build/release/cf_frame_speed
-//   node --no-experimental-fetch build/web/frame_speed.js
+//   build/release/cf_frame_speed [frames]
+//   node --no-experimental-fetch build/web/frame_speed.js [frames]
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <string>
+#include <vector>
 
-#include "platform/camera.h"
-#include "platform/render_scene.h"
-#include "platform/world.h"
-#include "presentation/procedural_rig.h"
-#include "presentation/soldier_model.h"
+#include "../bench/level_scenes.h"
+#include "platform/log.h"
 
 using namespace cf;
 
 namespace {
-class RunInPlace : public Component {
- public:
-  Ref<ProceduralRig> rig;
-  float phase = 0;
-  void Update() override {
-    phase += 1.0f / 60.0f * 1.5f;
-    if (ProceduralRig* r = rig.get()) {
-      r->state = "run";
-      r->normalizedTime = phase;
-    }
-    transform()->Rotate({0, 0.5f, 0});
-  }
+
+struct Stretch {
+  double mean = 0, worst = 0;
 };
+
+Stretch Summarise(const std::vector<double>& us, std::size_t from, std::size_t to) {
+  Stretch s;
+  to = std::min(to, us.size());
+  if (from >= to) return s;
+  for (std::size_t i = from; i < to; ++i) {
+    s.mean += us[i];
+    s.worst = std::max(s.worst, us[i]);
+  }
+  s.mean /= double(to - from);
+  return s;
+}
+
+template <class Setup>
+void Scene(const char* name, Setup setup, int frames) {
+  RegisterLevelContent();
+  LevelRecord::Install(nullptr);
+  auto t0 = std::chrono::steady_clock::now();
+  World w;
+  setup(w);
+  double setupMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+  std::vector<double> us;
+  us.reserve(std::size_t(frames));
+  for (int f = 0; f < frames; ++f) {
+    auto a = std::chrono::steady_clock::now();
+    bench::MeasuredFrame(w);
+    us.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - a).count());
+  }
+  Stretch first = Summarise(us, 0, 240), steady = Summarise(us, 240, us.size());
+  std::printf(
+      "frame_speed %-9s setup %.1f ms | first 240: mean %.1f us worst %.1f us | steady (%d): mean %.1f us worst %.1f "
+      "us\n",
+      name, setupMs, first.mean, first.worst, std::max(0, frames - 240), steady.mean, steady.worst);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  int units = argc > 1 ? std::stoi(argv[1]) : 300;
-  int frames = argc > 2 ? std::stoi(argv[2]) : 1200;
-  World world;
-  world.MakeCurrent();
-  GameObject* cam = GameObject::Create("Main Camera");
-  cam->tag = "MainCamera";
-  cam->AddComponent<Camera>();
-  for (int i = 0; i < units; ++i) {
-    GameObject* u = GameObject::Create("Unit");
-    u->transform()->SetPosition({float(i % 20) - 10, 0, float(i / 20)});
-    GameObject* model = BuildSoldierModel(u->transform(), DefaultSoldierLook(i % 2, 1 + i % 10, Team(i % 2)));
-    u->AddComponent<RunInPlace>()->rig = model->GetComponent<ProceduralRig>();
-  }
-  auto t0 = std::chrono::steady_clock::now();
-  double checksum = 0;
-  for (int f = 0; f < frames; ++f) {
-    world.Step(1.0 / 60.0);
-    // Read what a renderer reads, so the world matrices are really computed.
-    for (MeshRenderer* m : RenderRegistry::Of(world).meshRenderers())
-      checksum += m->transform()->localToWorldMatrix().m[12];
-  }
-  double us = std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count() / frames;
-  std::printf("frame_speed: %d units, %d frames, %.1f us/frame (checksum %.3f)\n", units, frames, us, checksum);
+  int frames = argc > 1 ? std::max(241, std::stoi(argv[1])) : 1000;
+  Log::SetEcho(false);
+  Scene(
+      "crowd300",
+      [](World& w) {
+        bench::SetupCrowdRun(w, 300, {6, 12, 6, 18, 4});
+      },
+      frames);
+  Scene(
+      "battle", [](World& w) { bench::SetupBattle15v40(w); }, frames);
   return 0;
 }

@@ -35,12 +35,13 @@ cf_ensure_packages() {
 
 # What every native build needs.
 CF_BUILD_PACKAGES=(cmake ninja-build g++ make pkg-config nlohmann-json3-dev libstb-dev fonts-dejavu-core
-  libgles-dev libegl-dev libegl-mesa0 libgl1-mesa-dri libglfw3-dev libopenal-dev libcpp-httplib-dev libcurl4-openssl-dev)
+  libgles-dev libegl-dev libegl-mesa0 libgl1-mesa-dri libglfw3-dev libopenal-dev libcpp-httplib-dev libcurl4-openssl-dev
+  libbrotli-dev zlib1g-dev)
 # What the web build needs (Debian's emscripten brings node along).
 CF_WEB_PACKAGES=(emscripten)
 # What the tests need on top.
 CF_TEST_PACKAGES=(googletest libgtest-dev libgmock-dev libbenchmark-dev clang-14 libclang-rt-14-dev
-  "${CF_WEB_PACKAGES[@]}" chromium)
+  "${CF_WEB_PACKAGES[@]}" chromium curl)
 
 # npm for the web test: a machine may already have node and npm from
 # elsewhere (a node distribution's own package, which conflicts with

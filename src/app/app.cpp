@@ -3,6 +3,7 @@
 #include "backends/headless/headless_backend.h"
 #include "boot/game.h"
 #include "core/content_report.h"
+#include "core/data_manager.h"
 #include "core/game_settings.h"
 #include "platform/analytics.h"
 #include "platform/application.h"
@@ -99,6 +100,11 @@ bool App::Boot(std::string& error) {
     cfg.countdownSeconds = n.countdownSeconds;
     Ads::Set(std::make_unique<LocalAdNetwork>(cfg));
   }
+  // Haptics follow the player's vibration setting (off by default).
+  Haptics::SetAllowed([] {
+    DataManager* dm = DataManager::instanceOrNull();
+    return dm && dm->gameSave && dm->gameSave->isVibration;
+  });
   // Nothing is shared until this run's player has settled the consent question.
   DataConsent::Reset();
   RemoteConfig::Set(std::make_unique<LocalRemoteConfigClient>(RemoteConfigSourcePath(Settings().remoteConfigSource)));

@@ -1,7 +1,10 @@
 #include "app/bot.h"
 
+#include <time.h>
+
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <map>
@@ -107,7 +110,17 @@ class BotPlayer {
   // ---- frames and taps ----
   void Frame() {
     Service();
+    if (!opt_.frameStats) {
+      app_.Frame();
+      return;
+    }
+    const uint64_t loads = app_.world().sceneLoads();
+    const double t0 = ThreadCpuMs();
     app_.Frame();
+    const double ms = ThreadCpuMs() - t0;
+    const bool built = app_.world().sceneLoads() != loads;
+    levelFrames_.Add(ms, built || afterLoad_);
+    afterLoad_ = built;
   }
   bool Wait(double seconds) {
     long n = long(seconds / kFrame + 0.5);
@@ -197,6 +210,8 @@ class BotPlayer {
   bool havePace_ = false;
   std::set<std::string> refused_;  // buy buttons that were not there on this arena
   int lastLevelSeen_ = 0;
+  FrameStats levelFrames_, runFrames_;  // --frame-stats
+  bool afterLoad_ = false;              // the frame after a scene was built builds its level
 };
 
 bool BotPlayer::ReachLevel(std::string& why) {
@@ -768,6 +783,17 @@ int BotPlayer::Play() {
     ++tries;
     bool inRange = a.level >= opt_.firstLevel && a.level <= last;
     if (inRange) out_ << FormatBotLine(a) << std::endl;
+    if (opt_.frameStats && (a.won || tries >= opt_.maxTries)) {
+      // A level's frames: its attempts and the way to the next one.
+      if (inRange) {
+        out_ << "frame-stats level " << a.level << ": " << levelFrames_.Format() << std::endl;
+        runFrames_.Merge(levelFrames_);
+      }
+      levelFrames_.Clear();
+    }
+    const bool done =
+        (a.won && a.level >= last) || (!a.won && tries >= opt_.maxTries) || (a.won && a.level == tableLast);
+    if (done && opt_.frameStats) out_ << "frame-stats all: " << runFrames_.Format() << std::endl;
     if (a.won && a.level >= last) return 0;
     if (!a.won && tries >= opt_.maxTries) {
       err_ << "crowdforge --bot: gave up on level " << a.level << " after " << tries << " tries\n";
@@ -778,6 +804,33 @@ int BotPlayer::Play() {
 }
 
 }  // namespace
+
+// The frame's own work: this thread's CPU time, which a busy machine's
+// scheduler does not inflate the way wall time is when it preempts us.
+double ThreadCpuMs() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return double(t.tv_sec) * 1e3 + double(t.tv_nsec) * 1e-6;
+}
+
+void FrameStats::Merge(const FrameStats& o) {
+  play_.insert(play_.end(), o.play_.begin(), o.play_.end());
+  loads_.insert(loads_.end(), o.loads_.begin(), o.loads_.end());
+}
+
+std::string FrameStats::Format() const {
+  std::vector<double> p = play_;
+  std::sort(p.begin(), p.end());
+  double sum = 0;
+  for (double v : p) sum += v;
+  char buf[200];
+  std::snprintf(buf, sizeof buf, "frames %zu mean %.4f ms p99 %.4f ms worst %.4f ms | loads %zu max %.3f ms", p.size(),
+                p.empty() ? 0.0 : sum / double(p.size()),
+                p.empty() ? 0.0 : p[std::min(p.size() - 1, std::size_t(double(p.size()) * 0.99))],
+                p.empty() ? 0.0 : p.back(), loads_.size(),
+                loads_.empty() ? 0.0 : *std::max_element(loads_.begin(), loads_.end()));
+  return buf;
+}
 
 int RunBot(const BotOptions& options, std::ostream& out, std::ostream& err) {
   AppOptions o;

@@ -27,6 +27,15 @@
 // interactable. Levels before the reported range are played too (a player
 // of that progress has the army of the levels before), silently.
 //
+// With --frame-stats it also times every frame (its thread CPU time: the
+// work of World::Step and the headless backend, not the scheduler's
+// preemptions on a busy machine) and prints, after each
+// level's last attempt and for the whole run,
+//   frame-stats level N: frames F mean M ms p99 P ms worst W ms | loads L max X ms
+//   frame-stats all: ...
+// where load frames (a scene built, and the frame after, whose Start()s
+// build the level) are counted apart from play frames.
+//
 // One line per attempt of a level in range:
 //   level N: won|lost crowd=C power=P enemy=E gold=G time=T
 // crowd at the arena, army power (sum of health x damage of the player's
@@ -48,6 +57,7 @@ struct BotOptions {
   uint64_t seed = 1;
   bool merge = true;
   int maxTries = 5;
+  bool frameStats = false;   // --frame-stats: World::Step times, see FrameStats
   std::string settingsFile;  // --settings: entries over content/settings.json
 };
 
@@ -64,6 +74,23 @@ struct BotAttempt {
 // "A-B" or "N" to a range; nullopt with `error` set when malformed.
 std::optional<std::pair<int, int>> ParseLevelRange(const std::string& text, std::string& error);
 std::string FormatBotLine(const BotAttempt& a);
+
+// This thread's CPU time in milliseconds (what --frame-stats times a frame by).
+double ThreadCpuMs();
+
+// Frame times of a stretch of play, play frames and load frames apart.
+class FrameStats {
+ public:
+  void Add(double ms, bool load) { (load ? loads_ : play_).push_back(ms); }
+  void Merge(const FrameStats& o);
+  void Clear() { play_.clear(), loads_.clear(); }
+  bool empty() const { return play_.empty() && loads_.empty(); }
+  // "frames F mean M ms p99 P ms worst W ms | loads L max X ms"
+  std::string Format() const;
+
+ private:
+  std::vector<double> play_, loads_;
+};
 
 // Plays and prints; the exit code: 0 every level in range won within its
 // tries, 1 a level given up on (or the game could not be played).

@@ -157,6 +157,7 @@ int main(int argc, char** argv) {
     }
     bot.seed = opts->seed.value_or(1);
     bot.merge = !opts->botNoMerge;
+    bot.frameStats = opts->botFrameStats;
     bot.settingsFile = opts->settingsFile;
     Log::SetEcho(std::getenv("CF_LOG_ECHO") != nullptr);
     if (!opts->botReport.empty()) {

@@ -7,6 +7,11 @@
 // cf_probe_screen(), which puts a small persistent screen with one button on
 // top of the game so a test can tap through the page's whole input path
 // (html5 events, device pixels, the UI's touch routing) and see the click.
+// cf_locate(name) answers where the topmost active UI object of that name
+// or handler sits (CSS pixels from the canvas's top-left), so a test taps
+// the game's own buttons as a finger would. The status also carries the
+// longest frame of work after the first (worstFrameMs) and how many took
+// over 16 ms: a frame the browser would drop.
 // The page's `?settings=JSON` is the web's --settings: a partial settings
 // document laid over content/settings.json (tests point services at loopback).
 #include <emscripten.h>
@@ -37,9 +42,26 @@ std::string g_text;
 int g_probeClicks = 0;
 nlohmann::json g_http;  // the last cf_http_probe result
 Ref<RectTransform> g_probeButton;
+double g_worstFrameMs = 0, g_mainStartMs = 0, g_bootDoneMs = 0;
+long g_worstFrame = 0, g_slowFrames = 0, g_framesRun = 0;
 
 void Frame() {
-  if (g_app && g_app->running()) g_app->Frame();
+  if (!g_app || !g_app->running()) return;
+  double t0 = emscripten_get_now();
+  g_app->Frame();
+  double ms = emscripten_get_now() - t0;
+  // The first frame is the start-up's (its own figure, firstFrameMs).
+  if (++g_framesRun > 1) {
+    if (ms > g_worstFrameMs) g_worstFrameMs = ms, g_worstFrame = g_framesRun;
+    if (ms > 16.0) ++g_slowFrames;
+  }
+}
+
+// The CSS pixel centre of a canvas point, from the canvas's top-left.
+nlohmann::json CssPoint(Vec2 canvasPoint) {
+  Vec2 px = CanvasSpace::CanvasToScreen(canvasPoint);
+  double dpr = double(Screen::width()) / std::max(1.0, g_backend->cssWidth());
+  return {{"x", px.x / dpr}, {"y", (Screen::height() - px.y) / dpr}};
 }
 }  // namespace
 
@@ -56,16 +78,35 @@ EMSCRIPTEN_KEEPALIVE const char* cf_status() {
     j["width"] = Screen::width();
     j["height"] = Screen::height();
     j["firstFrameMs"] = g_backend->firstFrameMs();
+    j["worstFrameMs"] = g_worstFrameMs;
+    // Where the wait before the first frame goes: loading and compiling
+    // until main(), the boot, then the first frame itself.
+    j["mainStartMs"] = g_mainStartMs;
+    j["bootDoneMs"] = g_bootDoneMs;
+    j["worstFrame"] = g_worstFrame;
+    j["slowFrames"] = g_slowFrames;
+    const ScreenInsets& in = Screen::safeAreaInsets();
+    j["safeArea"] = {in.top, in.right, in.bottom, in.left};
+    j["vibrations"] = Haptics::requests();
     if (!g_http.is_null()) j["http"] = g_http;
     if (RectTransform* rt = g_probeButton.get()) {
       // The button's centre in CSS pixels from the canvas's top-left, where a test clicks.
-      Vec2 px = CanvasSpace::CanvasToScreen(rt->WorldCenter());
-      double dpr = double(Screen::width()) / std::max(1.0, g_backend->cssWidth());
-      j["probe"] = {{"x", px.x / dpr}, {"y", (Screen::height() - px.y) / dpr}, {"clicks", g_probeClicks}};
+      j["probe"] = CssPoint(rt->WorldCenter());
+      j["probe"]["clicks"] = g_probeClicks;
     }
   }
   g_text = j.dump();
   return g_text.c_str();
+}
+
+// The page's safe-area insets (CSS pixels of the canvas's own edges that a
+// notch or rounded corner covers), measured by the page on load, resize and
+// rotation; the UI relays out within them on its next frame.
+EMSCRIPTEN_KEEPALIVE void cf_set_safe_area(double top, double right, double bottom, double left) {
+  double dpr = g_backend ? double(Screen::width()) / std::max(1.0, g_backend->cssWidth()) : 1.0;
+  Screen::SetSafeAreaInsets({float(top * dpr), float(right * dpr), float(bottom * dpr), float(left * dpr)});
+  if (g_app)
+    if (UiSystem* ui = g_app->world().FindSystem<UiSystem>()) ui->Refresh();
 }
 
 EMSCRIPTEN_KEEPALIVE int cf_store_set(const char* key, const char* value) {
@@ -91,6 +132,32 @@ EMSCRIPTEN_KEEPALIVE void cf_http_probe(const char* url) {
   });
 }
 
+// The topmost active UI object named `name` (or whose button calls a handler
+// of that name): {"x", "y"} in CSS pixels and whether it takes a tap now;
+// {} when there is none.
+EMSCRIPTEN_KEEPALIVE const char* cf_locate(const char* name) {
+  nlohmann::json j = nlohmann::json::object();
+  UiSystem* ui = g_app ? g_app->world().FindSystem<UiSystem>() : nullptr;
+  if (ui) {
+    ui->Refresh();
+    const auto& list = ui->drawList();
+    for (auto it = list.rbegin(); it != list.rend(); ++it) {
+      GameObject* go = it->graphic->gameObject();
+      Button* b = go->GetComponent<Button>();
+      if (go->name != name && !(b && b->handlerName == name)) continue;
+      Vec2 centre = it->rect->WorldCenter();
+      j = CssPoint(centre);
+      UiBehaviour* handler = UiSystem::PressHandlerFor(go);
+      const UiDrawItem* hit = ui->Raycast(centre);
+      j["interactable"] = handler && handler->IsInteractable() && it->interactable && hit &&
+                          UiSystem::PressHandlerFor(hit->graphic->gameObject()) == handler;
+      break;
+    }
+  }
+  g_text = j.dump();
+  return g_text.c_str();
+}
+
 // The play so far as a replay log (JSON lines, see platform/replay_log.h):
 // what the debug panel's "save replay" offers as a download. The text stays
 // valid until the next call.
@@ -106,8 +173,10 @@ EMSCRIPTEN_KEEPALIVE const char* cf_store_get(const char* key) {
 }
 
 int main() {
+  g_mainStartMs = emscripten_get_now();
   Log::SetEcho(true);
-  Font::SetDefaultPath("/fonts/DejaVuSans.ttf");  // preloaded with the page
+  // Preloaded with the page's content: DejaVu Sans cut to the game's characters.
+  Font::SetDefaultPath("/content/fonts/game-glyphs.ttf");
   std::string error;
   auto backend = WebBackend::Create(error);
   if (!backend) {
@@ -120,6 +189,14 @@ int main() {
     return 1;
   }
   g_backend = backend.get();
+  // The phone's vibration motor, where the browser has one (Android's; iOS has none).
+  Haptics::SetVibrator([](int ms) {
+    EM_ASM(
+        {
+          if (navigator.vibrate) navigator.vibrate($0);
+        },
+        ms);
+  });
   AppOptions options;
   // Every play of the page is recorded in memory for the debug panel's "save replay" (cf_replay_text).
   options.recordInMemory = true;
@@ -140,6 +217,7 @@ int main() {
     return 1;
   }
   g_app = &app;
+  g_bootDoneMs = emscripten_get_now();
   emscripten_set_main_loop(Frame, 0, 1);
   return 0;
 }

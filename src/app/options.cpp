@@ -35,6 +35,8 @@ std::optional<AppOptions> ParseOptions(const std::vector<std::string>& args, std
       o.bot = true;
     else if (a == "--no-merge")
       o.botNoMerge = true;
+    else if (a == "--frame-stats")
+      o.botFrameStats = true;
     else if (a == "--challenge")
       o.botChallenge = true;
     else if (a == "--report") {
@@ -130,6 +132,8 @@ Options:
                         not won in 5 tries); --seed makes runs reproducible
     --levels A-B        report levels A to B (the levels before are played too)
     --no-merge          a player who never merges (for tuning)
+    --frame-stats       also print the World::Step times per level and for the
+                        run: mean, 99th percentile, worst (load frames apart)
     --challenge         play the challenge mode instead: one line per stage
                         passed and one per battle (challenge: stages=S wall=W
                         time=T gold=G bricks=B)

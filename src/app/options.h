@@ -18,6 +18,7 @@ struct AppOptions {
   bool verbose = false;  // echo information lines too, not only warnings and errors
   bool bot = false;
   bool botNoMerge = false;
+  bool botFrameStats = false;
   std::string botLevels;  // "A-B"
   bool botChallenge = false;  // --challenge: the bot plays the challenge mode
   int botBattles = 1;         // --battles N

@@ -28,10 +28,19 @@ void RegisterLevelContent() {
 
 LevelManager* BuildLevelScene(bool initOnStart) {
   World& w = World::Current();
-  ContentReport poolReport, soundReport;
-  std::vector<Pool> pools = LoadPoolTable(ContentPath("pools.json"), poolReport);
-  SoundTable sounds = LoadSoundTable(ContentPath("sounds.json"), soundReport);
-  CreateSoundManager(sounds);
+  // The pool and sound tables are content, the same for every scene of the
+  // process: read and checked once (their problems logged then), not at
+  // every level load, where parsing them was a third of the load frame.
+  static const std::vector<Pool> kPools = [] {
+    ContentReport report;
+    return LoadPoolTable(ContentPath("pools.json"), report);
+  }();
+  static const SoundTable kSounds = [] {
+    ContentReport report;
+    return LoadSoundTable(ContentPath("sounds.json"), report);
+  }();
+  std::vector<Pool> pools = kPools;
+  CreateSoundManager(kSounds);
   BuildScope scope(w);
   GameObject* poolGo = GameObject::Create("ObjectPooler");
   poolGo->AddComponent<ObjectPooler>()->pools = std::move(pools);

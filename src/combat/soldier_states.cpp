@@ -3,6 +3,7 @@
 #include "arena/arena.h"
 #include "arena/board_pick.h"
 #include "combat/health_bar.h"
+#include "combat/opponent_grid.h"
 #include "core/level_manager.h"
 #include "platform/camera.h"
 #include "platform/log.h"
@@ -62,7 +63,7 @@ void SoldierBase_FightState::UpdateState(SoldierBase& s) {
   if (HealthBar* bar = s.healthBar)
     if (Camera* cam = arena->BattleCamera()) bar->transform()->SetRotation(cam->transform()->rotation());
   const auto& opponents = s.isEnemy ? arena->soldiersInArena : arena->enemyInArena;
-  SoldierBase* target = FindNearestOpponent(s, opponents);
+  SoldierBase* target = OpponentGrid::For(opponents).Nearest(opponents, s.transform()->position());
   s.targetAttack = target;
   if (!target) return;
   float dt = Time::deltaTime();

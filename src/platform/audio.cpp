@@ -15,6 +15,20 @@ std::map<std::string, AudioClipPtr, std::less<>>& ClipMap() {
 }
 }  // namespace
 
+const std::vector<float>& AudioClip::samples() const {
+  if (!made_) {
+    made_ = true;
+    samples_ = generator_ ? generator_() : std::vector<float>();
+    generator_ = nullptr;
+    if (samples_.size() != count_) {
+      Log::Error("AudioClip " + name_ + ": made " + std::to_string(samples_.size()) + " samples, expected " +
+                 std::to_string(count_) + "; padded or cut to its length");
+      samples_.resize(count_, 0.0f);
+    }
+  }
+  return samples_;
+}
+
 void AudioClips::Register(AudioClipPtr clip) {
   if (clip) ClipMap()[clip->name()] = std::move(clip);
 }

@@ -13,6 +13,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -23,17 +24,30 @@
 
 namespace cf {
 
+// A clip's samples may be given, or made by a generator on first use (the
+// synthesised bank: the headless run never asks for a sample, and a
+// windowed run pays only for the clips it plays, when it first plays them).
+// The length is known without the samples.
 class AudioClip {
  public:
   static constexpr int kSampleRate = 22050;
-  AudioClip(std::string name, std::vector<float> samples) : name_(std::move(name)), samples_(std::move(samples)) {}
+  using Generator = std::function<std::vector<float>()>;
+  AudioClip(std::string name, std::vector<float> samples)
+      : name_(std::move(name)), count_(samples.size()), samples_(std::move(samples)), made_(true) {}
+  // `generator` must make exactly `sampleCount` samples.
+  AudioClip(std::string name, std::size_t sampleCount, Generator generator)
+      : name_(std::move(name)), count_(sampleCount), generator_(std::move(generator)) {}
   const std::string& name() const { return name_; }
-  float length() const { return float(samples_.size()) / float(kSampleRate); }
-  const std::vector<float>& samples() const { return samples_; }  // mono, -1..1
+  float length() const { return float(count_) / float(kSampleRate); }
+  const std::vector<float>& samples() const;  // mono, -1..1
+  bool samplesMade() const { return made_; }
 
  private:
   std::string name_;
-  std::vector<float> samples_;
+  std::size_t count_ = 0;
+  mutable std::vector<float> samples_;
+  mutable Generator generator_;
+  mutable bool made_ = false;
 };
 
 using AudioClipPtr = std::shared_ptr<const AudioClip>;

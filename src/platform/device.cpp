@@ -63,6 +63,10 @@ struct DeviceState {
   std::string lastUrl;
   int w = 1080, h = 1920;
   float dpi = 160;
+  ScreenInsets insets;
+  std::function<void(int)> vibrator;
+  std::function<bool()> vibrationAllowed;
+  int vibrations = 0;
 };
 DeviceState& DevS() {
   static DeviceState s;
@@ -226,5 +230,23 @@ void Screen::SetSize(int w, int h, float dpi) {
   DevS().h = h > 0 ? h : 1;
   DevS().dpi = dpi;
 }
+
+const ScreenInsets& Screen::safeAreaInsets() { return DevS().insets; }
+
+void Screen::SetSafeAreaInsets(ScreenInsets in) {
+  auto clean = [](float v, float limit) { return std::isfinite(v) && v > 0 ? std::min(v, limit) : 0.0f; };
+  const float w = float(DevS().w) * 0.25f, h = float(DevS().h) * 0.25f;
+  DevS().insets = {clean(in.top, h), clean(in.right, w), clean(in.bottom, h), clean(in.left, w)};
+}
+
+void Haptics::Vibrate(int ms) {
+  DeviceState& d = DevS();
+  if (ms <= 0 || !d.vibrator || (d.vibrationAllowed && !d.vibrationAllowed())) return;
+  ++d.vibrations;
+  d.vibrator(ms);
+}
+void Haptics::SetVibrator(std::function<void(int)> v) { DevS().vibrator = std::move(v); }
+void Haptics::SetAllowed(std::function<bool()> allowed) { DevS().vibrationAllowed = std::move(allowed); }
+int Haptics::requests() { return DevS().vibrations; }
 
 }  // namespace cf

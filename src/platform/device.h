@@ -87,12 +87,35 @@ class Device {
   static bool isDevelopment;
 };
 
+// Insets of the screen that a phone's notch, rounded corners or gesture bar
+// cover, in screen pixels (all zero on a plain window and headless).
+struct ScreenInsets {
+  float top = 0, right = 0, bottom = 0, left = 0;
+  bool operator==(const ScreenInsets&) const = default;
+};
+
 class Screen {
  public:
   static int width();
   static int height();
   static float dpi();
   static void SetSize(int w, int h, float dpi = 160.0f);
+  // The UI lays its screens out inside the safe area; the 3D view still
+  // fills the whole screen. Negative or non-finite insets count as 0, and
+  // insets are cut so the safe area keeps at least half of each side.
+  static const ScreenInsets& safeAreaInsets();
+  static void SetSafeAreaInsets(ScreenInsets insets);
+};
+
+// A short buzz of the phone for a tap or a hit. It reaches the device only
+// where a backend gave a vibrator and the game allows it (the player's
+// vibration setting); the last request is kept either way, for tests.
+class Haptics {
+ public:
+  static void Vibrate(int milliseconds);
+  static void SetVibrator(std::function<void(int)> vibrator);
+  static void SetAllowed(std::function<bool()> allowed);
+  static int requests();  // Vibrate calls that reached a vibrator
 };
 
 }  // namespace cf

@@ -165,6 +165,12 @@ struct PhysicsSystem::Impl {
   uint32_t stamp = 0;
   uint64_t syncedChange = ~0ull;
   bool attachDirty = false;
+  // The objects whose body came or went since the last sync: only colliders
+  // at or under them can have found another body (a body is the first one
+  // up a collider's parents). An object already gone leaves an empty Ref,
+  // and then every collider is looked at again.
+  std::vector<Ref<GameObject>> attachRoots;
+  std::vector<Collider*> attachScratch;
   bool paramDirty = false;
 
   struct Event {
@@ -302,7 +308,18 @@ struct PhysicsSystem::Impl {
   void Sync(float cs) {
     bool force = false;
     if (attachDirty) {
-      for (uint32_t idx : order) SetBody(idx, FindBody(proxies[idx].col));
+      bool everyone = std::any_of(attachRoots.begin(), attachRoots.end(), [](const Ref<GameObject>& r) { return !r; });
+      if (everyone) {
+        for (uint32_t idx : order) SetBody(idx, FindBody(proxies[idx].col));
+      } else {
+        for (const Ref<GameObject>& root : attachRoots) {
+          attachScratch.clear();
+          root->GetComponentsInChildren<Collider>(attachScratch, true);
+          for (Collider* c : attachScratch)
+            if (c->registered() && proxies[c->proxy_].col == c) SetBody(c->proxy_, FindBody(c));
+        }
+      }
+      attachRoots.clear();
       attachDirty = false;
       force = true;
     }
@@ -566,12 +583,14 @@ void PhysicsSystem::Unregister(Collider* c) {
 
 void PhysicsSystem::AddBody(Rigidbody* b) {
   if (std::find(bodies_.begin(), bodies_.end(), b) == bodies_.end()) bodies_.push_back(b);
+  impl_->attachRoots.emplace_back(b->gameObject());
   impl_->attachDirty = true;
 }
 
 void PhysicsSystem::RemoveBody(Rigidbody* b) {
   auto it = std::find(bodies_.begin(), bodies_.end(), b);
   if (it != bodies_.end()) bodies_.erase(it);
+  impl_->attachRoots.emplace_back(b->gameObject());
   impl_->attachDirty = true;
 }
 

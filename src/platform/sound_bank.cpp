@@ -42,10 +42,22 @@ bool ParseWave(const std::string& s, Wave& w) {
 
 }  // namespace
 
-std::vector<float> SynthesizeEffect(const SfxParams& p, unsigned seed) {
+std::size_t EffectSampleCount(const SfxParams& p) {
   const float sr = float(AudioClip::kSampleRate);
   float total = std::max(0.0f, p.attack) + std::max(0.0f, p.sustain) + std::max(0.0f, p.decay);
-  std::size_t n = std::size_t(total * sr);
+  return std::size_t(total * sr);
+}
+
+std::size_t MusicSampleCount(const MusicParams& p) {
+  const float sr = float(AudioClip::kSampleRate);
+  float eighth = 30.0f / std::max(1.0f, p.bpm);
+  std::size_t steps = std::max(p.melody.size(), p.bass.size() * 2);
+  return steps * std::size_t(eighth * sr);
+}
+
+std::vector<float> SynthesizeEffect(const SfxParams& p, unsigned seed) {
+  const float sr = float(AudioClip::kSampleRate);
+  std::size_t n = EffectSampleCount(p);
   std::vector<float> out(n);
   uint32_t rng = seed ? seed : 1;
   float phase = 0, noiseHold = 0;
@@ -177,7 +189,8 @@ std::vector<std::string> SoundBank::Load(const nlohmann::json& doc, const std::s
       }
       if (!ok) continue;
       unsigned seed = unsigned(std::hash<std::string>{}(name)&0x7fffffff) | 1u;
-      AudioClips::Register(std::make_shared<AudioClip>(name, SynthesizeEffect(p, seed)));
+      AudioClips::Register(
+          std::make_shared<AudioClip>(name, EffectSampleCount(p), [p, seed] { return SynthesizeEffect(p, seed); }));
     }
   } else {
     bad("effects", "needs an object of named effects");
@@ -230,7 +243,7 @@ std::vector<std::string> SoundBank::Load(const nlohmann::json& doc, const std::s
         ok = false;
       }
       if (!ok) continue;
-      AudioClips::Register(std::make_shared<AudioClip>(name, SynthesizeMusic(p)));
+      AudioClips::Register(std::make_shared<AudioClip>(name, MusicSampleCount(p), [p] { return SynthesizeMusic(p); }));
     }
   } else {
     bad("music", "needs an object of named tracks");

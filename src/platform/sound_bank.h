@@ -1,5 +1,7 @@
-// The sound bank: every clip of the game is synthesised at start-up from
-// parameters in content/sounds.json, so the game ships no audio files.
+// The sound bank: every clip of the game is synthesised from parameters in
+// content/sounds.json, so the game ships no audio files. Loading registers
+// each clip with its length; its samples are made the first time a mixer
+// asks for them (a headless run never does), so start-up parses, not plays.
 //
 // Effects use an sfxr-style voice: one oscillator (square with duty, saw,
 // sine, triangle or noise), an attack / sustain / decay envelope with an
@@ -43,6 +45,9 @@ struct MusicParams {
 };
 
 std::vector<float> SynthesizeEffect(const SfxParams& p, unsigned seed = 1);
+// How many samples the two synthesisers make, without making them.
+std::size_t EffectSampleCount(const SfxParams& p);
+std::size_t MusicSampleCount(const MusicParams& p);
 std::vector<float> SynthesizeMusic(const MusicParams& p);
 
 // "A4" = 440 Hz, "C#3", "Eb5"; "-" is a rest (0). False when malformed.

@@ -83,15 +83,22 @@ void RectTransform::Layout(const Rect& pr) {
 }
 
 void RectTransform::LayoutAsRoot(Vec2 canvasSize) {
+  // A root screen fills the canvas less the safe-area insets, so HUD
+  // corners and popups keep clear of notches and rounded corners.
+  const ScreenInsets& px = Screen::safeAreaInsets();
+  const float scale = CanvasSpace::Current().scale;
+  const Vec2 lo{px.left / scale, px.bottom / scale};
+  const Vec2 size{canvasSize.x - (px.left + px.right) / scale, canvasSize.y - (px.top + px.bottom) / scale};
+  const Vec2 centre = lo + size * 0.5f;
   anchorMin = {0, 0};
   anchorMax = {0, 0};
   pivot = {0.5f, 0.5f};
-  sizeDelta = canvasSize;
-  anchoredPosition = canvasSize * 0.5f;
-  rect_ = {-canvasSize.x * 0.5f, -canvasSize.y * 0.5f, canvasSize.x, canvasSize.y};
+  sizeDelta = size;
+  anchoredPosition = centre;
+  rect_ = {-size.x * 0.5f, -size.y * 0.5f, size.x, size.y};
   parentRect_ = {0, 0, canvasSize.x, canvasSize.y};
   Transform* t = transform();
-  Vec3 want{canvasSize.x * 0.5f, canvasSize.y * 0.5f, 0};
+  Vec3 want{centre.x, centre.y, 0};
   if (!ApproxEqual(t->position(), want, 0.0f)) t->SetPosition(want);
   writtenPosition_ = {t->localPosition().x, t->localPosition().y};
   writtenAnchored_ = anchoredPosition;

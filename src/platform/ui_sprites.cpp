@@ -165,27 +165,49 @@ const SpriteAtlas& SpriteAtlas::Get() {
   return atlas;
 }
 
-SpriteAtlas::SpriteAtlas() : pixels_(std::size_t(kSize) * kSize * 4, 0) {
-  constexpr int kSub = 4;
+SpriteAtlas::SpriteAtlas() {
   const int perRow = kSize / kCell;
   std::vector<Def> defs = Definitions();
+  for (std::size_t i = 0; i < defs.size(); ++i)
+    sprites_.push_back({defs[i].name, int(i) % perRow * kCell, int(i) / perRow * kCell, kCell, kCell, defs[i].border});
+}
+
+const std::vector<uint8_t>& SpriteAtlas::pixels() const {
+  if (pixels_.empty()) Draw();
+  return pixels_;
+}
+
+void SpriteAtlas::Draw() const {
+  pixels_.assign(std::size_t(kSize) * kSize * 4, 0);
+  constexpr int kSub = 4;
+  std::vector<Def> defs = Definitions();
+  // Each pixel looks at its four corners, which it shares with its
+  // neighbours: the corners of a shape are looked at once, on a lattice.
+  std::vector<std::vector<uint8_t>> corner;
   for (std::size_t i = 0; i < defs.size(); ++i) {
     const Def& def = defs[i];
-    int cx = int(i) % perRow * kCell, cy = int(i) / perRow * kCell;
-    sprites_.push_back({def.name, cx, cy, kCell, kCell, def.border});
+    const Sprite& sp = sprites_[i];
+    const int cx = sp.x, cy = sp.y;
+    corner.assign(def.shapes.size(), std::vector<uint8_t>(std::size_t(kCell + 1) * (kCell + 1)));
+    for (std::size_t k = 0; k < def.shapes.size(); ++k)
+      for (int y = 0; y <= kCell; ++y)
+        for (int x = 0; x <= kCell; ++x)
+          corner[k][std::size_t(y) * (kCell + 1) + std::size_t(x)] = def.shapes[k].inside({float(x), float(y)});
     for (int py = 0; py < kCell; ++py)
       for (int px = 0; px < kCell; ++px) {
         // Sprite space has y up; the image row of local row py is counted from the top.
         Color acc = Color::Clear();
-        for (const Shape& s : def.shapes) {
+        for (std::size_t k = 0; k < def.shapes.size(); ++k) {
+          const Shape& s = def.shapes[k];
           // Pixels well inside or outside a shape need one look; only pixels
           // whose corners disagree (an edge) are supersampled.
           float fx = float(px), fy = float(py);
-          bool c0 = s.inside({fx, fy}), c1 = s.inside({fx + 1, fy}), c2 = s.inside({fx, fy + 1}),
-               c3 = s.inside({fx + 1, fy + 1}), cm = s.inside({fx + 0.5f, fy + 0.5f});
+          const uint8_t* row0 = &corner[k][std::size_t(py) * (kCell + 1) + std::size_t(px)];
+          const uint8_t* row1 = row0 + (kCell + 1);
+          bool c0 = row0[0], c1 = row0[1], c2 = row1[0], c3 = row1[1];
           int hits;
-          if (c0 == c1 && c1 == c2 && c2 == c3 && c3 == cm) {
-            hits = cm ? kSub * kSub : 0;
+          if (c0 == c1 && c1 == c2 && c2 == c3 && c3 == s.inside({fx + 0.5f, fy + 0.5f})) {
+            hits = c0 ? kSub * kSub : 0;
           } else {
             hits = 0;
             for (int sy = 0; sy < kSub; ++sy)
@@ -222,6 +244,7 @@ const Sprite& SpriteAtlas::FindOrFallback(std::string_view name) const {
 
 Color SpriteAtlas::PixelAt(int x, int y) const {
   if (x < 0 || y < 0 || x >= kSize || y >= kSize) return Color::Clear();
+  pixels();
   std::size_t o = (std::size_t(y) * kSize + std::size_t(x)) * 4;
   return {pixels_[o] / 255.0f, pixels_[o + 1] / 255.0f, pixels_[o + 2] / 255.0f, pixels_[o + 3] / 255.0f};
 }

@@ -7,6 +7,9 @@
 //
 // Drawn with 4 x 4 supersampling per pixel, so edges are smooth at the
 // size they are drawn and the atlas is the same bit for bit on every run.
+// The sprite table is ready at once; the pixels are drawn the first time
+// something reads them (the renderer's upload), so a headless run never
+// draws them.
 // Rows run top to bottom (row 0 is the top of the image), as textures are
 // uploaded. An unknown sprite name logs one error and draws as "White".
 #pragma once
@@ -31,9 +34,9 @@ class SpriteAtlas {
   static constexpr int kSize = 512;
   static constexpr int kCell = 128;
 
-  // The shared atlas, drawn on first use.
+  // The shared atlas; its pixels are drawn on first read.
   static const SpriteAtlas& Get();
-  // Draws a fresh atlas (the benchmark measures this).
+  // A fresh atlas (the benchmark draws one through pixels()).
   SpriteAtlas();
 
   const Sprite* Find(std::string_view name) const;
@@ -43,13 +46,14 @@ class SpriteAtlas {
 
   int width() const { return kSize; }
   int height() const { return kSize; }
-  const std::vector<uint8_t>& pixels() const { return pixels_; }  // RGBA8, row 0 on top
+  const std::vector<uint8_t>& pixels() const;  // RGBA8, row 0 on top; drawn on first read
   Color PixelAt(int x, int y) const;
   // Sprite-relative lookup in 0..1 (v = 0 at the sprite's bottom).
   Color Sample(const Sprite& s, Vec2 uv) const;
 
  private:
-  std::vector<uint8_t> pixels_;
+  void Draw() const;
+  mutable std::vector<uint8_t> pixels_;
   std::vector<Sprite> sprites_;
 };
 

@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 
+#include "platform/device.h"
 #include "platform/font.h"
 #include "platform/input.h"
 #include "platform/time.h"
@@ -26,7 +27,9 @@ void Button::OnPointerDown(const PointerEventData&) {
 }
 
 void Button::OnPointerClick(const PointerEventData&) {
-  if (IsInteractable()) onClick.Invoke();
+  if (!IsInteractable()) return;
+  Haptics::Vibrate(kTapVibrationMs);
+  onClick.Invoke();
 }
 
 void Button::ApplyScale(float f) { transform()->SetLocalScale(baseScale_ * f); }

@@ -56,6 +56,8 @@ class Button : public Selectable {
   UiEvent<> onClick;
   float pressedScale = 0.92f;
   float pressSeconds = 0.08f;
+  // A click is felt as a short buzz (where the device and the player allow it).
+  static constexpr int kTapVibrationMs = 12;
 
   bool pressed() const { return pressed_; }
   void OnPointerDown(const PointerEventData&) override;

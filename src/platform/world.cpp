@@ -230,6 +230,11 @@ void World::DestroyImmediate(GameObject* go) {
     sib.erase(std::remove(sib.begin(), sib.end(), go->transform()), sib.end());
     go->transform()->parent_ = nullptr;
   }
+  // Out of the object list in one stable pass (a find and an erase per
+  // object made a scene's teardown quadratic in its objects), then freed
+  // children before parents (post-order), as before.
+  std::vector<GameObject*> doomed;
+  doomed.reserve(nodes.size());
   for (auto it = nodes.rbegin(); it != nodes.rend(); ++it) {
     GameObject* g = it->get();
     if (!g) continue;
@@ -238,14 +243,30 @@ void World::DestroyImmediate(GameObject* go) {
         behaviours_[c->behaviourIndex_] = nullptr;
         behavioursDirty_ = true;
       }
-    auto pos = std::find_if(objects_.begin(), objects_.end(), [g](const auto& u) { return u.get() == g; });
-    if (pos != objects_.end()) {
-      std::unique_ptr<GameObject> owned = std::move(*pos);
-      // Keep order stable for finders; erase is O(n) but destruction is rare per frame.
-      objects_.erase(pos);
-      owned->transform()->children_.clear();
-      owned.reset();
+    doomed.push_back(g);
+  }
+  std::vector<GameObject*> lookup(doomed);
+  std::sort(lookup.begin(), lookup.end());
+  // (address, object) of the doomed ones, sorted by address for the lookup.
+  std::vector<std::pair<GameObject*, std::unique_ptr<GameObject>>> owned;
+  owned.reserve(doomed.size());
+  auto keep = objects_.begin();
+  for (auto& u : objects_) {
+    if (std::binary_search(lookup.begin(), lookup.end(), u.get())) {
+      GameObject* key = u.get();
+      owned.emplace_back(key, std::move(u));
+    } else {
+      *keep++ = std::move(u);
     }
+  }
+  objects_.erase(keep, objects_.end());
+  std::sort(owned.begin(), owned.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  for (GameObject* g : doomed) {
+    auto pos =
+        std::lower_bound(owned.begin(), owned.end(), g, [](const auto& e, GameObject* p) { return e.first < p; });
+    if (pos == owned.end() || pos->first != g || !pos->second) continue;
+    pos->second->transform()->children_.clear();
+    pos->second.reset();
   }
 }
 
@@ -324,6 +345,7 @@ void World::ApplyPendingSceneLoad() {
   for (auto& r : roots) DestroyImmediate(r.get());
   ApplyDestroyQueue();
   activeScene_ = name;
+  ++sceneLoads_;
   BuildScope scope(*this);
   (*builder)();
 }

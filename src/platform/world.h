@@ -111,6 +111,8 @@ class World {
   const std::string& pendingSceneName() const { return pendingScene_; }
   // Applies a pending load at once (used at start-up before the first frame).
   void ApplyPendingSceneLoad();
+  // Scenes built so far (a frame that moved it built one).
+  uint64_t sceneLoads() const { return sceneLoads_; }
 
   // Objects, for finders, the driver and the renderer.
   const std::vector<std::unique_ptr<GameObject>>& objects() const { return objects_; }
@@ -204,6 +206,7 @@ class World {
   bool behavioursDirty_ = false;
   std::string activeScene_;
   std::string pendingScene_;
+  uint64_t sceneLoads_ = 0;
   bool tearingDown_ = false;
   bool suspended_ = false;
   World* previousCurrent_ = nullptr;

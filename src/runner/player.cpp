@@ -42,6 +42,10 @@ void Prune(std::vector<Ref<SoldierBase>>& list) {
   list.erase(std::remove_if(list.begin(), list.end(), [](const Ref<SoldierBase>& r) { return !r; }), list.end());
 }
 
+bool ByLocalX(const Ref<SoldierBase>& a, const Ref<SoldierBase>& b) {
+  return a->transform()->localPosition().x < b->transform()->localPosition().x;
+}
+
 }  // namespace
 
 float Player::PathLength(Vec3 start, const std::vector<Vec3>& points) {
@@ -126,6 +130,14 @@ void Player::EndRun() {
 void Player::SpawnSoldier(int amount) {
   lastSpawnAttempts = 0;
   if (amount == 0) return;
+  // While the spiral places newcomers no frame passes, so the crowd already
+  // sorted by the first newcomer stays sorted: later ones are inserted in
+  // place (where a stable sort would put them) instead of sorting again.
+  struct SpawnRun {
+    Player& p;
+    explicit SpawnRun(Player& pl) : p(pl) { p.spawnRun_ = true; }
+    ~SpawnRun() { p.spawnRun_ = p.sortedInRun_ = false; }
+  } run(*this);
   int remaining = amount;
   int n = amount + int(baseSoldiers.size()) + (amount <= 9 ? 10 : 0) - 1;
   if (n < 1) return;
@@ -199,8 +211,14 @@ void Player::SpawnMeleeLv1_RunMode(Vec3 posSpawn, const std::function<void()>& O
     Destroy(go);
     return;
   }
-  baseSoldiers.push_back(s);
-  SortBaseSoldiersX();
+  if (sortedInRun_) {
+    Ref<SoldierBase> ref(s);
+    baseSoldiers.insert(std::upper_bound(baseSoldiers.begin(), baseSoldiers.end(), ref, ByLocalX), ref);
+  } else {
+    baseSoldiers.push_back(s);
+    SortBaseSoldiersX();
+    sortedInRun_ = spawnRun_;
+  }
   s->isCapture = true;
   s->isSpawn = true;
   if (OnSpawnOk) OnSpawnOk();
@@ -226,9 +244,10 @@ void Player::RemoveSoldier(int amount) {
 
 void Player::SortBaseSoldiersX() {
   Prune(baseSoldiers);
-  std::stable_sort(baseSoldiers.begin(), baseSoldiers.end(), [](const Ref<SoldierBase>& a, const Ref<SoldierBase>& b) {
-    return a->transform()->localPosition().x < b->transform()->localPosition().x;
-  });
+  // Deaths and steering call this many times a frame on a crowd that is
+  // mostly still in order; a stable sort of a sorted list changes nothing.
+  if (!std::is_sorted(baseSoldiers.begin(), baseSoldiers.end(), ByLocalX))
+    std::stable_sort(baseSoldiers.begin(), baseSoldiers.end(), ByLocalX);
 }
 
 void Player::UpdateAmountSoldier() {

@@ -75,6 +75,8 @@ class Player : public Singleton<Player> {
   void EndRun();
   bool running_ = false;
   bool wipedOut_ = false;
+  bool spawnRun_ = false;     // inside SpawnSoldier's placing
+  bool sortedInRun_ = false;  // ... and baseSoldiers is pruned and sorted by x since its first newcomer
 };
 
 }  // namespace cf
