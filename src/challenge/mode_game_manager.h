@@ -66,6 +66,7 @@ class ModeGameManager : public Component {
   std::vector<int> choosedSkills;
   Ref<FlyRewardSpawner> rewardSpawner, brickRewardSpawner;
   int goldSpawnOneSoldier = 100;
+  float killGoldNormal = 0.05f, killGoldBoss = 1.5f;  // gold units a kill pays
   Ref<Text> txt_goldPass, txt_brickPass;
   Ref<Image> img_btnSpeedGame;
   Ref<Text> txt_speedGame;  // the face of the speed button ("x1" / "x2")
