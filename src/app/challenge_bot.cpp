@@ -122,7 +122,7 @@ class ChallengeBot {
 
   void Choose() {
     ModeGameManager* mode = ModeGameManager::ins();
-    Popup_levelUpChallenge* p = mode ? mode->popup_levelUpChallenge.get() : nullptr;
+    Popup_levelUpChallenge* p = mode ? mode->popup_levelUpChallenge() : nullptr;
     if (!p || !p->isShowing || p->choosing || p->choosedIndex.empty()) return;
     const Wall* w = Wall::ins();
     const bool low = w && w->health < 0.6f * w->maxHealth;
@@ -180,7 +180,8 @@ class ChallengeBot {
       const Wall* w = Wall::ins();
       r.wall = int(w ? std::max(0.0f, w->health) : 0);
       if (!Until([&] { return Exec("tap btn_quitChallengeMode"); }, 10) ||
-          !Until([] { return World::Current().activeSceneName() == "Main" && SceneController::instanceOrNull(); }, 30)) {
+          !Until([] { return World::Current().activeSceneName() == "Main" && SceneController::instanceOrNull(); },
+                 30)) {
         err_ << "crowdforge --bot --challenge: the quit button did not lead back to the main scene\n";
         return false;
       }
