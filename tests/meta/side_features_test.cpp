@@ -556,6 +556,8 @@ TEST_F(SideFeaturesTest, TheDebugPanelExistsOnlyInDevelopmentRuns) {
 TEST_F(SideFeaturesTest, TheDebugPanelSavesTheRecordedPlayAndSaysWhere) {
   gm->isCheat = true;
   SetMode(false, true);
+  GameRegistry registry;  // the panel is registered in development runs only
+  RegisterSidePopups(registry);
   LoadMain();
   form().Btn_TxtLevel_Cheat();
   auto* p = As<PopupCheat>(sc().popups.TopmostShowing());

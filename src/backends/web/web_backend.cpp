@@ -104,16 +104,18 @@ std::unique_ptr<WebBackend> WebBackend::Create(std::string& error) {
   Device::SetTextFileSaver([](const std::string& name, const std::string& text) -> std::string {
     EM_ASM(
         {
-          const a = document.createElement('a');
-          a.href = URL.createObjectURL(new Blob([UTF8ToString($1)], {
+          var a = document.createElement('a');
+          var url = URL.createObjectURL(new Blob([UTF8ToString($1)], {
             type:
               'text/plain'
           }));
+          a.href = url;
           a.download = UTF8ToString($0);
           document.body.appendChild(a);
           a.click();
-          a.remove();
-          setTimeout(() = > URL.revokeObjectURL(a.href), 10000);
+          document.body.removeChild(a);
+          setTimeout(
+              function() { URL.revokeObjectURL(url); }, 10000);
         },
         name.c_str(), text.c_str());
     return "download " + name;
