@@ -23,6 +23,7 @@
 #include "core/scene_controller.h"
 #include "platform/local_ad_network.h"
 #include "platform/time.h"
+#include "platform/ui_widgets.h"
 
 namespace cf {
 namespace {
@@ -41,7 +42,8 @@ class ChallengeBot {
 
   int Play() {
     if (!Until([] { return World::Current().activeSceneName() == "Main" && SceneController::instanceOrNull(); }, 30)) {
-      err_ << "crowdforge --bot --challenge: the main scene never came\n";
+      err_ << "crowdforge --bot --challenge: the main scene never came (scene " << World::Current().activeSceneName()
+           << ")\n";
       return 1;
     }
     for (int b = 0; b < opt_.battles; ++b) {
@@ -85,9 +87,13 @@ class ChallengeBot {
       if (!Exec("tap AdCloseButton")) n->CloseFullScreen();
       return;
     }
-    if (Time::frameCount() % 15 == 0)
+    if (Time::frameCount() % 15 == 0) {
+      // Agreeing is ticking the age box, then Agree (which stays disabled until then).
+      if (GameObject* box = GameObject::Find("toggleAge"))
+        if (Toggle* age = box->GetComponent<Toggle>(); age && !age->isOn()) Exec("tap toggleAge");
       for (const char* answer : kConsentAnswers)
         if (GameObject::Find(answer) && Exec(std::string("tap ") + answer)) break;
+    }
   }
   static GameSave* Save() {
     DataManager* dm = DataManager::instanceOrNull();
@@ -116,7 +122,7 @@ class ChallengeBot {
 
   void Choose() {
     ModeGameManager* mode = ModeGameManager::ins();
-    Popup_levelUpChallenge* p = mode ? mode->popup_levelUpChallenge.get() : nullptr;
+    Popup_levelUpChallenge* p = mode ? mode->popup_levelUpChallenge() : nullptr;
     if (!p || !p->isShowing || p->choosing || p->choosedIndex.empty()) return;
     const Wall* w = Wall::ins();
     const bool low = w && w->health < 0.6f * w->maxHealth;
@@ -174,7 +180,8 @@ class ChallengeBot {
       const Wall* w = Wall::ins();
       r.wall = int(w ? std::max(0.0f, w->health) : 0);
       if (!Until([&] { return Exec("tap btn_quitChallengeMode"); }, 10) ||
-          !Until([] { return World::Current().activeSceneName() == "Main" && SceneController::instanceOrNull(); }, 30)) {
+          !Until([] { return World::Current().activeSceneName() == "Main" && SceneController::instanceOrNull(); },
+                 30)) {
         err_ << "crowdforge --bot --challenge: the quit button did not lead back to the main scene\n";
         return false;
       }

@@ -174,7 +174,7 @@ bool DragSpot(Driver& d, const Driver::Args& a, std::string& error) {
 // (1..3), or the first free one without N.
 bool PickUpgrade(Driver& d, const Driver::Args& a, std::string& error) {
   ModeGameManager* mode = ModeGameManager::ins();
-  Popup_levelUpChallenge* p = mode ? mode->popup_levelUpChallenge.get() : nullptr;
+  Popup_levelUpChallenge* p = mode ? mode->popup_levelUpChallenge() : nullptr;
   if (!p || !p->isShowing || p->choosedIndex.empty()) {
     error = "pick-upgrade: no level-up popup is open";
     return false;
@@ -204,7 +204,7 @@ class AutoUpgrade : public Component {
  public:
   void Update() override {
     ModeGameManager* mode = ModeGameManager::ins();
-    Popup_levelUpChallenge* p = mode ? mode->popup_levelUpChallenge.get() : nullptr;
+    Popup_levelUpChallenge* p = mode ? mode->popup_levelUpChallenge() : nullptr;
     if (!p || !p->isShowing || p->choosing || p->choosedIndex.empty()) return;
     int n = p->choosedIndex.front();
     for (int c : p->choosedIndex)

@@ -224,6 +224,11 @@ ChallengeContent ParseChallengeContent(const Json& j, ContentReport& r) {
     ReadFloat(j, "rangeAttack", "", r, c.rangeAttack);
   }
   if (j.contains("bulletSpeed")) ReadFloat(j, "bulletSpeed", "", r, c.bulletSpeed);
+  for (auto [key, out] : {std::pair{"killGoldNormal", &c.killGoldNormal}, std::pair{"killGoldBoss", &c.killGoldBoss}})
+    if (j.contains(key) && ReadFloat(j, key, "", r, *out) && *out < 0) {
+      r.Fail(key, "must not be negative");
+      *out = 0;
+    }
   ReadList(j, "stages", r, 30, [&](const Json& e, const std::string& p) {
     LevelData_challenge s;
     if (!ParseStage(e, p, r, s)) return false;

@@ -101,6 +101,10 @@ struct ChallengeContent {
   std::vector<BossKindDef> bosses;                       // index = BossId
   float rangeAttack = 40;
   float bulletSpeed = 30;
+  // Gold a kill pays, in gold units: a normal enemy or a summon, and a
+  // mini-boss or boss. Kept small so a run pays a few levels' worth.
+  float killGoldNormal = 0.05f;
+  float killGoldBoss = 1.5f;
   std::vector<std::shared_ptr<const AnimatorController>> animators;
 };
 

@@ -185,7 +185,6 @@ void BuildChallengeHud(SceneController& sc, IngameManager_challenge& m, ModeGame
   brick->gameObject()->SetActive(false);
   mode.txt_brickPass = brick;
   if (sc.goldTransform) m.tran_imgCoin = sc.goldTransform.get();
-  if (Canvas* popups = sc.canvasPopup.get()) BuildChallengePopups(popups->transform(), mode);
 }
 
 }  // namespace cf

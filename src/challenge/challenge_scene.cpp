@@ -346,6 +346,8 @@ void BuildNewChallengeScene() {
   ModeGameManager* mode = modeGo->AddComponent<ModeGameManager>();
   mode->rewardPassStages = content.rewardPassStages;
   mode->amoutNeedKillToLevelUp = content.amoutNeedKillToLevelUp;
+  mode->killGoldNormal = content.killGoldNormal;
+  mode->killGoldBoss = content.killGoldBoss;
 
   GameObject* mgo = GameObject::Create("IngameManager_challenge");
   IngameManager_challenge* m = mgo->AddComponent<IngameManager_challenge>();

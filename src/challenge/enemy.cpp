@@ -107,7 +107,8 @@ void Enemy_dieState::OnEnter(Enemy& e) {
       c->SetPosition(at);
       if (auto* p = c->GetComponentInChildren<ParticleEmitter>()) p->Play();
     }
-  const float f = (e.bossId == BossId::none || e.isSummon) ? 0.05f : 1.5f;
+  const bool plain = e.bossId == BossId::none || e.isSummon;
+  const float f = mode ? (plain ? mode->killGoldNormal : mode->killGoldBoss) : (plain ? 0.05f : 1.5f);
   const float ratioGold = mode ? mode->ratioGold : 1.0f;
   const int unit = mode ? mode->goldSpawnOneSoldier : 100;
   const int gold = RoundToInt(double(BoosterManager::GoldFactor() * ratioGold * float(unit) * f));

@@ -15,6 +15,7 @@
 #include "core/data_manager.h"
 #include "core/game_context.h"
 #include "core/game_events.h"
+#include "core/popup_host.h"
 #include "core/scene_controller.h"
 #include "core/timer.h"
 #include "platform/event_bus.h"
@@ -63,6 +64,15 @@ void ModeGameManager::Start() {
   ShowSpeedFace();
 }
 
+Popup_levelUpChallenge* ModeGameManager::popup_levelUpChallenge() const {
+  PopupHost* h = Game().popups();
+  return h ? h->Find<Popup_levelUpChallenge>() : nullptr;
+}
+Popup_SettingChallenge* ModeGameManager::popup_SettingChallenge() const {
+  PopupHost* h = Game().popups();
+  return h ? h->Find<Popup_SettingChallenge>() : nullptr;
+}
+
 void ModeGameManager::ActiveMode() {
   timeBetween2SpaceStone_base = timeBetween2SpaceStone + 1.5f;
   StageForLevel(ChallengeSave().level, levelModeDailyMission, chiSoLinh);
@@ -72,7 +82,7 @@ void ModeGameManager::ActiveMode() {
     stageOverride = -1;
   }
   ratioDame = ratioAtkSpeed = ratioGold = 1;
-  if (Popup_levelUpChallenge* p = popup_levelUpChallenge.get()) p->ActiveSetup();
+  if (Popup_levelUpChallenge* p = popup_levelUpChallenge()) p->ActiveSetup();
   if (Wall* w = Wall::ins()) {
     // 500 a stage, less 1000: the first stages would start with no wall at
     // all (0 or below, lost at the first hit), so the wall has a floor.
@@ -97,7 +107,7 @@ void ModeGameManager::CountKill() {
 
 void ModeGameManager::LevelUp() {
   coutKilled = 0;
-  if (Popup_levelUpChallenge* p = popup_levelUpChallenge.get()) p->Open();
+  if (PopupHost* h = Game().popups()) h->Show<Popup_levelUpChallenge>();
   if (Image* img = img_levelProcess.get()) img->fillAmount = 0;
   expLevel += 1;
   if (Text* t = txt_level.get()) t->text = std::to_string(expLevel + 1);
@@ -217,7 +227,7 @@ void ModeGameManager::btn_x2Speedgame() {
 
 void ModeGameManager::btn_setting() {
   SoundManager::PlayEffect(SoundEffect::ClickButton);
-  if (Popup_SettingChallenge* p = popup_SettingChallenge.get()) p->Open();
+  if (PopupHost* h = Game().popups()) h->Show<Popup_SettingChallenge>();
 }
 
 void ModeGameManager::btn_quitChallengeMode() {

@@ -31,9 +31,11 @@ class ModeGameManager : public Component {
   Ref<Transform> cameraTrans;
   Ref<Text> txt_level;
   Ref<Image> img_levelProcess;
-  Ref<Popup_levelUpChallenge> popup_levelUpChallenge;
   Ref<SpaceStoneManager> spaceStoneManager;
-  Ref<Popup_SettingChallenge> popup_SettingChallenge;
+  // The scene's level-up and settings popups once the popup host made them
+  // (null before the first level-up / settings press).
+  Popup_levelUpChallenge* popup_levelUpChallenge() const;
+  Popup_SettingChallenge* popup_SettingChallenge() const;
   std::vector<Ref<CanvasGroup>> canvasGroups;
   Ref<CanvasGroup> snow_cg, space_cg;
   float heSoTienTheoModeChoi = 1;
@@ -66,6 +68,7 @@ class ModeGameManager : public Component {
   std::vector<int> choosedSkills;
   Ref<FlyRewardSpawner> rewardSpawner, brickRewardSpawner;
   int goldSpawnOneSoldier = 100;
+  float killGoldNormal = 0.05f, killGoldBoss = 1.5f;  // gold units a kill pays
   Ref<Text> txt_goldPass, txt_brickPass;
   Ref<Image> img_btnSpeedGame;
   Ref<Text> txt_speedGame;  // the face of the speed button ("x1" / "x2")

@@ -394,7 +394,7 @@ P* Shell(Transform* parent, const std::string& name, Transform*& table) {
 }
 }  // namespace
 
-void BuildChallengePopups(Transform* layer, ModeGameManager& mode) {
+GameObject* BuildPopup_levelUpChallenge(Transform* layer) {
   Transform* t = nullptr;
   auto* up = Shell<Popup_levelUpChallenge>(layer, "Popup_levelUpChallenge", t);
   ui::AddText(t, "txt_title", kTitle, "LEVEL UP! Choose one", 76, kGold);
@@ -450,8 +450,11 @@ void BuildChallengePopups(Transform* layer, ModeGameManager& mode) {
     up->obj_btnUpdate[std::size_t(n)] = b->gameObject();
     b->gameObject()->SetActive(false);
   }
-  mode.popup_levelUpChallenge = up;
+  return up->gameObject();
+}
 
+GameObject* BuildPopup_SettingChallenge(Transform* layer) {
+  Transform* t = nullptr;
   auto* st = Shell<Popup_SettingChallenge>(layer, "Popup_SettingChallenge", t);
   Ref<Popup_SettingChallenge> rs(st);
   ui::AddText(t, "txt_title", kTitle, "PAUSED", 90, kGold);
@@ -497,7 +500,7 @@ void BuildChallengePopups(Transform* layer, ModeGameManager& mode) {
                 {"RoundedRect", kGreen, "CONTINUE", 60}, [rs] {
                   if (rs) rs->btn_continue();
                 });
-  mode.popup_SettingChallenge = st;
+  return st->gameObject();
 }
 
 }  // namespace cf

@@ -95,8 +95,9 @@ class Popup_SettingChallenge : public PopupBase {
   void RefreshFaces();
 };
 
-// Builds both popups under the scene's popup layer and hands them to the manager.
-void BuildChallengePopups(Transform* popupLayer, class ModeGameManager& mode);
+// The popups' looks (their templates, registered for the popup host).
+GameObject* BuildPopup_levelUpChallenge(Transform* parent);
+GameObject* BuildPopup_SettingChallenge(Transform* parent);
 
 // The shortest plain form of a number ("5", "0.1", "8.5").
 std::string PlainNumber(float v);

@@ -17,6 +17,7 @@
 #include "platform/device.h"
 #include "platform/event_bus.h"
 #include "platform/log.h"
+#include "platform/replay_log.h"
 #include "platform/ui.h"
 #include "presentation/currency_counter.h"
 #include "presentation/sound_manager.h"
@@ -255,6 +256,23 @@ void PopupCheat::Btn_SpawnRange() {
 void PopupCheat::Btn_CheatBrick() {
   if (DataManager* dm = DataManager::instanceOrNull())
     dm->ChangeCurrency(Currency::Brick, kCheatBricks, "", false, true);
+}
+
+std::string PopupCheat::Btn_SaveReplay() {
+  const std::string text = ReplayLog::Text();
+  std::string where;
+  std::string say;
+  if (text.empty()) {
+    // The page always records; a desktop run only with --record.
+    Log::Warning("PopupCheat: no replay is being recorded");
+    say = "Nothing recorded (run with --record)";
+  } else {
+    where = Device::SaveTextFile(kReplayFileName, text);
+    say = where.empty() ? "Could not save the replay" : "Replay: " + where;
+    if (!where.empty()) Log::Info("PopupCheat: replay saved (" + where + ")");
+  }
+  if (Text* t = txt_replay.get()) t->text = say;
+  return where;
 }
 
 }  // namespace cf

@@ -17,7 +17,9 @@
 //
 // Debug panel: only when the game runs as a development build or with --dev
 // and the cheat flag is set; a release run never registers it, so no path
-// (the level label, a script, the host) can open it.
+// (the level label, a script, the host) can open it. "Save replay" hands the
+// play recorded so far to the platform: a download on the web page, a file
+// in the state folder on the desktop, whose path the panel then shows.
 #pragma once
 
 #include <string>
@@ -73,7 +75,7 @@ class PopupCheat : public PopupBase {
   static constexpr int kCheatBricks = 100;
 
   Ref<InputField> inputLevel, inputLevelText, inputLevelText1, inputLevelMelee, inputLevelRange;
-  Ref<Text> txt_currentlevel;
+  Ref<Text> txt_currentlevel, txt_replay;
   Ref<Toggle> toggle_HideUIGameplay, toggle_CheatGold, toggle_NoBanner, toggle_NoInter, toggle_NoReward;
 
   void Show() override;
@@ -84,6 +86,9 @@ class PopupCheat : public PopupBase {
   void Btn_SpawnMelee();
   void Btn_SpawnRange();
   void Btn_CheatBrick();
+  // Saves the replay recorded so far; returns where it went ("" = nothing saved).
+  std::string Btn_SaveReplay();
+  static constexpr const char* kReplayFileName = "crowdforge.replay";
 
   void Reload_HideUIGameplay();
   void Reload_CheatGold();

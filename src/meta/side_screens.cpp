@@ -389,9 +389,16 @@ GameObject* BuildCheat(Transform* parent) {
         p->inputLevelMelee);
   input("inputLevelRange", "ranged lv", "Spawn ranged", "Btn_SpawnRange", &PopupCheat::Btn_SpawnRange,
         p->inputLevelRange);
-  ui::AddButton(t, "Btn_CheatBrick", UiLayout::At({0.5f, 1}, {0, y}, {900, 110}),
+  ui::AddButton(t, "Btn_CheatBrick", UiLayout::At({0.5f, 1}, {-230, y}, {440, 110}),
                 {"RoundedRect", kOrange, "+100 bricks", 40}, Call(p, &PopupCheat::Btn_CheatBrick));
-  y -= 150;
+  Ref<PopupCheat> rp(p);
+  ui::AddButton(t, "Btn_SaveReplay", UiLayout::At({0.5f, 1}, {240, y}, {440, 110}),
+                {"RoundedRect", kBlue, "Save replay", 40}, [rp] {
+                  if (PopupCheat* x = rp.get()) x->Btn_SaveReplay();
+                });
+  y -= 85;
+  p->txt_replay = ui::AddText(t, "txt_replay", UiLayout::At({0.5f, 1}, {0, y}, {960, 50}), "", 28, kGrey);
+  y -= 105;
   auto toggle = [&](const char* name, const char* label, Ref<Toggle>& out) {
     out = ui::AddToggle(t, name, UiLayout::At({0.5f, 1}, {-380, y}, {90, 90}), false);
     ui::AddText(t, std::string("txt_") + name, UiLayout::At({0.5f, 1}, {80, y}, {720, 90}), label, 40, Color::White(),

@@ -4,7 +4,10 @@
 #include <cmath>
 #include <cstdio>
 #include <ctime>
+#include <filesystem>
+#include <fstream>
 
+#include "platform/analytics.h"
 #include "platform/log.h"
 #include "platform/replay_log.h"
 
@@ -61,6 +64,8 @@ struct DeviceState {
   RuntimePlatform platform = RuntimePlatform::Headless;
   std::function<void(const std::string&)> opener;
   std::string lastUrl;
+  std::function<std::string(const std::string&, const std::string&)> saver;
+  std::string saveFolder;
   int w = 1080, h = 1920;
   float dpi = 160;
   ScreenInsets insets;
@@ -219,6 +224,61 @@ void Device::OpenURL(std::string_view url) {
 }
 void Device::SetUrlOpener(std::function<void(const std::string&)> opener) { DevS().opener = std::move(opener); }
 const std::string& Device::lastOpenedUrl() { return DevS().lastUrl; }
+
+namespace {
+// A name that stays inside the folder: no separators, no "." or "..", no
+// control characters.
+bool PlainFileName(const std::string& name) {
+  if (name.empty() || name == "." || name == ".." || name.size() > 128) return false;
+  return std::none_of(name.begin(), name.end(),
+                      [](char c) { return c == '/' || c == '\\' || static_cast<unsigned char>(c) < 0x20; });
+}
+}  // namespace
+
+std::string Device::SaveTextFile(const std::string& name, const std::string& text) {
+  if (!PlainFileName(name)) {
+    Log::Error("SaveTextFile: not a plain file name: \"" + name + "\"");
+    return "";
+  }
+  if (DevS().saver) {
+    std::string where = DevS().saver(name, text);
+    if (where.empty()) Log::Error("SaveTextFile: " + name + " could not be handed over");
+    return where;
+  }
+  namespace fs = std::filesystem;
+  const fs::path folder = DevS().saveFolder.empty() ? fs::path(ServiceStateDir()) : fs::path(DevS().saveFolder);
+  std::error_code ec;
+  fs::create_directories(folder, ec);
+  if (ec) {
+    Log::Error("SaveTextFile: cannot make " + folder.string() + ": " + ec.message());
+    return "";
+  }
+  // Written beside it first, then renamed over, so a failed write never
+  // leaves half a file under the name.
+  const fs::path path = folder / name;
+  const fs::path temp = folder / (name + ".part");
+  {
+    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+    out << text;
+    out.close();
+    if (!out) {
+      fs::remove(temp, ec);
+      Log::Error("SaveTextFile: cannot write " + path.string());
+      return "";
+    }
+  }
+  fs::rename(temp, path, ec);
+  if (ec) {
+    fs::remove(temp, ec);
+    Log::Error("SaveTextFile: cannot write " + path.string());
+    return "";
+  }
+  return path.string();
+}
+void Device::SetTextFileSaver(std::function<std::string(const std::string&, const std::string&)> saver) {
+  DevS().saver = std::move(saver);
+}
+void Device::SetTextFileFolder(std::string folder) { DevS().saveFolder = std::move(folder); }
 
 int Screen::width() { return DevS().w; }
 int Screen::height() { return DevS().h; }

@@ -79,6 +79,17 @@ class Device {
   static void SetUrlOpener(std::function<void(const std::string&)> opener);
   static const std::string& lastOpenedUrl();
 
+  // Hands a text file to the player: the web page offers it as a download
+  // (its backend installs a saver), the desktop writes it into the state
+  // folder (ServiceStateDir(), or the folder set below). `name` must be a
+  // plain file name. Returns where it went ("" when it could not be saved,
+  // with the reason logged).
+  static std::string SaveTextFile(const std::string& name, const std::string& text);
+  // The backend's saver: returns where it went, "" on failure.
+  static void SetTextFileSaver(std::function<std::string(const std::string&, const std::string&)> saver);
+  // The desktop's folder for saved files ("" = ServiceStateDir()).
+  static void SetTextFileFolder(std::string folder);
+
   // Settings the game asks for at start-up (backends honour what they can).
   static int targetFrameRate;
   static int vSyncCount;

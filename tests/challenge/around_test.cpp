@@ -11,6 +11,8 @@
 #include "challenge/space_stone_manager.h"
 #include "challenge_fixture.h"
 #include "core/day_time.h"
+#include "core/game_context.h"
+#include "core/popup_host.h"
 #include "core/scene_controller.h"
 #include "platform/device.h"
 #include "platform/scene.h"
@@ -25,7 +27,16 @@ class AroundTest : public ChallengeTest {
     Build(std::move(army), {OneWave(40)});
     Quiet();
     mode = ModeGameManager::ins();
-    popup = mode->popup_levelUpChallenge.get();
+    // The scene's popup host makes the popup on the first level-up; here it
+    // is made the same way and closed again, with a fresh battle's offers.
+    EXPECT_EQ(mode->popup_levelUpChallenge(), nullptr);
+    popup = Game().popups()->Show<Popup_levelUpChallenge>();
+    EXPECT_EQ(mode->popup_levelUpChallenge(), popup);
+    if (popup) {
+      popup->Close();
+      popup->ActiveSetup();
+      popup->choosedIndex.clear();
+    }
     return m;
   }
   bool Offered(int n) const {
@@ -172,8 +183,9 @@ TEST_F(AroundTest, TwoOwedLevelUpsAreTwoPicksInARow) {
 TEST_F(AroundTest, SettingsShowTheTotalsOfThePicks) {
   Start();
   mode->choosedSkills = {0, 5, 0};
-  Popup_SettingChallenge* s = mode->popup_SettingChallenge.get();
-  s->Open();
+  Popup_SettingChallenge* s = Game().popups()->Show<Popup_SettingChallenge>();
+  ASSERT_NE(s, nullptr);
+  EXPECT_EQ(mode->popup_SettingChallenge(), s);
   EXPECT_EQ(s->txt_atk->text, "+10%");
   EXPECT_EQ(s->txt_wall->text, "x1");
   EXPECT_FLOAT_EQ(Time::timeScale(), 0);
@@ -271,6 +283,23 @@ TEST_F(AroundTest, AStageRewardPaysItsBricksAndWholeGoldUnits) {
     EXPECT_EQ(stage, c.stage) << "level " << c.level;
     EXPECT_NEAR(chi, c.chi, 1e-5) << "level " << c.level;
   }
+}
+
+// Kill gold follows the content's factors: a normal enemy pays the small
+// one, a boss the large one, each of the gold unit (rounded per kill).
+TEST_F(AroundTest, AKillPaysTheAuthoredShareOfTheGoldUnit) {
+  Start();
+  mode->goldSpawnOneSoldier = 1625;
+  mode->killGoldNormal = 0.001f;
+  mode->killGoldBoss = 0.03f;
+  Boss(BossId::tank, 50, 2, 30);
+  ASSERT_EQ(InLane(2), 1);
+  m->matrixEnemy[2].front()->GetHit(1e9f, true, false);
+  EXPECT_EQ(mode->goldPaid, 49) << "0.03 x 1625 = 48.75, rounded";
+  mode->killGoldBoss = 0;
+  Boss(BossId::tank, 50, 1, 30);
+  m->matrixEnemy[1].front()->GetHit(1e9f, true, false);
+  EXPECT_EQ(mode->goldPaid, 49) << "a factor of 0 pays nothing";
 }
 
 // The stage-pass payout blocks input for two seconds; a level-up that

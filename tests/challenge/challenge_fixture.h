@@ -11,10 +11,12 @@
 #include "challenge/enemy.h"
 #include "challenge/ingame_manager_challenge.h"
 #include "challenge/mode_game_manager.h"
+#include "challenge/register_challenge.h"
 #include "challenge/snow_booster_manager.h"
 #include "challenge/soldier_challenge.h"
 #include "challenge/spot.h"
 #include "challenge/wall.h"
+#include "core/game_registry.h"
 #include "core/level_record.h"
 #include "platform/random.h"
 #include "platform/sound_bank.h"
@@ -33,6 +35,9 @@ class ChallengeTest : public WorldTest {
     LevelRecord::Install(std::make_unique<PlainLevelRecord>());
     ResetChallengeStandInSave();
     ads.Install();
+    // The battle's popups come from the popup table, as in the game.
+    GameRegistry registry;
+    RegisterChallenge(registry);
   }
   void TearDown() override {
     world.reset();

@@ -132,6 +132,36 @@ TEST(ChallengeContent, TheLoaderRejectsAWaveTooSmallForItsDraws) {
   EXPECT_EQ(c.levels.size(), 29u) << "the sound stages stay";
 }
 
+TEST(ChallengeContent, KillGoldFactorsAreReadAndMustNotBeNegative) {
+  Log::SetEcho(false);
+  struct Case {
+    const char* key;
+    Json value;
+    bool ok;
+    float normal, boss;
+  } cases[] = {{nullptr, Json(), true, 0.05f, 1.5f},  // absent: the old factors
+               {"killGoldNormal", Json(0.002), true, 0.002f, 1.5f},
+               {"killGoldBoss", Json(0), true, 0.05f, 0.0f},
+               {"killGoldBoss", Json(-0.5), false, 0.05f, 0.0f},
+               {"killGoldNormal", Json("lots"), false, 0.05f, 1.5f}};
+  for (const Case& c : cases) {
+    ContentReport r{"content/challenge.json", {}};
+    Json j = ReadContentJson(ContentPath("challenge.json"), r);
+    ASSERT_TRUE(r.ok());
+    j.erase("killGoldNormal");
+    j.erase("killGoldBoss");
+    if (c.key) j[c.key] = c.value;
+    ChallengeContent parsed = ParseChallengeContent(j, r);
+    EXPECT_EQ(r.ok(), c.ok) << (c.key ? c.key : "none");
+    if (!c.ok) {
+      ASSERT_FALSE(r.errors.empty());
+      EXPECT_NE(r.errors[0].find(c.key), std::string::npos) << r.errors[0];
+    }
+    EXPECT_FLOAT_EQ(parsed.killGoldNormal, c.normal) << (c.key ? c.key : "none");
+    EXPECT_FLOAT_EQ(parsed.killGoldBoss, c.boss) << (c.key ? c.key : "none");
+  }
+}
+
 TEST(ChallengeContent, TheShippedTableLoadsWhole) {
   ContentReport r{"content/challenge.json", {}};
   ChallengeContent c = LoadChallengeContent(ContentPath("challenge.json"), r);

@@ -4,8 +4,11 @@
 // (rewardedAdAvailable) rather than the advertisement manager's network.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <set>
+#include <sstream>
 
 #include "combat/soldier_data.h"
 #include "core/data_manager.h"
@@ -26,6 +29,7 @@
 #include "platform/event_bus.h"
 #include "platform/log.h"
 #include "platform/random.h"
+#include "platform/replay_log.h"
 #include "presentation/sound_manager.h"
 #include "presentation/util.h"
 #include "services/max_manager.h"
@@ -547,6 +551,44 @@ TEST_F(SideFeaturesTest, TheDebugPanelExistsOnlyInDevelopmentRuns) {
   p->Close();
   EXPECT_TRUE(gm->isRemoveRewardAds);
   EXPECT_EQ(save().gold, PopupCheat::kCheatGold);
+}
+
+TEST_F(SideFeaturesTest, TheDebugPanelSavesTheRecordedPlayAndSaysWhere) {
+  gm->isCheat = true;
+  SetMode(false, true);
+  GameRegistry registry;  // the panel is registered in development runs only
+  RegisterSidePopups(registry);
+  LoadMain();
+  form().Btn_TxtLevel_Cheat();
+  auto* p = As<PopupCheat>(sc().popups.TopmostShowing());
+  ASSERT_NE(p, nullptr);
+  const std::filesystem::path dir = std::filesystem::path(::testing::TempDir()) / "cheat_replay";
+  std::filesystem::remove_all(dir);
+  Device::SetTextFileFolder(dir.string());
+  const std::filesystem::path file = dir / PopupCheat::kReplayFileName;
+
+  // A desktop run without --record has nothing to save.
+  ReplayLog::Stop();
+  if (ReplayLog::Text().empty()) {
+    EXPECT_EQ(p->Btn_SaveReplay(), "");
+    EXPECT_FALSE(std::filesystem::exists(file));
+    EXPECT_NE(p->txt_replay->text.find("Nothing recorded"), std::string::npos);
+  }
+
+  std::string error;
+  OrderedJson header = OrderedJson::object();
+  header["seed"] = 7;
+  ASSERT_TRUE(ReplayLog::Start(header, "", error)) << error;
+  const std::string expected = ReplayLog::Text();
+  EXPECT_EQ(p->Btn_SaveReplay(), file.string());
+  ReplayLog::Stop();
+  std::ifstream in(file, std::ios::binary);
+  std::stringstream saved;
+  saved << in.rdbuf();
+  EXPECT_EQ(saved.str(), expected) << "the log so far, closed as if the play ended";
+  EXPECT_EQ(p->txt_replay->text, "Replay: " + file.string());
+  Device::SetTextFileFolder("");
+  std::filesystem::remove_all(dir);
 }
 
 }  // namespace

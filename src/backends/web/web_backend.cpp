@@ -100,6 +100,26 @@ std::unique_ptr<WebBackend> WebBackend::Create(std::string& error) {
     if (url.rfind("http://", 0) != 0 && url.rfind("https://", 0) != 0) return;
     EM_ASM({ window.open(UTF8ToString($0), "_blank", "noopener"); }, url.c_str());
   });
+  // A saved text file becomes a download the browser offers the player.
+  Device::SetTextFileSaver([](const std::string& name, const std::string& text) -> std::string {
+    EM_ASM(
+        {
+          var a = document.createElement('a');
+          var url = URL.createObjectURL(new Blob([UTF8ToString($1)], {
+            type:
+              'text/plain'
+          }));
+          a.href = url;
+          a.download = UTF8ToString($0);
+          document.body.appendChild(a);
+          a.click();
+          document.body.removeChild(a);
+          setTimeout(
+              function() { URL.revokeObjectURL(url); }, 10000);
+        },
+        name.c_str(), text.c_str());
+    return "download " + name;
+  });
   // The browser's own answer: offline when the device has no connection.
   Device::SetConnectivitySource([] { return EM_ASM_INT({ return navigator.onLine ? 1 : 0; }) != 0; });
   return b;
