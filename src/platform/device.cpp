@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
 
-#include "platform/analytics.h"
 #include "platform/log.h"
 #include "platform/replay_log.h"
 
@@ -233,6 +233,13 @@ bool PlainFileName(const std::string& name) {
   return std::none_of(name.begin(), name.end(),
                       [](char c) { return c == '/' || c == '\\' || static_cast<unsigned char>(c) < 0x20; });
 }
+// The desktop's state folder, the same as analytics' ServiceStateDir()
+// (kept here so the device needs nothing from the services).
+std::string StateFolder() {
+  if (const char* x = std::getenv("XDG_STATE_HOME"); x && *x) return std::string(x) + "/crowdforge";
+  if (const char* h = std::getenv("HOME"); h && *h) return std::string(h) + "/.local/state/crowdforge";
+  return "./crowdforge-state";
+}
 }  // namespace
 
 std::string Device::SaveTextFile(const std::string& name, const std::string& text) {
@@ -246,7 +253,7 @@ std::string Device::SaveTextFile(const std::string& name, const std::string& tex
     return where;
   }
   namespace fs = std::filesystem;
-  const fs::path folder = DevS().saveFolder.empty() ? fs::path(ServiceStateDir()) : fs::path(DevS().saveFolder);
+  const fs::path folder = DevS().saveFolder.empty() ? fs::path(StateFolder()) : fs::path(DevS().saveFolder);
   std::error_code ec;
   fs::create_directories(folder, ec);
   if (ec) {

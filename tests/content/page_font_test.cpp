@@ -11,7 +11,7 @@
 namespace cf {
 namespace {
 
-TEST(WebFontTest, LaysOutAndDrawsTheGameTextsAsTheFullFont) {
+TEST(PageFontTest, LaysOutAndDrawsTheGameTextsAsTheFullFont) {
   Font full(Font::kDefaultPath);
   Font page(std::string(CF_SOURCE_DIR) + "/content/fonts/game-glyphs.ttf");
   ASSERT_TRUE(full.loaded());
