@@ -100,14 +100,12 @@ try {
   const zoomable = await page.evaluate(() => getComputedStyle(document.body).touchAction);
   check(zoomable === "none", `the page takes no pinch or pan (touch-action ${zoomable})`);
 
-  // First start online: the consent question, then the main scene. Since the
-  // merge of the new modes, in this browser the consent panel's Agree is
-  // reported covered and the start stays on the loading screen (headless
-  // driver runs are fine); until that is found, the checks that need the
-  // main scene are skipped and say so.
-  await tapButton(page, "Btn_Agree", 40000);
+  // First start online: the consent question (the age box ticked by the
+  // player, then Agree), then the main scene.
+  await tapButton(page, "toggleAge", 40000, { stays: true });
+  await tapButton(page, "Btn_Agree", 20000);
   const reachedMain = await untilMain().then(() => true, () => false);
-  if (!reachedMain) console.log("SKIP the main-scene checks: the first start did not get past the consent panel");
+  check(reachedMain, "the first start gets past the consent panel to the main scene");
   await page.waitForTimeout(1500);  // the save is written as the main scene settles
   const saveBefore = JSON.parse(await page.evaluate(() => window.cfStore.get("GameSave")) || "{}");
   if (reachedMain) check(saveBefore.level >= 1, `the save is written (level ${saveBefore.level})`);

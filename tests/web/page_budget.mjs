@@ -28,7 +28,8 @@ try {
   const start = await page.evaluate(() => window.cfStatus());
   const first = start.firstFrameMs;
   // The first start asks for consent; then the main scene and a level's run.
-  await tapButton(page, "Btn_Agree", 30000);
+  await tapButton(page, "toggleAge", 30000, { stays: true });
+  await tapButton(page, "Btn_Agree", 20000);
   await page.waitForFunction(() => window.cfStatus().scene === "Main", null, { timeout: 30000 });
   await page.waitForTimeout(1500);
   await tapButton(page, "Btn_Start", 20000).catch(() => {});
