@@ -139,13 +139,14 @@ void Collection::LateUpdate() {
   }
 }
 
-void Collection::CheckNotDoneStatueAndMoveCam() {
-  Statue* next = nullptr;
+Statue* Collection::FirstUnfinished() const {
   for (const Ref<Statue>& s : statues)
-    if (s && !s->isDone) {
-      next = s.get();
-      break;
-    }
+    if (s && !s->isDone) return s.get();
+  return nullptr;
+}
+
+void Collection::CheckNotDoneStatueAndMoveCam() {
+  Statue* next = FirstUnfinished();
   if (!next) return;
   if (Statue* cur = currentstatue.get(); cur && cur != next) cur->StopSpin();
   currentstatue = next;
@@ -204,12 +205,7 @@ void Collection::OnBuildEnd(Statue* s) {
 }
 
 void Collection::AutoBuild() {
-  Statue* next = nullptr;
-  for (const Ref<Statue>& s : statues)
-    if (s && !s->isDone) {
-      next = s.get();
-      break;
-    }
+  Statue* next = FirstUnfinished();
   if (!next) return;
   const int bricks = Bricks();
   if (Statue* cur = currentstatue.get(); cur && cur != next) cur->StopSpin();

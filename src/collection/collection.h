@@ -67,6 +67,8 @@ class Collection : public Singleton<Collection> {
   void LateUpdate() override;
 
   void CheckNotDoneStatueAndMoveCam();
+  // The first statue of the row not yet finished, or null when all are.
+  Statue* FirstUnfinished() const;
   void Build();
   void AutoBuild();
 

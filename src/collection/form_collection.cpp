@@ -24,11 +24,6 @@
 namespace cf {
 namespace {
 
-GameSave* Save() {
-  DataManager* dm = DataManager::instanceOrNull();
-  return dm && dm->gameSave ? dm->gameSave.get() : nullptr;
-}
-
 void SetActive(const Ref<GameObject>& go, bool on) {
   if (GameObject* g = go.get()) g->SetActive(on);
 }
@@ -72,7 +67,7 @@ void AfterPayout() {
 
 void FormCollection::RefreshUICurrentStatue() {
   Statue* s = Current();
-  GameSave* save = Save();
+  GameSave* save = Game().save();
   if (!s) {
     SetActive(obj_btnBuild, false);
     SetActive(obj_btnGetMoreBricks, false);
@@ -115,7 +110,7 @@ void FormCollection::ShowInfoUICurrentStatue(const Statue* s) {
   if (!s) return;
   const int pct = int(std::lround(100.0 * double(s->progress) / double(std::max(1, s->maxProgress))));
   SetText(txt_progress, "Complete " + std::to_string(pct) + "%");
-  GameSave* save = Save();
+  GameSave* save = Game().save();
   const int remaining = s->maxProgress - s->progress;
   if (remaining > 0 && save && save->idStatueUnlock >= s->idStatue) {
     SetActive(obj_btnGetMoreBricks, true);
@@ -195,7 +190,7 @@ void PopupRewardCollection::Open(const Statue* currentStatue) {
 
 void PopupRewardCollection::ShowReward(const Statue* s) {
   paying_ = false;
-  GameSave* save = Save();
+  GameSave* save = Game().save();
   const int64_t bought = save ? int64_t(save->countBuyMeleeGold) + int64_t(save->countBuyRangerGold) : 0;
   reward = BaseReward(int(std::clamp<int64_t>(bought, 0, std::numeric_limits<int32_t>::max())));
   const int id = s ? s->idStatue : 1;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/data_manager.h"
+#include "core/game_context.h"
 #include "core/game_save.h"
 #include "platform/log.h"
 #include "platform/render_scene.h"
@@ -11,11 +12,6 @@
 
 namespace cf {
 namespace {
-
-GameSave* Save() {
-  DataManager* dm = DataManager::instanceOrNull();
-  return dm && dm->gameSave ? dm->gameSave.get() : nullptr;
-}
 
 void SetActive(const Ref<GameObject>& go, bool on) {
   if (GameObject* g = go.get()) g->SetActive(on);
@@ -107,7 +103,7 @@ void Statue::GetAllParts() {
 }
 
 SaveStatue* Statue::SaveEntry() const {
-  GameSave* s = Save();
+  GameSave* s = Game().save();
   if (!s) return nullptr;
   for (SaveStatue& e : s->SaveStatues)
     if (e.idStatue == idStatue) return &e;
@@ -115,7 +111,7 @@ SaveStatue* Statue::SaveEntry() const {
 }
 
 void Statue::CheckDataSave() {
-  GameSave* s = Save();
+  GameSave* s = Game().save();
   if (!s) {
     progress = 0;
     isDone = isBuildDone = false;
@@ -169,7 +165,7 @@ Coroutine Statue::Build(int progressAdd, std::function<void()> OnComplete) {
   if (progressAdd > 0) SetActive(obj_lock, false);
   // The statue stands still while its blocks fall.
   isBuildDone = false;
-  if (GameSave* s = Save()) {
+  if (GameSave* s = Game().save()) {
     SaveStatue* e = SaveEntry();
     if (!e) {
       s->SaveStatues.emplace_back(idStatue, progress);
