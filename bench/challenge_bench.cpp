@@ -7,8 +7,8 @@
 #include <algorithm>
 #include <chrono>
 
-#include "core/content_report.h"
 #include "challenge_frame.h"
+#include "core/content_report.h"
 #include "level_scenes.h"
 #include "platform/log.h"
 #include "platform/sound_bank.h"
@@ -56,18 +56,7 @@ void BM_ChallengeStage20Played(benchmark::State& state) {
   SoundBank::LoadContent(ContentPath("sounds.json"));
   LevelRecord::Install(nullptr);
   World w;
-  w.MakeCurrent();
-  Random::InitState(1);
-  ResetChallengeStandInSave();
-  ChallengeSave().level = 20;
-  ChallengeSave().soldiersSaveMatrix = {{0, 0, SoldierType::Range, 8},
-                                        {1, 0, SoldierType::Melee, 8},
-                                        {2, 0, SoldierType::Range, 8},
-                                        {3, 0, SoldierType::Melee, 8},
-                                        {4, 0, SoldierType::Range, 8}};
-  ModeGameManager::stageOverride = 19;
-  BuildNewChallengeScene();
-  w.Step(1.0 / 60.0);
+  bench::EnterStage20WithLevel8Shooters(w);
   ModeGameManager::ins()->amoutNeedKillToLevelUp = {1 << 20};
   ModeGameManager::ins()->canCountCapping = false;
   double total = 0, worst = 0;

@@ -48,7 +48,8 @@ inline void TopUpBullets(World& w, IngameManager_challenge& m, int target = 60) 
   }
 }
 
-inline IngameManager_challenge* SetupChallenge80(World& w) {
+// Stage 20 at normal level 20, five level-8 shooters on the frontline, after its first frame.
+inline void EnterStage20WithLevel8Shooters(World& w) {
   w.MakeCurrent();
   Random::InitState(1);
   ResetChallengeStandInSave();
@@ -62,6 +63,10 @@ inline IngameManager_challenge* SetupChallenge80(World& w) {
   ModeGameManager::stageOverride = 19;
   BuildNewChallengeScene();
   w.Step(1.0 / 60.0);
+}
+
+inline IngameManager_challenge* SetupChallenge80(World& w) {
+  EnterStage20WithLevel8Shooters(w);
   IngameManager_challenge* m = IngameManager_challenge::ins();
   m->StopAllCoroutines();  // the spawner: the field is set by hand below
   ModeGameManager* mode = ModeGameManager::ins();
