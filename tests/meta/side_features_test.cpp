@@ -415,6 +415,25 @@ TEST_F(SideFeaturesTest, TheOfflineGiftPaysOnlyForAGrantedAd) {
   EXPECT_TRUE(ads.Called("ShowRewardedAd Offline_Earning Btn_GetIt"));
 }
 
+TEST_F(SideFeaturesTest, TheExtraCoinGiftPaysBothPricesOnceAndTakesTheOfferAway) {
+  save().allLevelWin = 3;
+  save().gold = 0;
+  LoadMain();
+  ASSERT_TRUE(form().extraCoinTransform->gameObject()->activeSelf()) << "the HUD offers it";
+  auto* p = sc().popups.Show<PopupExtraCoin>();
+  ASSERT_NE(p, nullptr);
+  DataManager& d = *DataManager::instanceOrNull();
+  const int both = d.GetSoldierPrice(SoldierType::Melee) + d.GetSoldierPrice(SoldierType::Range);
+  EXPECT_EQ(p->reward, both);
+  p->Btn_Collect();
+  p->Btn_Collect();
+  EXPECT_EQ(save().gold, both) << "one press pays";
+  StepSeconds(3);
+  EXPECT_FALSE(p->isShowing);
+  EXPECT_FALSE(form().extraCoinTransform->gameObject()->activeSelf());
+  EXPECT_FALSE(sc().isBlockInput) << "the screen is free again";
+}
+
 TEST_F(SideFeaturesTest, TheRosterLocksLevelsAboveTheNewestAndTheCardShowsTheLevel) {
   save().newestMeleeId = 4;
   save().newestRangeId = 2;
