@@ -58,8 +58,8 @@ void Topiary(StaticMeshBatch& b, Vec3 foot, Color leaf) {
 }  // namespace
 
 void AddCarvedPlinth(StaticMeshBatch& b, Vec3 at, const WorldTheme& t) {
-  const Color stone = t.causeway;
-  const Color dark = Shade(t.causeway, 0.75f);
+  const Color stone = Shade(t.causeway, 0.9f);
+  const Color dark = Shade(t.causeway, 0.7f);
   // An inlaid ring of darker paving marks each statue's place on the plaza.
   b.Add(PrimitiveMesh::Cylinder, at + Vec3{0, 0.005f, 0}, Quat{}, {4.6f, 0.005f, 4.6f}, Shade(t.causeway, 0.85f))
       .castShadows = false;
@@ -69,7 +69,7 @@ void AddCarvedPlinth(StaticMeshBatch& b, Vec3 at, const WorldTheme& t) {
       b.Add(PrimitiveMesh::Box, at + Vec3{0, 0.26f, 0}, Quat{}, {kPlinthHalf * 2, 0.32f, kPlinthHalf * 2}, stone);
   die.material = SurfaceMaterial::Tiles;
   die.materialParam = 0.45f;
-  b.Add(PrimitiveMesh::Box, at + Vec3{0, 0.455f, 0}, Quat{}, {2.84f, 0.09f, 2.84f}, Shade(stone, 1.12f));
+  b.Add(PrimitiveMesh::Box, at + Vec3{0, 0.455f, 0}, Quat{}, {2.84f, 0.09f, 2.84f}, Shade(stone, 1.05f));
   // Pilasters at the corners, a touch proud of the die.
   for (float x : {-1.0f, 1.0f})
     for (float z : {-1.0f, 1.0f})
