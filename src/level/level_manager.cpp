@@ -139,7 +139,15 @@ LevelManager* LevelManager::ins() {
   return p;
 }
 
-LevelManager::LevelManager() : levelState(Game().levelState), currentLevel(Game().currentLevel), game_(Game()) {}
+LevelManager::LevelManager() : levelState(Game().levelState), currentLevel(Game().currentLevel), game_(Game()) {
+  // A new manager starts its level on the road, as the design's field did.
+  // This happens at construction, not at Awake: a scene builder runs inside a
+  // build scope that defers Awake, and may move the stage on before it (the
+  // arena entry switches to ArenaMode at once). A duplicate leaves the live
+  // manager's stage alone.
+  LevelManager* cur = game_.levelManager.get();
+  if (!cur || cur->gameObject()->destroyRequested()) levelState = LevelState::RunMode;
+}
 
 void LevelManager::Awake() {
   // A second manager while the first still lives leaves at once, as the
@@ -150,7 +158,6 @@ void LevelManager::Awake() {
     return;
   }
   game_.levelManager = this;
-  levelState = LevelState::RunMode;
   EventBus& bus = game_.events();
   bus.Subscribe<BattleStarted>(this, [this](const BattleStarted&) { SetAgentSystemEnabled(true); });
   bus.Subscribe<UnitFell>(this, [this](const UnitFell&) { DecideBattle(); });
