@@ -46,10 +46,12 @@ void Panel(std::ostringstream& svg, int y0, const std::string& title, const std:
     }
   if (xmin > xmax) xmin = 0, xmax = 1;
   if (ymin >= ymax) ymax = ymin + 1;
+  // Headroom: the legend sits along the top edge, clear of the highest value.
+  if (!logY) ymax += (ymax - ymin) * 0.12;
   if (xmax == xmin) xmax = xmin + 1;
-  bool anyBars = false;
-  for (const auto& s : series) anyBars = anyBars || s.bars;
-  if (anyBars) xmin -= 0.5, xmax += 0.5;  // room for the first and last bar
+  // Room for the first and last bar, in every panel so that panels of one
+  // picture put the same x at the same place.
+  xmin -= 0.5, xmax += 0.5;
   if (logY)
     ymin = std::pow(10, std::floor(std::log10(std::max(ymin, 1.0)))), ymax = std::pow(10, std::ceil(std::log10(ymax)));
   const int w = kWidth - kLeft - kRight, h = kPanelH;
