@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <chrono>
 
+#include "challenge/space_stone_manager.h"
 #include "challenge_frame.h"
 #include "core/content_report.h"
 #include "level_scenes.h"
@@ -47,6 +48,37 @@ void BM_ChallengeFrame80(benchmark::State& state) {
   state.counters["projectiles"] = flying;
 }
 BENCHMARK(BM_ChallengeFrame80)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The same field under the meteor booster: a volley of 20 stones out of
+// the sky every 2 s, each a trigger the physics meets with the enemies'
+// volumes on its way down (the enemies outlive the stones here, so the
+// field stays at 80 and every frame carries falling stones).
+void BM_ChallengeFrame80Meteors(benchmark::State& state) {
+  Log::SetEcho(false);
+  SoundBank::LoadContent(ContentPath("sounds.json"));
+  LevelRecord::Install(nullptr);
+  World w;
+  IngameManager_challenge* m = bench::SetupChallenge80(w);
+  SpaceStoneManager* stones = SpaceStoneManager::ins();
+  double total = 0, worst = 0;
+  for (auto _ : state) {
+    for (int i = 0; i < kFrames; ++i) {
+      state.PauseTiming();
+      bench::TopUpBullets(w, *m);
+      if (i % 120 == 0 && stones) stones->Attack(20, false);
+      state.ResumeTiming();
+      auto t0 = std::chrono::steady_clock::now();
+      bench::MeasuredFrame(w);
+      double us = std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count();
+      total += us;
+      worst = std::max(worst, us);
+    }
+  }
+  state.counters["mean_us"] = total / (double(kFrames) * double(state.iterations()));
+  state.counters["worst_us"] = worst;
+  state.counters["enemies"] = m->livingEnemies();
+}
+BENCHMARK(BM_ChallengeFrame80Meteors)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // A played stretch with its events: stage 20 against a board of level-8
 // shooters, 40 s of spawns, kills, bosses and chests (the level-up popup

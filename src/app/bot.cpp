@@ -101,8 +101,8 @@ struct Footprint {
 
 class BotPlayer {
  public:
-  BotPlayer(App& app, const BotOptions& opt, std::ostream& out, std::ostream& err)
-      : app_(app), opt_(opt), out_(out), err_(err), driver_(app, sink_, sink_) {}
+  BotPlayer(App& app, const BotOptions& opt, std::ostream& out, std::ostream& err, std::vector<BotAttempt>* attempts)
+      : app_(app), opt_(opt), out_(out), err_(err), driver_(app, sink_, sink_), attempts_(attempts) {}
 
   int Play();
 
@@ -112,6 +112,7 @@ class BotPlayer {
     Service();
     if (!opt_.frameStats) {
       app_.Frame();
+      CountGold();
       return;
     }
     const uint64_t loads = app_.world().sceneLoads();
@@ -121,6 +122,23 @@ class BotPlayer {
     const bool built = app_.world().sceneLoads() != loads;
     levelFrames_.Add(ms, built || afterLoad_);
     afterLoad_ = built;
+    CountGold();
+  }
+  // A frame's rise of the balance is earned, a fall spent (taps buy one thing a frame).
+  void CountGold() {
+    const GameSave* s = Save();
+    if (!s) return;
+    const long long g = s->gold;
+    if (g > lastGold_)
+      earned_ += g - lastGold_;
+    else
+      spent_ += lastGold_ - g;
+    lastGold_ = g;
+  }
+  void StartCountingGold() {
+    const GameSave* s = Save();
+    lastGold_ = s ? s->gold : 0;
+    earned_ = spent_ = 0;
   }
   bool Wait(double seconds) {
     long n = long(seconds / kFrame + 0.5);
@@ -210,8 +228,10 @@ class BotPlayer {
   bool havePace_ = false;
   std::set<std::string> refused_;  // buy buttons that were not there on this arena
   int lastLevelSeen_ = 0;
-  FrameStats levelFrames_, runFrames_;  // --frame-stats
-  bool afterLoad_ = false;              // the frame after a scene was built builds its level
+  FrameStats levelFrames_, runFrames_;               // --frame-stats
+  bool afterLoad_ = false;                           // the frame after a scene was built builds its level
+  long long lastGold_ = 0, earned_ = 0, spent_ = 0;  // this attempt's gold moves
+  std::vector<BotAttempt>* attempts_ = nullptr;
 };
 
 bool BotPlayer::ReachLevel(std::string& why) {
@@ -741,6 +761,7 @@ BotAttempt BotPlayer::PlayAttempt(bool& broken, std::string& why) {
   BotAttempt a;
   broken = true;
   if (!ReachLevel(why)) return a;
+  StartCountingGold();
   double t0 = Time::time();
   Level* lvl = level_->currentLevel.get();
   a.level = lvl ? lvl->level : 0;
@@ -749,6 +770,8 @@ BotAttempt BotPlayer::PlayAttempt(bool& broken, std::string& why) {
   if (!roadLost && !Arena_(a, why)) return a;
   a.seconds = Time::time() - t0;
   if (!Finish(a, why)) return a;
+  a.earned = earned_;
+  a.spent = spent_;
   broken = false;
   return a;
 }
@@ -783,6 +806,7 @@ int BotPlayer::Play() {
     ++tries;
     bool inRange = a.level >= opt_.firstLevel && a.level <= last;
     if (inRange) out_ << FormatBotLine(a) << std::endl;
+    if (inRange && attempts_) attempts_->push_back(a);
     if (opt_.frameStats && (a.won || tries >= opt_.maxTries)) {
       // A level's frames: its attempts and the way to the next one.
       if (inRange) {
@@ -832,7 +856,7 @@ std::string FrameStats::Format() const {
   return buf;
 }
 
-int RunBot(const BotOptions& options, std::ostream& out, std::ostream& err) {
+int RunBot(const BotOptions& options, std::ostream& out, std::ostream& err, std::vector<BotAttempt>* attempts) {
   AppOptions o;
   o.headless = true;
   o.bot = true;
@@ -845,7 +869,7 @@ int RunBot(const BotOptions& options, std::ostream& out, std::ostream& err) {
     err << "crowdforge --bot: " << error << "\n";
     return 1;
   }
-  BotPlayer bot(app, options, out, err);
+  BotPlayer bot(app, options, out, err, attempts);
   return bot.Play();
 }
 

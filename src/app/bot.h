@@ -41,6 +41,12 @@
 // crowd at the arena, army power (sum of health x damage of the player's
 // units at Fight), the enemy army's total health, gold after the level,
 // game seconds of the attempt.
+//
+// It also keeps, per attempt, the gold earned and the gold spent apart
+// (every rise and fall of the balance from one frame to the next, from the
+// attempt's start until the next level loads: buying soldiers is spent, the
+// end popup and the lucky box are earned); the --report picture draws them,
+// the lines above leave them out.
 #pragma once
 
 #include <cstdint>
@@ -69,6 +75,7 @@ struct BotAttempt {
   int enemy = 0;
   int gold = 0;
   double seconds = 0;
+  long long earned = 0, spent = 0;  // gold, both counted upward
 };
 
 // "A-B" or "N" to a range; nullopt with `error` set when malformed.
@@ -94,6 +101,8 @@ class FrameStats {
 
 // Plays and prints; the exit code: 0 every level in range won within its
 // tries, 1 a level given up on (or the game could not be played).
-int RunBot(const BotOptions& options, std::ostream& out, std::ostream& err);
+// `attempts` (when given) gets every attempt played in range.
+int RunBot(const BotOptions& options, std::ostream& out, std::ostream& err,
+           std::vector<BotAttempt>* attempts = nullptr);
 
 }  // namespace cf

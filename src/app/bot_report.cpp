@@ -6,6 +6,9 @@
 #include <functional>
 #include <sstream>
 
+#include "app/bot.h"
+#include "core/constant.h"
+
 namespace cf {
 namespace {
 
@@ -18,6 +21,7 @@ struct Series {
   std::string color;
   std::vector<std::pair<double, double>> xy;
   bool bars = false;
+  bool dashed = false;  // a reference line, not a measurement
 };
 
 std::string Num(double v) {
@@ -42,11 +46,14 @@ void Panel(std::ostringstream& svg, int y0, const std::string& title, const std:
     }
   if (xmin > xmax) xmin = 0, xmax = 1;
   if (ymin >= ymax) ymax = ymin + 1;
+  // Headroom: the legend sits along the top edge, clear of the highest value.
+  if (!logY) ymax += (ymax - ymin) * 0.12;
   if (xmax == xmin) xmax = xmin + 1;
-  bool anyBars = false;
-  for (const auto& s : series) anyBars = anyBars || s.bars;
-  if (anyBars) xmin -= 0.5, xmax += 0.5;  // room for the first and last bar
-  if (logY) ymin = std::pow(10, std::floor(std::log10(std::max(ymin, 1.0)))), ymax = std::pow(10, std::ceil(std::log10(ymax)));
+  // Room for the first and last bar, in every panel so that panels of one
+  // picture put the same x at the same place.
+  xmin -= 0.5, xmax += 0.5;
+  if (logY)
+    ymin = std::pow(10, std::floor(std::log10(std::max(ymin, 1.0)))), ymax = std::pow(10, std::ceil(std::log10(ymax)));
   const int w = kWidth - kLeft - kRight, h = kPanelH;
   auto px = [&](double x) { return kLeft + (x - xmin) / (xmax - xmin) * w; };
   auto py = [&](double y) {
@@ -60,8 +67,8 @@ void Panel(std::ostringstream& svg, int y0, const std::string& title, const std:
   for (int i = 0; i <= 4; ++i) {
     const double y = logY ? ymin * std::pow(ymax / ymin, i / 4.0) : ymin + (ymax - ymin) * i / 4.0;
     svg << "<line x1='" << kLeft << "' x2='" << kLeft + w << "' y1='" << py(y) << "' y2='" << py(y)
-        << "' stroke='#dde'/><text x='" << kLeft - 8 << "' y='" << py(y) + 4
-        << "' font-size='12' text-anchor='end'>" << Num(y) << "</text>\n";
+        << "' stroke='#dde'/><text x='" << kLeft - 8 << "' y='" << py(y) + 4 << "' font-size='12' text-anchor='end'>"
+        << Num(y) << "</text>\n";
   }
   // Whole-number ticks (levels, soldier levels), about six of them.
   const double step = std::max(1.0, std::ceil((xmax - xmin) / 6.0));
@@ -70,21 +77,26 @@ void Panel(std::ostringstream& svg, int y0, const std::string& title, const std:
         << "</text>\n";
   svg << "<text x='" << kLeft + w / 2 << "' y='" << y0 + h + 34 << "' font-size='13' text-anchor='middle'>" << xLabel
       << "</text>\n";
-  int legend = 0;
+  int legend = 0, barSeries = 0, bar = 0;
+  for (const auto& s : series) barSeries += s.bars;
   for (const auto& s : series) {
     if (s.bars) {
-      const double bw = std::max(4.0, w / std::max<double>(1, double(s.xy.size())) * 0.6);
+      // Several bar series share each x: side by side, in the order given.
+      const double slot = w / std::max(1.0, xmax - xmin);
+      const double bw = std::max(2.0, slot * 0.7 / barSeries);
+      const double shift = (bar++ - (barSeries - 1) / 2.0) * bw;
       for (auto [x, y] : s.xy)
-        svg << "<rect x='" << px(x) - bw / 2 << "' y='" << py(y) << "' width='" << bw << "' height='"
+        svg << "<rect x='" << px(x) - bw / 2 + shift << "' y='" << py(y) << "' width='" << bw << "' height='"
             << y0 + h - py(y) << "' fill='" << s.color << "'/>\n";
     } else {
-      svg << "<polyline fill='none' stroke-width='2' stroke='" << s.color << "' points='";
+      svg << "<polyline fill='none' stroke-width='2' stroke='" << s.color << "'"
+          << (s.dashed ? " stroke-dasharray='8 5'" : "") << " points='";
       for (auto [x, y] : s.xy) svg << px(x) << "," << py(y) << " ";
       svg << "'/>\n";
     }
     const int lx = kLeft + 12 + 210 * legend++;
-    svg << "<rect x='" << lx << "' y='" << y0 + 10 << "' width='14' height='14' fill='" << s.color
-        << "'/><text x='" << lx + 20 << "' y='" << y0 + 22 << "' font-size='13'>" << s.name << "</text>\n";
+    svg << "<rect x='" << lx << "' y='" << y0 + 10 << "' width='14' height='14' fill='" << s.color << "'/><text x='"
+        << lx + 20 << "' y='" << y0 + 22 << "' font-size='13'>" << s.name << "</text>\n";
   }
 }
 
@@ -99,80 +111,69 @@ std::string Document(int panels, const std::string& title, const std::function<v
   return svg.str();
 }
 
-long long Field(const std::string& line, const std::string& key) {
-  const std::size_t at = line.find(" " + key + "=");
-  if (at == std::string::npos) return 0;
-  try {
-    return std::stoll(line.substr(at + key.size() + 2));
-  } catch (const std::exception&) {
-    return 0;
-  }
-}
-
 }  // namespace
 
-std::vector<CampaignPoint> ParseCampaignLines(const std::string& text) {
+std::vector<CampaignPoint> CampaignPoints(const std::vector<BotAttempt>& attempts) {
   std::vector<CampaignPoint> out;
-  std::istringstream in(text);
-  std::string line;
-  while (std::getline(in, line)) {
-    if (line.rfind("level ", 0) != 0) continue;
-    CampaignPoint p;
-    try {
-      p.level = std::stoi(line.substr(6));
-    } catch (const std::exception&) {
-      continue;
-    }
-    p.won = line.find(": won") != std::string::npos;
-    p.crowd = int(Field(line, "crowd"));
-    p.power = Field(line, "power");
-    p.enemy = Field(line, "enemy");
-    p.gold = Field(line, "gold");
-    // A retried level shows its last attempt.
-    if (!out.empty() && out.back().level == p.level)
+  for (const BotAttempt& a : attempts) {
+    CampaignPoint p{a.level, a.won, a.crowd, a.power, a.enemy, a.gold, a.earned, a.spent};
+    if (!out.empty() && out.back().level == a.level) {
+      p.earned += out.back().earned;
+      p.spent += out.back().spent;
       out.back() = p;
-    else
+    } else {
       out.push_back(p);
+    }
   }
   return out;
 }
 
 std::string CampaignSvg(const std::vector<CampaignPoint>& points) {
   Series power{"army power (health x damage)", "#2b6cd9", {}}, enemy{"enemy health", "#d9412b", {}};
-  Series gold{"gold after the level", "#d9a12b", {}}, earned{"gold earned in the level", "#3fa34d", {}};
+  Series earned{"gold earned in the level", "#3fa34d", {}, true}, spent{"gold spent in the level", "#d9412b", {}, true};
+  Series gold{"gold after the level", "#d9a12b", {}};
   Series crowd{"crowd at the arena", "#7b4bd9", {}};
-  long long prev = -1;
   for (const auto& p : points) {
     power.xy.push_back({double(p.level), double(p.power)});
     enemy.xy.push_back({double(p.level), double(p.enemy)});
+    earned.xy.push_back({double(p.level), double(p.earned)});
+    spent.xy.push_back({double(p.level), double(p.spent)});
     gold.xy.push_back({double(p.level), double(p.gold)});
-    if (prev >= 0) earned.xy.push_back({double(p.level), double(std::max(0LL, p.gold - prev))});
-    prev = p.gold;
     crowd.xy.push_back({double(p.level), double(p.crowd)});
   }
-  return Document(3, "Crowdforge campaign, played by the bot", [&](std::ostringstream& svg) {
-    Panel(svg, kTop + 20, "Army power against enemy strength", "level", {power, enemy}, true);
-    Panel(svg, kTop + 20 + (kPanelH + kGap), "Gold (balance after each level; rise = earned less spent)", "level",
-          {gold, earned}, false);
-    Panel(svg, kTop + 20 + 2 * (kPanelH + kGap), "Crowd that reached the arena", "level", {crowd}, false);
+  return Document(4, "Crowdforge campaign, played by the bot", [&](std::ostringstream& svg) {
+    int y = kTop + 20;
+    Panel(svg, y, "Army power against enemy strength", "level", {power, enemy}, true);
+    Panel(svg, y += kPanelH + kGap, "Gold earned and spent per level (spent: soldiers bought)", "level",
+          {earned, spent}, false);
+    Panel(svg, y += kPanelH + kGap, "Gold balance after each level", "level", {gold}, false);
+    Panel(svg, y += kPanelH + kGap, "Crowd that reached the arena", "level", {crowd}, false);
   });
 }
 
 std::string ChallengeSvg(const std::vector<ChallengePoint>& points, int level) {
-  Series stages{"stages passed", "#2b6cd9", {}, true}, gold{"gold paid", "#d9a12b", {}}, bricks{"bricks paid", "#c0392b", {}};
+  Series stages{"stages passed", "#2b6cd9", {}, true}, gold{"gold paid", "#d9a12b", {}},
+      bricks{"bricks paid", "#c0392b", {}};
+  // What one win at this level pays (the end popup's plain amount).
+  const double win = double(Constant::REWARD_BASE) + double(std::max(0, level - 1)) * Constant::REWARD_STEP;
+  Series two{"2 wins of the level", "#8a8f99", {}, false, true},
+      three{"3 wins of the level", "#555a66", {}, false, true};
   for (const auto& p : points) {
     stages.xy.push_back({double(p.board), double(p.stages)});
     gold.xy.push_back({double(p.board), double(p.gold)});
     bricks.xy.push_back({double(p.board), double(p.bricks)});
+    two.xy.push_back({double(p.board), 2 * win});
+    three.xy.push_back({double(p.board), 3 * win});
   }
-  return Document(3, "Challenge at level " + std::to_string(level) + ", one battle per army", [&](std::ostringstream& svg) {
-    Panel(svg, kTop + 20, "Stages reached per army (a full board of one soldier level)", "soldier level of the board",
-          {stages}, false);
-    Panel(svg, kTop + 20 + kPanelH + kGap, "Gold a battle pays (kills, stages, the end popup)",
-          "soldier level of the board", {gold}, false);
-    Panel(svg, kTop + 20 + 2 * (kPanelH + kGap), "Bricks a battle pays", "soldier level of the board", {bricks},
-          false);
-  });
+  return Document(3, "Challenge at level " + std::to_string(level) + ", one battle per army",
+                  [&](std::ostringstream& svg) {
+                    Panel(svg, kTop + 20, "Stages reached per army (a full board of one soldier level)",
+                          "soldier level of the board", {stages}, false);
+                    Panel(svg, kTop + 20 + kPanelH + kGap, "Gold a battle pays (kills, stages, the end popup)",
+                          "soldier level of the board", {gold, two, three}, false);
+                    Panel(svg, kTop + 20 + 2 * (kPanelH + kGap), "Bricks a battle pays", "soldier level of the board",
+                          {bricks}, false);
+                  });
 }
 
 bool WriteReport(const std::string& path, const std::string& svg, std::string& error) {

@@ -104,6 +104,8 @@ class ChallengeBot {
     std::string line = "challenge";
     if (GameSave* s = Save()) {
       s->level = opt_.level;
+      // Won every level on the way: the loss popup then pays what that level's win pays, as it does for a player.
+      s->allLevelWin = opt_.level;
       // A player of that level has bought about a soldier of each type every
       // second level, which sets the mode's unit of gold.
       s->countBuyMeleeGold = s->countBuyRangerGold = opt_.level / 2;

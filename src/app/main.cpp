@@ -142,7 +142,8 @@ int main(int argc, char** argv) {
     cb.settingsFile = opts->settingsFile;
     cb.reportFile = opts->botReport;
     Log::SetEcho(std::getenv("CF_LOG_ECHO") != nullptr);
-    return cb.reportFile.empty() ? RunChallengeBot(cb, std::cout, std::cerr) : RunChallengeReport(cb, std::cout, std::cerr);
+    return cb.reportFile.empty() ? RunChallengeBot(cb, std::cout, std::cerr)
+                                 : RunChallengeReport(cb, std::cout, std::cerr);
   }
   if (opts->bot) {
     BotOptions bot;
@@ -161,12 +162,11 @@ int main(int argc, char** argv) {
     bot.settingsFile = opts->settingsFile;
     Log::SetEcho(std::getenv("CF_LOG_ECHO") != nullptr);
     if (!opts->botReport.empty()) {
-      // The bot's lines go on to the terminal and into the picture.
-      std::ostringstream lines;
-      const int rc = RunBot(bot, lines, std::cerr);
-      std::cout << lines.str();
+      // The lines go to the terminal; the attempts (with their gold moves) into the picture.
+      std::vector<BotAttempt> attempts;
+      const int rc = RunBot(bot, std::cout, std::cerr, &attempts);
       std::string werr;
-      if (!WriteReport(opts->botReport, CampaignSvg(ParseCampaignLines(lines.str())), werr)) {
+      if (!WriteReport(opts->botReport, CampaignSvg(CampaignPoints(attempts)), werr)) {
         std::cerr << "crowdforge --bot --report: " << werr << "\n";
         return 1;
       }

@@ -1,6 +1,7 @@
 #include "challenge/challenge_boosters.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 
@@ -8,6 +9,7 @@
 #include "challenge/challenge_ads.h"
 #include "challenge/challenge_pools.h"
 #include "challenge/challenge_save.h"
+#include "challenge/challenge_scene.h"
 #include "challenge/enemy.h"
 #include "challenge/gift_box_manager.h"
 #include "challenge/ingame_manager_challenge.h"
@@ -20,6 +22,7 @@
 #include "core/timer.h"
 #include "platform/camera.h"
 #include "platform/effects.h"
+#include "platform/physics.h"
 #include "platform/random.h"
 #include "platform/render_scene.h"
 #include "platform/time.h"
@@ -166,10 +169,6 @@ void SpaceStoneManager::Attack(int amount, bool targetEnemy) {
   });
 }
 
-namespace {
-constexpr float kStoneRadius = 2.2f;
-}
-
 void SpaceStone::Setup(Vec3 target, Vec3 directToLight) {
   targetMoveTo = target;
   Transform* t = transform();
@@ -183,17 +182,24 @@ void SpaceStone::Setup(Vec3 target, Vec3 directToLight) {
   });
 }
 
+void SpaceStone::HitEnemyOf(Collider* c) {
+  if (!c || !c->gameObject()->CompareTag("Finish")) return;
+  // A boss loses its share once per volley however many stones touch it (the enemy keeps that count).
+  if (Enemy* e = c->gameObject()->GetComponent<Enemy>()) e->GetHit(1000000, true, true);
+}
+
+void SpaceStone::OnTriggerEnter(Collider* other) {
+  if (falling_) HitEnemyOf(other);
+}
+
 void SpaceStone::Impact() {
   falling_ = false;
-  // What the stone lands on dies (a boss loses its share once per volley).
-  if (IngameManager_challenge* m = IngameManager_challenge::ins()) {
-    std::vector<Enemy*> hit;
-    for (auto& lane : m->matrixEnemy)
-      for (auto& e : lane)
-        if (Enemy* en = e.get(); en && Distance(en->transform()->position(), targetMoveTo) < kStoneRadius)
-          hit.push_back(en);
-    for (Enemy* e : hit) e->GetHit(1000000, true, true);
-  }
+  const Transform* t = transform();
+  const float r = kRadius * t->lossyScale().x;
+  std::array<Collider*, 32> touched{};
+  const int n = Physics::OverlapSphereNonAlloc(t->position(), r, touched, 1u << challenge_layout::kEnemyLayer,
+                                               QueryTriggers::Collide);
+  for (int i = 0; i < n; ++i) HitEnemyOf(touched[std::size_t(i)]);
   Ref<SpaceStone> self(this);
   Timer::Schedule(this, 0.0f, [self] {
     if (!self) return;
@@ -452,6 +458,13 @@ void RegisterChallengeBoosterTemplates() {
   Templates::Register("ChallengeSpaceStone", [](Transform* parent) {
     GameObject* go = GameObject::Create("ChallengeSpaceStone", parent);
     go->AddComponent<SpaceStone>();
+    // Moved by its tween; the body only lets the trigger meet the enemies' volumes.
+    auto* rb = go->AddComponent<Rigidbody>();
+    rb->isKinematic = true;
+    rb->useGravity = false;
+    auto* blast = go->AddComponent<SphereCollider>();
+    blast->isTrigger = true;
+    blast->SetRadius(SpaceStone::kRadius);
     auto* mr = CreatePrimitive("Stone", PrimitiveMesh::Sphere, go->transform(), {0, 0, 0}, {1.6f, 1.4f, 1.6f},
                                {1.0f, 0.45f, 0.1f, 1});
     mr->emission = 0.8f;

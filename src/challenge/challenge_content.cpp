@@ -224,7 +224,8 @@ ChallengeContent ParseChallengeContent(const Json& j, ContentReport& r) {
     ReadFloat(j, "rangeAttack", "", r, c.rangeAttack);
   }
   if (j.contains("bulletSpeed")) ReadFloat(j, "bulletSpeed", "", r, c.bulletSpeed);
-  for (auto [key, out] : {std::pair{"killGoldNormal", &c.killGoldNormal}, std::pair{"killGoldBoss", &c.killGoldBoss}})
+  for (auto [key, out] : {std::pair{"killGoldNormal", &c.killGoldNormal}, std::pair{"killGoldBoss", &c.killGoldBoss},
+                          std::pair{"runGoldCapUnits", &c.runGoldCapUnits}})
     if (j.contains(key) && ReadFloat(j, key, "", r, *out) && *out < 0) {
       r.Fail(key, "must not be negative");
       *out = 0;

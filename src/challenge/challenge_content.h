@@ -59,6 +59,11 @@ struct LevelData_challenge {
   std::vector<WaveData> waves;
 };
 
+// One row of the stage-pass rewards. The gold column is read by the run's
+// k-th stage passed (the first stage a run passes pays row 0, wherever the
+// run started), so a run's purse does not depend on the level it opened
+// at; the bricks column is read by the stage definition passed, so harder
+// stages keep paying more bricks.
 struct RewardPassStage {
   float earnGoldSpawn = 0;  // in gold units, truncated before use
   int earnCubeAmount = 0;   // bricks
@@ -105,6 +110,12 @@ struct ChallengeContent {
   // mini-boss or boss. Kept small so a run pays a few levels' worth.
   float killGoldNormal = 0.05f;
   float killGoldBoss = 1.5f;
+  // The run's purse, in gold units: kills (at their plain share, before the
+  // gold upgrade and the double-gold booster) and stage rewards together pay
+  // at most this much; a stage reward pays only what is left of it. Without
+  // a purse a strong army's run would be worth several levels' gold, since
+  // kill gold grows with every stage it holds. 0: no limit.
+  float runGoldCapUnits = 0;
   std::vector<std::shared_ptr<const AnimatorController>> animators;
 };
 

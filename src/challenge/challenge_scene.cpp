@@ -140,7 +140,15 @@ void AddHealthBar(Enemy& e, float height, float width) {
 Enemy* BuildEnemyBase(const std::string& name, const ChallengeLook& look, bool boss, Transform* parent,
                       Transform** hand) {
   GameObject* root = GameObject::Create(name, parent);
-  root->tag = "Finish";  // what a space stone looks for
+  // A space stone kills what its volume touches on the way down: the body
+  // is a trigger tagged "Finish" so the stones find it and nothing is pushed.
+  root->tag = "Finish";
+  root->layer = kEnemyLayer;
+  auto* body = root->AddComponent<CapsuleCollider>();
+  body->isTrigger = true;
+  body->SetRadius(0.55f * look.scale);
+  body->SetHeight(2.4f * look.scale);
+  body->SetCenter({0, 1.2f * look.scale, 0});
   auto* e = root->AddComponent<Enemy>();
   auto* anim = root->AddComponent<Animator>();
   anim->SetController("EnemyChallenge");
@@ -349,6 +357,7 @@ void BuildNewChallengeScene() {
   mode->amoutNeedKillToLevelUp = content.amoutNeedKillToLevelUp;
   mode->killGoldNormal = content.killGoldNormal;
   mode->killGoldBoss = content.killGoldBoss;
+  mode->runGoldCapUnits = content.runGoldCapUnits;
 
   GameObject* mgo = GameObject::Create("IngameManager_challenge");
   IngameManager_challenge* m = mgo->AddComponent<IngameManager_challenge>();

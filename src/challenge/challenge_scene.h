@@ -21,6 +21,8 @@ inline constexpr Vec3 kCameraPosition{0, 23.8f, -28.94f};
 inline constexpr Vec3 kCameraEuler{38, 0, 0};
 inline constexpr int kSpotLayer = 11;
 inline constexpr int kPlaneLayer = 12;
+// The enemies' hit volumes: out of the spot and ground ray casts' way.
+inline constexpr int kEnemyLayer = 13;
 }  // namespace challenge_layout
 
 // Registers the mode's unit, projectile and effect templates (idempotent).

@@ -111,7 +111,8 @@ void Enemy_dieState::OnEnter(Enemy& e) {
   const float f = mode ? (plain ? mode->killGoldNormal : mode->killGoldBoss) : (plain ? 0.05f : 1.5f);
   const float ratioGold = mode ? mode->ratioGold : 1.0f;
   const int unit = mode ? mode->goldSpawnOneSoldier : 100;
-  const int gold = RoundToInt(double(BoosterManager::GoldFactor() * ratioGold * float(unit) * f));
+  const double plainGold = double(float(unit) * f), multiplier = double(BoosterManager::GoldFactor() * ratioGold);
+  const int gold = mode ? mode->PayKillGold(plainGold, multiplier) : RoundToInt(multiplier * plainGold);
   Component* owner = m ? static_cast<Component*>(m) : &e;
   if (gold > 0) {
     if (mode) mode->goldPaid += gold;

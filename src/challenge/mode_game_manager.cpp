@@ -1,6 +1,7 @@
 #include "challenge/mode_game_manager.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "challenge/challenge_ads.h"
 #include "challenge/challenge_save.h"
@@ -21,6 +22,7 @@
 #include "platform/event_bus.h"
 #include "platform/input.h"
 #include "platform/log.h"
+#include "platform/random.h"
 #include "platform/time.h"
 #include "platform/ui_canvas.h"
 #include "platform/ui_text.h"
@@ -117,7 +119,7 @@ void ModeGameManager::StagePassed() {
   IngameManager_challenge* m = IngameManager_challenge::ins();
   if (m) m->waveIndex = -1;
   stageIndex_challenge += 1;
-  PassStage(levelModeDailyMission);
+  PassStage(stageIndex_challenge - 1, levelModeDailyMission);
   levelModeDailyMission += 1;
   while (levelModeDailyMission >= kStageCount) {
     levelModeDailyMission -= kCycleBack;
@@ -126,18 +128,42 @@ void ModeGameManager::StagePassed() {
   if (m) m->LoadLevel();
 }
 
-void ModeGameManager::PassStage(int stageIndex) {
+const RewardPassStage& ModeGameManager::RewardRow(int index) const {
+  return rewardPassStages[std::size_t(std::clamp(index, 0, int(rewardPassStages.size()) - 1))];
+}
+
+int ModeGameManager::PurseLeft() const {
+  if (runGoldCapUnits <= 0) return INT32_MAX;
+  const int64_t purse = int64_t(double(goldSpawnOneSoldier) * double(runGoldCapUnits));
+  return int(std::clamp<int64_t>(purse - purseGoldPaid, 0, INT32_MAX));
+}
+
+int ModeGameManager::StageGold(int passedInRun) const {
+  if (rewardPassStages.empty()) return 0;
+  // Whole units, as authored; runs longer than the table keep its last row.
+  const int64_t row = int64_t(goldSpawnOneSoldier) * int64_t(RewardRow(passedInRun).earnGoldSpawn);
+  return int(std::min<int64_t>(row, PurseLeft()));
+}
+
+int ModeGameManager::PayKillGold(double plain, double multiplier) {
+  if (runGoldCapUnits <= 0) return RoundToInt(multiplier * plain);
+  const int fromPurse = std::min(RoundToInt(plain), PurseLeft());
+  purseGoldPaid += fromPurse;
+  return fromPurse + RoundToInt(std::max(0.0, multiplier - 1.0) * plain);
+}
+
+void ModeGameManager::PassStage(int passedInRun, int stageIndex) {
   if (Text* t = txt_brickPass.get()) t->gameObject()->SetActive(false);
   if (Text* t = txt_goldPass.get()) t->gameObject()->SetActive(false);
   if (rewardPassStages.empty()) {
     Log::Error("ModeGameManager.PassStage: no stage rewards; paying nothing");
     return;
   }
-  const RewardPassStage r = rewardPassStages[std::size_t(std::clamp(stageIndex, 0, int(rewardPassStages.size()) - 1))];
-  const int bricks = r.earnCubeAmount;
-  const int gold = goldSpawnOneSoldier * int(r.earnGoldSpawn);
+  const int bricks = RewardRow(stageIndex).earnCubeAmount;
+  const int gold = StageGold(passedInRun);
   bricksPaid += bricks;
   goldPaid += gold;
+  purseGoldPaid += gold;
   Ref<ModeGameManager> self(this);
   Timer::Schedule(this, 2.0f, [self, bricks, gold] {
     if (!self) return;
@@ -178,8 +204,11 @@ void ModeGameManager::PassStage(int stageIndex) {
 }
 
 void ModeGameManager::Update() {
-  // Debug shortcut; the runtime's key set has A but no B, so the snow group's key is left out.
-  if (Input::GetKeyDown(Key::A)) btn_hideSpace();
+  // Debug shortcuts for clean captures: B hides the snow group, A the space-stone group.
+  if (Input::GetKeyDown(Key::B))
+    btn_hideSnow();
+  else if (Input::GetKeyDown(Key::A))
+    btn_hideSpace();
   if (!canCountCapping) return;
   timeCappingInterIngame -= Time::deltaTime();
   if (timeCappingInterIngame <= 0) {

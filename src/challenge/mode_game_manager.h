@@ -7,6 +7,15 @@
 // Difficulty: the stage the battle starts on follows the normal-mode level
 // (level - 1); definitions 0..29 are used, and beyond 29 the mode cycles
 // through 19..29, each cycle 10 % harder (`chiSoLinh`).
+//
+// Stage gold: a run is meant to be worth a few normal levels wherever it
+// starts and however strong the army. So the gold of a passed stage is read
+// by how many stages this run has passed (not by the stage definition, which
+// would pay a run that opens at level 10 nothing for its first stages), and
+// a purse in gold units bounds what kills and stages pay together: strong
+// armies hold many stages and their kill gold alone grows with each one.
+// What the gold upgrade and the double-gold booster add to a kill is paid
+// beyond the purse. Bricks still follow the stage definition.
 #pragma once
 
 #include <vector>
@@ -69,6 +78,7 @@ class ModeGameManager : public Component {
   Ref<FlyRewardSpawner> rewardSpawner, brickRewardSpawner;
   int goldSpawnOneSoldier = 100;
   float killGoldNormal = 0.05f, killGoldBoss = 1.5f;  // gold units a kill pays
+  float runGoldCapUnits = 0;                          // the run's purse in gold units (0: none)
   Ref<Text> txt_goldPass, txt_brickPass;
   Ref<Image> img_btnSpeedGame;
   Ref<Text> txt_speedGame;  // the face of the speed button ("x1" / "x2")
@@ -76,6 +86,8 @@ class ModeGameManager : public Component {
   bool canCountCapping = true;
   // Totals paid in this battle (the bot and the loss popup read them).
   int goldPaid = 0, bricksPaid = 0;
+  // What counts against the purse: kills at their plain share and stage gold.
+  int purseGoldPaid = 0;
 
   // The stage definition the next battle starts on instead of the one the
   // normal-mode level gives (the driver's `challenge STAGE`); -1 for none.
@@ -87,7 +99,17 @@ class ModeGameManager : public Component {
 
   void ActiveMode();
   void LevelUp();
-  void PassStage(int stageIndex);
+  // Pays a passed stage: gold by `passedInRun` (0 for the run's first stage
+  // passed), bricks by the stage definition `stageIndex`.
+  void PassStage(int passedInRun, int stageIndex);
+  // The gold of the run's k-th stage passed, after the purse.
+  int StageGold(int passedInRun) const;
+  // What a kill pays: its plain share (`plain` gold) while the purse lasts,
+  // drawn from it, and the extra of `multiplier` (the gold upgrade, the
+  // double-gold booster) on top in any case, so those never lose their worth.
+  int PayKillGold(double plain, double multiplier);
+  // Gold left in the run's purse (no purse: as good as unlimited).
+  int PurseLeft() const;
   // The steps the die state runs when a stage's last enemy falls.
   void StagePassed();
   void UpdateAtkSpeedSoldierModeChallenge();
@@ -109,6 +131,7 @@ class ModeGameManager : public Component {
   static void StageForLevel(int level, int& stage, float& chiSoLinh);
 
  private:
+  const RewardPassStage& RewardRow(int index) const;
   void ShowSpeedFace();
   static inline Ref<ModeGameManager> ins_;
 };

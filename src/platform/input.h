@@ -14,7 +14,25 @@
 
 namespace cf {
 
-enum class Key : uint16_t { None = 0, Escape, Space, Enter, Backspace, F12, A, D, S, W, Left, Right, Up, Down, Count };
+// Recorded replays store keys by number, so new keys go at the end.
+enum class Key : uint16_t {
+  None = 0,
+  Escape,
+  Space,
+  Enter,
+  Backspace,
+  F12,
+  A,
+  D,
+  S,
+  W,
+  Left,
+  Right,
+  Up,
+  Down,
+  B,
+  Count
+};
 
 class Input {
  public:

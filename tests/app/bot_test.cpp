@@ -6,7 +6,10 @@
 #include <array>
 #include <cstdio>
 #include <regex>
+#include <set>
 #include <sstream>
+
+#include "app/bot_report.h"
 #include "test_support.h"
 
 namespace cf {
@@ -41,7 +44,8 @@ TEST(BotOptions, OneLinePerAttempt) {
 }
 
 int RunBotCommand(const std::string& args, std::string& out) {
-  std::string cmd = std::string(CF_CROWDFORGE_BIN) + " --bot --settings " + test::OfflineSettings() + " " + args + " 2>&1";
+  std::string cmd =
+      std::string(CF_CROWDFORGE_BIN) + " --bot --settings " + test::OfflineSettings() + " " + args + " 2>&1";
   FILE* f = popen(cmd.c_str(), "r");
   if (!f) return -1;
   std::array<char, 512> buf{};
@@ -56,6 +60,36 @@ TEST(BotOptions, ARangeBeyondTheTableIsRefusedBeforePlaying) {
   EXPECT_NE(out.find("beyond the table's levels 1-60"), std::string::npos) << out;
   out.clear();
   EXPECT_EQ(RunBotCommand("--levels 3-1", out), 2) << out;
+}
+
+// The chart's point per level: a retried level keeps its last attempt and
+// adds up what every attempt earned and spent (a lost try's soldiers were
+// bought all the same); the gold panel draws both, side by side.
+TEST(BotReport, ALevelsGoldSumsItsAttemptsAndIsDrawnEarnedBesideSpent) {
+  std::vector<BotAttempt> attempts(3);
+  attempts[0] = {4, false, 5, 100, 300, 900, 20.0, 200, 600};
+  attempts[1] = {4, true, 9, 400, 300, 1500, 30.0, 1100, 500};
+  attempts[2] = {5, true, 8, 500, 350, 2000, 25.0, 1300, 800};
+  const std::vector<CampaignPoint> points = CampaignPoints(attempts);
+  ASSERT_EQ(points.size(), 2u);
+  EXPECT_EQ(points[0].level, 4);
+  EXPECT_TRUE(points[0].won);
+  EXPECT_EQ(points[0].power, 400);
+  EXPECT_EQ(points[0].gold, 1500);
+  EXPECT_EQ(points[0].earned, 1300);
+  EXPECT_EQ(points[0].spent, 1100);
+  EXPECT_EQ(points[1].earned, 1300);
+  EXPECT_EQ(points[1].spent, 800);
+  const std::string svg = CampaignSvg(points);
+  EXPECT_NE(svg.find("gold earned in the level"), std::string::npos);
+  EXPECT_NE(svg.find("gold spent in the level"), std::string::npos);
+  // Four bars (two levels, earned and spent), no two at the same place.
+  std::set<std::string> xs;
+  const std::regex bar(
+      R"(<rect x='([0-9.]+)' y='[0-9.]+' width='([0-9.]+)' height='[0-9.]+' fill='#(3fa34d|d9412b)'/>)");
+  for (auto it = std::sregex_iterator(svg.begin(), svg.end(), bar); it != std::sregex_iterator(); ++it)
+    if ((*it)[2] != "14") xs.insert((*it)[1]);  // 14 x 14: a legend's swatch
+  EXPECT_EQ(xs.size(), 4u) << svg;
 }
 
 // The executable plays the first levels from a fresh save and wins each.

@@ -15,7 +15,10 @@
 #include "core/popup_host.h"
 #include "core/scene_controller.h"
 #include "platform/device.h"
+#include "platform/input.h"
+#include "platform/physics.h"
 #include "platform/scene.h"
+#include "platform/ui_canvas.h"
 
 namespace cf::test {
 namespace {
@@ -267,7 +270,7 @@ TEST_F(AroundTest, AStageRewardPaysItsBricksAndWholeGoldUnits) {
   Start();
   mode->goldSpawnOneSoldier = 1625;
   mode->rewardPassStages = {{2.7f, 14}};
-  mode->PassStage(0);
+  mode->PassStage(0, 0);
   EXPECT_EQ(mode->bricksPaid, 14);
   EXPECT_EQ(mode->goldPaid, 3250);
   EXPECT_EQ(ModeGameManager::GoldUnit(3, 5), 1625);
@@ -285,11 +288,82 @@ TEST_F(AroundTest, AStageRewardPaysItsBricksAndWholeGoldUnits) {
   }
 }
 
+// Stage gold is read by the run's k-th stage passed and bounded by the
+// run's purse (kills at their plain share count against it); bricks follow
+// the stage definition passed.
+TEST_F(AroundTest, StageGoldFollowsTheRunsCountAndStopsAtThePurse) {
+  Start();
+  mode->goldSpawnOneSoldier = 1000;
+  mode->rewardPassStages = {{2, 10}, {1, 20}, {1.9f, 30}, {0, 40}};
+  struct Case {
+    int passedInRun;
+    float cap;
+    int purseUsed;
+    int gold;
+  } cases[] = {
+      {0, 3, 0, 2000},      // the first stage passed pays row 0
+      {1, 3, 2000, 1000},   // the second, row 1
+      {2, 3, 3000, 0},      // the purse is spent
+      {2, 3, 2400, 600},    // kill gold took part of it: the rest
+      {2, 3, 3500, 0},      // kills overspent it: never negative
+      {9, 0, 0, 0},         // beyond the table: its last row
+      {2, 0, 99000, 1000},  // no purse: the row whole (1.9 units pays 1)
+  };
+  for (const Case& c : cases) {
+    mode->runGoldCapUnits = c.cap;
+    mode->purseGoldPaid = c.purseUsed;
+    EXPECT_EQ(mode->StageGold(c.passedInRun), c.gold) << "k=" << c.passedInRun << " purse used " << c.purseUsed;
+  }
+  // A run that opens at stage definition 9: its first pass pays row 0's gold and row 9's bricks (the last row here).
+  mode->runGoldCapUnits = 3;
+  mode->purseGoldPaid = 0;
+  mode->goldPaid = mode->bricksPaid = 0;
+  mode->stageIndex_challenge = 0;
+  mode->levelModeDailyMission = 9;
+  mode->StagePassed();
+  EXPECT_EQ(mode->goldPaid, 2000);
+  EXPECT_EQ(mode->bricksPaid, 40);
+  EXPECT_EQ(mode->purseGoldPaid, 2000);
+  EXPECT_EQ(mode->levelModeDailyMission, 10);
+}
+
+// A kill draws its plain share from the purse while it lasts; what the gold
+// upgrade and the double-gold booster add is paid on top, purse or not.
+TEST_F(AroundTest, AKillDrawsItsPlainShareFromThePurse) {
+  Start();
+  mode->goldSpawnOneSoldier = 1000;
+  mode->killGoldBoss = 0.02f;  // 20 gold plain
+  mode->runGoldCapUnits = 1;
+  struct Case {
+    float ratioGold;
+    int purseUsed;
+    int paid, drawn;
+  } cases[] = {
+      {1, 0, 20, 20},    // plain, from the purse
+      {2, 0, 40, 20},    // the upgrade's extra does not draw on it
+      {1, 990, 10, 10},  // the purse's last 10
+      {1, 1000, 0, 0},   // spent: a plain kill pays nothing more
+      {2, 1000, 20, 0},  // but the upgrade still pays its extra
+  };
+  int lane = 0;
+  for (const Case& c : cases) {
+    mode->ratioGold = c.ratioGold;
+    mode->purseGoldPaid = c.purseUsed;
+    mode->goldPaid = 0;
+    Boss(BossId::tank, 50, lane, 30);
+    m->matrixEnemy[std::size_t(lane)].front()->GetHit(1e9f, true, false);
+    ++lane;
+    EXPECT_EQ(mode->goldPaid, c.paid) << "ratio " << c.ratioGold << " purse used " << c.purseUsed;
+    EXPECT_EQ(mode->purseGoldPaid, c.purseUsed + c.drawn) << "ratio " << c.ratioGold << " purse used " << c.purseUsed;
+  }
+}
+
 // Kill gold follows the content's factors: a normal enemy pays the small
 // one, a boss the large one, each of the gold unit (rounded per kill).
 TEST_F(AroundTest, AKillPaysTheAuthoredShareOfTheGoldUnit) {
   Start();
   mode->goldSpawnOneSoldier = 1625;
+  mode->runGoldCapUnits = 0;
   mode->killGoldNormal = 0.001f;
   mode->killGoldBoss = 0.03f;
   Boss(BossId::tank, 50, 2, 30);
@@ -302,12 +376,90 @@ TEST_F(AroundTest, AKillPaysTheAuthoredShareOfTheGoldUnit) {
   EXPECT_EQ(mode->goldPaid, 49) << "a factor of 0 pays nothing";
 }
 
+// Space stones hit what their volume meets: an enemy's trigger volume
+// tagged "Finish" at or beside the landing point, not one out of reach, and
+// not one standing there without a volume.
+TEST_F(AroundTest, AStoneKillsTheEnemiesItsVolumeTouches) {
+  Start({});  // no shooters: only the stone hurts them
+  const Vec3 target = m->posToSpawn[2] + Vec3{0, 0, -20};
+  struct Case {
+    float dx;
+    bool volume;
+    bool dies;
+  } cases[] = {{0, true, true}, {1.8f, true, true}, {-1.8f, true, true}, {3.5f, true, false}, {0, false, false}};
+  std::vector<Enemy*> enemies;
+  for (const Case& c : cases) {
+    Enemy* e = Enemy_ObjectPooling::ins()->SpawnFromPool(EnemyType::enemy1);
+    ASSERT_TRUE(e);
+    e->transform()->SetPosition(target + Vec3{c.dx, 0, 0});
+    e->Setup(2);
+    e->speedRun = 0;
+    m->matrixEnemy[2].push_back(e);
+    if (!c.volume) e->GetComponent<CapsuleCollider>()->SetEnabled(false);
+    enemies.push_back(e);
+  }
+  SpaceStoneManager* mgr = SpaceStoneManager::ins();
+  GameObject* go = SpaceStone_ObjectPooling::ins()->SpawnFromPool(0);
+  ASSERT_TRUE(go);
+  SpaceStone* stone = go->GetComponent<SpaceStone>();
+  stone->spaceStoneManager = mgr;
+  stone->Setup(target, mgr->mainLight ? mgr->mainLight->forward() : Vec3{0, -1, 0});
+  StepSeconds(1.2);
+  for (std::size_t i = 0; i < enemies.size(); ++i)
+    EXPECT_EQ(enemies[i]->isDie, cases[i].dies) << "dx " << cases[i].dx << (cases[i].volume ? "" : " without a volume");
+  EXPECT_FALSE(go->activeSelf()) << "the stone went back to its pool";
+}
+
+// However many stones of a volley touch a boss, it loses a fifth of its
+// health once; the next volley may take another fifth.
+TEST_F(AroundTest, ABossLosesAFifthOncePerVolley) {
+  Start({});  // no shooters: only the stones hurt it
+  Enemy* boss = Boss(BossId::tank, 1000, 2, 10);
+  ASSERT_TRUE(boss);
+  boss->speedRun = 0;
+  SpaceStoneManager* mgr = SpaceStoneManager::ins();
+  auto volley = [&](int stones) {
+    mgr->Attack(0, false);  // a new volley: the bosses may be hit again
+    for (int i = 0; i < stones; ++i) {
+      SpaceStone* s = SpaceStone_ObjectPooling::ins()->SpawnFromPool(0)->GetComponent<SpaceStone>();
+      s->spaceStoneManager = mgr;
+      s->Setup(boss->transform()->position() + Vec3{0.3f * float(i), 0, 0}, Vec3{0.3f, -1, 0.4f});
+    }
+    StepSeconds(1.5);
+  };
+  volley(3);
+  EXPECT_FLOAT_EQ(boss->health, 800);
+  volley(2);
+  EXPECT_FLOAT_EQ(boss->health, 600);
+  EXPECT_FALSE(boss->isDie);
+}
+
+// The debug keys: B hides the snow group, otherwise A the space-stone group.
+TEST_F(AroundTest, DebugKeysHideTheBoosterGroups) {
+  Start();
+  ASSERT_TRUE(mode->snow_cg && mode->space_cg);
+  struct Case {
+    std::vector<Key> keys;
+    float snow, space;
+  } cases[] = {{{Key::B}, 0, 1}, {{Key::A}, 0, 0}, {{Key::A, Key::B}, 1, 0}, {{Key::D}, 1, 0}};
+  for (const Case& c : cases) {
+    Input::BeginFrame();
+    for (Key k : c.keys) Input::KeyDown(k);
+    Step();
+    for (Key k : c.keys) Input::KeyUp(k);
+    Input::BeginFrame();
+    Step();
+    EXPECT_FLOAT_EQ(mode->snow_cg->alpha, c.snow) << int(c.keys.back());
+    EXPECT_FLOAT_EQ(mode->space_cg->alpha, c.space) << int(c.keys.back());
+  }
+}
+
 // The stage-pass payout blocks input for two seconds; a level-up that
 // freezes the battle meanwhile must still get its taps.
 TEST_F(AroundTest, TheStagePayoutNeverOutlastsAFrozenBattle) {
   Start();
   mode->rewardPassStages = {{1, 5}};
-  mode->PassStage(0);
+  mode->PassStage(0, 0);
   StepSeconds(2.1);
   SceneController* sc = SceneController::instanceOrNull();
   ASSERT_TRUE(sc);

@@ -132,7 +132,7 @@ TEST(ChallengeContent, TheLoaderRejectsAWaveTooSmallForItsDraws) {
   EXPECT_EQ(c.levels.size(), 29u) << "the sound stages stay";
 }
 
-TEST(ChallengeContent, KillGoldFactorsAreReadAndMustNotBeNegative) {
+TEST(ChallengeContent, GoldFactorsAreReadAndMustNotBeNegative) {
   Log::SetEcho(false);
   struct Case {
     const char* key;
@@ -143,7 +143,8 @@ TEST(ChallengeContent, KillGoldFactorsAreReadAndMustNotBeNegative) {
                {"killGoldNormal", Json(0.002), true, 0.002f, 1.5f},
                {"killGoldBoss", Json(0), true, 0.05f, 0.0f},
                {"killGoldBoss", Json(-0.5), false, 0.05f, 0.0f},
-               {"killGoldNormal", Json("lots"), false, 0.05f, 1.5f}};
+               {"killGoldNormal", Json("lots"), false, 0.05f, 1.5f},
+               {"runGoldCapUnits", Json(-1), false, 0.05f, 1.5f}};
   for (const Case& c : cases) {
     ContentReport r{"content/challenge.json", {}};
     Json j = ReadContentJson(ContentPath("challenge.json"), r);

@@ -62,6 +62,8 @@ Key MapKey(int k) {
       return Key::F12;
     case GLFW_KEY_A:
       return Key::A;
+    case GLFW_KEY_B:
+      return Key::B;
     case GLFW_KEY_D:
       return Key::D;
     case GLFW_KEY_S:
