@@ -160,23 +160,24 @@ void World::FlushBuildQueue() {
 }
 
 namespace {
-template <class F>
-void ForEachInTree(GameObject* go, const F& f) {
-  f(go);
-  // Copy: callbacks may reparent.
-  std::vector<Transform*> kids = go->transform()->children();
-  for (Transform* t : kids) ForEachInTree(t->gameObject(), f);
+// A tree's nodes, parents first, in child order: gathered before any
+// callback runs, so no child list needs copying
+// (a frame of trap deaths deactivates thousands of nodes).
+void GatherTree(GameObject* go, std::vector<Ref<GameObject>>& out) {
+  out.emplace_back(go);
+  for (Transform* t : go->transform()->children()) GatherTree(t->gameObject(), out);
 }
 }  // namespace
 
 void World::ActivateTree(GameObject* root) {
   if (buildDepth_ > 0) return;  // the build flush wakes everything active
   std::vector<Ref<GameObject>> nodes;
-  ForEachInTree(root, [&](GameObject* g) { nodes.emplace_back(g); });
+  GatherTree(root, nodes);
+  std::vector<Ref<Component>> comps;
   for (auto& n : nodes) {
     GameObject* g = n.get();
     if (!g || !g->activeInHierarchy() || g->destroyRequested_) continue;
-    std::vector<Ref<Component>> comps;
+    comps.clear();
     for (auto& c : g->components_) comps.emplace_back(c.get());
     for (auto& cr : comps)
       if (Component* c = cr.get(); c && !ComponentCast<Transform>(c)) AwakeAndEnable(c);
@@ -185,11 +186,12 @@ void World::ActivateTree(GameObject* root) {
 
 void World::DeactivateTree(GameObject* root, bool /*forDestroy*/) {
   std::vector<Ref<GameObject>> nodes;
-  ForEachInTree(root, [&](GameObject* g) { nodes.emplace_back(g); });
+  GatherTree(root, nodes);
+  std::vector<Ref<Component>> comps;
   for (auto& n : nodes) {
     GameObject* g = n.get();
     if (!g) continue;
-    std::vector<Ref<Component>> comps;
+    comps.clear();
     for (auto& c : g->components_) comps.emplace_back(c.get());
     for (auto& cr : comps) {
       Component* c = cr.get();
@@ -217,10 +219,8 @@ void World::DestroyTree(GameObject* go) {
   if (!ref) return;
   // OnDestroy for the whole subtree, parents first.
   std::vector<Ref<GameObject>> nodes;
-  ForEachInTree(go, [&](GameObject* g) {
-    g->destroyRequested_ = true;
-    nodes.emplace_back(g);
-  });
+  GatherTree(go, nodes);
+  for (auto& n : nodes) n.get()->destroyRequested_ = true;
   for (auto& n : nodes) {
     GameObject* g = n.get();
     if (!g) continue;
