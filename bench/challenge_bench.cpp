@@ -1,12 +1,14 @@
 // The challenge's busiest frame (80 enemies on five lanes, 60 projectiles in
 // flight, five shooters): 240 frames of it, mean and worst in microseconds
-// (budget <= 0.5 ms native). tools/challenge_instructions.sh counts the same
-// frames under callgrind (budget <= 1.0 M instructions a frame).
+// of thread CPU time (a frame the scheduler preempts would report the other
+// process's slice; budget <= 0.5 ms native). tools/challenge_instructions.sh
+// counts the same frames under callgrind (budget <= 1.0 M instructions a frame).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
 
+#include "app/bot.h"
 #include "challenge/space_stone_manager.h"
 #include "challenge_frame.h"
 #include "core/content_report.h"
@@ -32,9 +34,9 @@ void BM_ChallengeFrame80(benchmark::State& state) {
       state.PauseTiming();
       bench::TopUpBullets(w, *m);
       state.ResumeTiming();
-      auto t0 = std::chrono::steady_clock::now();
+      const double t0 = ThreadCpuMs();
       bench::MeasuredFrame(w);
-      double us = std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count();
+      const double us = (ThreadCpuMs() - t0) * 1000.0;
       total += us;
       worst = std::max(worst, us);
     }
@@ -96,9 +98,9 @@ void BM_ChallengeStage20Played(benchmark::State& state) {
   constexpr int kPlayed = 60 * 40;
   for (auto _ : state) {
     for (int i = 0; i < kPlayed; ++i) {
-      auto t0 = std::chrono::steady_clock::now();
+      const double t0 = ThreadCpuMs();
       bench::MeasuredFrame(w);
-      double us = std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count();
+      const double us = (ThreadCpuMs() - t0) * 1000.0;
       total += us;
       worst = std::max(worst, us);
       if (IngameManager_challenge* m = IngameManager_challenge::ins()) most = std::max(most, m->livingEnemies());

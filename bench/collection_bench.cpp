@@ -1,7 +1,7 @@
 // The collection scene as a player meets it: the shipped row of six statues
 // (every block in the scene, hidden or shown), a finished statue turning on
-// display. Reports the mean and worst frame in microseconds (budget <= 0.3 ms
-// native) and, with an offscreen GL context, the draw calls of that frame
+// display. Reports the mean and worst frame in microseconds of thread CPU
+// time (budget <= 0.3 ms native) and, with an offscreen GL context, the draw calls of that frame
 // (budget <= 60). BM_CollectionBuild plays the whole build of each statue
 // and reports its length in game seconds and the worst frame on the way.
 #include <benchmark/benchmark.h>
@@ -9,8 +9,10 @@
 #include <algorithm>
 #include <chrono>
 
+#include "app/bot.h"
 #include "backends/offscreen/offscreen_renderer.h"
 #include "boot/boot_scenes.h"
+#include "boot/persistent_managers.h"
 #include "collection/collection.h"
 #include "collection/collection_scene.h"
 #include "collection/register_collection.h"
@@ -19,7 +21,6 @@
 #include "core/data_manager.h"
 #include "core/game_registry.h"
 #include "core/game_save.h"
-#include "boot/persistent_managers.h"
 #include "platform/log.h"
 #include "platform/store.h"
 #include "platform/time.h"
@@ -67,9 +68,9 @@ void BM_CollectionFinishedStatueOnDisplay(benchmark::State& state) {
   double total = 0, worst = 0;
   for (auto _ : state) {
     for (int i = 0; i < kFrames; ++i) {
-      auto t0 = std::chrono::steady_clock::now();
+      const double t0 = ThreadCpuMs();
       MeasuredFrame(w);
-      double us = std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count();
+      const double us = (ThreadCpuMs() - t0) * 1000.0;
       total += us;
       worst = std::max(worst, us);
     }

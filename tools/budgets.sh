@@ -34,7 +34,7 @@ pin=(taskset -c "$core")
 command -v taskset >/dev/null 2>&1 || pin=()
 
 echo "building the release preset ..." >&2
-{ cmake --preset release && cmake --build --preset release -j4 --target frame_cost_bench level_bench startup_bench \
+{ cmake --preset release && cmake --build --preset release -j4 --target frame_cost_bench level_bench startup_bench challenge_bench collection_bench \
     cf_frame_speed crowdforge cf_web_server; } >"$log" 2>&1 || { echo "release build failed:" >&2; tail -20 "$log" >&2; }
 rel="$root/build/release"
 if [ "$web" = 1 ] && command -v emcc >/dev/null 2>&1; then
@@ -50,6 +50,10 @@ for i in $(seq 1 "$runs"); do
   "${pin[@]}" "$rel/frame_cost_bench" --benchmark_format=json >"$out/frame.$i.json" 2>/dev/null
   "${pin[@]}" "$rel/level_bench" --benchmark_format=json >"$out/level.$i.json" 2>/dev/null
   "${pin[@]}" "$rel/startup_bench" --benchmark_format=json >"$out/startup.$i.json" 2>/dev/null
+  "${pin[@]}" "$rel/challenge_bench" --benchmark_filter=BM_ChallengeFrame80 --benchmark_format=json \
+    >"$out/challenge.$i.json" 2>/dev/null
+  "${pin[@]}" "$rel/collection_bench" --benchmark_filter=BM_CollectionFinishedStatueOnDisplay --benchmark_format=json \
+    >"$out/statue.$i.json" 2>/dev/null
   "${pin[@]}" "$rel/cf_frame_speed" >"$out/native_speed.$i.txt" 2>/dev/null
   "${pin[@]}" "$rel/crowdforge" --bot --seed 1 --frame-stats >"$out/bot.$i.txt" 2>/dev/null
   if [ "$web" = 1 ]; then
@@ -60,6 +64,7 @@ if [ "$instr" = 1 ]; then
   echo "counting instructions (callgrind) ..." >&2
   "$root/tools/frame_instructions.sh" "$rel/frame_cost_bench" BM_CrowdRun300 BM_GateBurst500 BM_Battle15v40 \
     >"$out/instructions.txt" 2>/dev/null
+  "$root/tools/frame_instructions.sh" "$rel/challenge_bench" BM_ChallengeFrame80 >>"$out/instructions.txt" 2>/dev/null
 fi
 if [ "$web" = 1 ]; then
   echo "loading the page in headless Chromium ..." >&2
@@ -142,8 +147,21 @@ for n in (1000, 2000, 3000):
     row("crowd of %d, mean frame per 1,000 soldiers" % n, "<= 1 ms", [v * 1000.0 / n for v in bench("frame", "BM_Crowd/%d" % n, "mean_us")], "ms", scale=1e-3)
 row("440-unit battle frame (worst, live)", "<= 1 ms", bench("frame", "BM_Battle220v220", "worst_us"), "ms", scale=1e-3)
 row("level load frame (worst)", "<= 2 ms", bench("frame", "BM_LevelLoad", "worst_us"), "ms", scale=1e-3)
-row("challenge frame (5 lanes, 80 enemies, 60 projectiles)", "<= 0.5 ms", [], "ms")
-row("statue on display", "<= 0.3 ms", [], "ms")
+row("challenge frame (5 lanes, 80 enemies, 60 projectiles)", "<= 0.5 ms", bench("challenge", "BM_ChallengeFrame80", "worst_us"), "ms", scale=1e-3)
+if "BM_ChallengeFrame80" in instr:
+    m, wst = instr["BM_ChallengeFrame80"]
+    rows.append(("instructions, worst frame, challenge", "<= 1.0 M", "%.3f M (mean %.3f M)" % (wst, m), "within" if wst <= 1.0 else "over"))
+else:
+    rows.append(("instructions, worst frame, challenge", "<= 1.0 M", "not measured", "—"))
+# The statue row: every statue of the row on display in turn, its worst frame; draw calls need an offscreen GL context.
+statue = []
+for a in (0, 4, 5):
+    statue += bench("statue", "BM_CollectionFinishedStatueOnDisplay/%d" % a, "worst_us")
+row("statue on display (worst frame)", "<= 0.3 ms", statue, "ms", scale=1e-3)
+calls = []
+for a in (0, 4, 5):
+    calls += bench("statue", "BM_CollectionFinishedStatueOnDisplay/%d" % a, "draw_calls")
+row("statue on display, draw calls", "<= 60 calls", calls, "calls", fmt="{:.0f}")
 row("native start to first frame (cold process)", "<= 400 ms", bench("startup", "BM_BootToFirstFrame", "wall_ms"), "ms")
 row("start-up to the main scene, consent answered (cold)", "<= 400 ms", bench("startup", "BM_BootToMainScene", "wall_ms"), "ms")
 row("sprite atlas + sound bank ready at start-up", "<= 10 ms", bench("startup", "BM_AtlasAndSoundBank", "wall_ms"), "ms")

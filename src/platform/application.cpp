@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "platform/world.h"
 #include "platform/replay_log.h"
+#include "platform/world.h"
 
 namespace cf {
 namespace {
@@ -23,8 +23,9 @@ template <class F>
 void ForEachLive(World& w, const F& f) {
   std::vector<Ref<Component>> comps;
   for (const auto& o : w.objects())
-    for (const auto& c : o->components())
-      if (c->live()) comps.emplace_back(c.get());
+    if (o)
+      for (const auto& c : o->components())
+        if (c->live()) comps.emplace_back(c.get());
   for (auto& r : comps)
     if (Component* c = r.get()) f(c);
 }

@@ -89,6 +89,10 @@ CoroutineHandle CoroutineScheduler::Start(Component* owner, Coroutine&& c) {
   auto root = std::make_unique<CoroutineRoot>();
   root->id = nextId_++;
   root->owner = owner;
+  if (owner) {
+    root->ownerSerial = owner->gameObject()->serial();
+    ++ownedBy_[root->ownerSerial];
+  }
   root->top = h;
   root->resumePoint = h;
   h.promise().root = root.get();
@@ -111,6 +115,10 @@ void CoroutineScheduler::Resume(CoroutineRoot& r) {
 void CoroutineScheduler::Finish(CoroutineRoot& r) {
   if (r.finished) return;
   r.finished = true;
+  if (r.ownerSerial) {
+    auto it = ownedBy_.find(r.ownerSerial);
+    if (it != ownedBy_.end() && --it->second <= 0) ownedBy_.erase(it);
+  }
   if (r.top) {
     // Destroying the outermost frame destroys awaited children with it.
     r.top.destroy();
@@ -134,6 +142,7 @@ void CoroutineScheduler::Stop(CoroutineHandle h) {
 }
 
 void CoroutineScheduler::StopAllOwnedBy(const Component* owner) {
+  if (!owner || !ownedBy_.contains(owner->gameObject()->serial())) return;
   std::vector<CoroutineRoot*> hit;
   for (auto& r : roots_)
     if (!r->finished && r->owner.get() == owner) hit.push_back(r.get());
@@ -146,6 +155,7 @@ void CoroutineScheduler::StopAllOwnedBy(const Component* owner) {
 }
 
 void CoroutineScheduler::StopAllOwnedByObject(const GameObject* go) {
+  if (!go || !ownedBy_.contains(go->serial())) return;
   std::vector<CoroutineRoot*> hit;
   for (auto& r : roots_) {
     if (r->finished) continue;
@@ -168,6 +178,7 @@ void CoroutineScheduler::StopEverything() {
       r->top = nullptr;
     }
   roots_.clear();
+  ownedBy_.clear();
 }
 
 void CoroutineScheduler::Tick() {

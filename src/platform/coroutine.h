@@ -18,6 +18,7 @@
 #include <exception>
 #include <functional>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/coro_shim.h"
@@ -109,6 +110,7 @@ struct CoroutineRoot {
   bool running = false;
   bool stopRequested = false;
   bool finished = false;
+  uint64_t ownerSerial = 0;  // the owner's object, counted in the scheduler's ownedBy_
 };
 
 // Owned by the World; resumes coroutines at step 6.
@@ -128,6 +130,10 @@ class CoroutineScheduler {
   void Resume(CoroutineRoot& r);
   void Finish(CoroutineRoot& r);
   std::vector<std::unique_ptr<CoroutineRoot>> roots_;
+  // Unfinished coroutines per owning object (by serial, never reused): a
+  // tree going inactive asks for each of its nodes, and most own none, so
+  // the answer must not cost a walk of every running coroutine.
+  std::unordered_map<uint64_t, int> ownedBy_;
   uint64_t nextId_ = 1;
   bool ticking_ = false;
 };

@@ -109,9 +109,7 @@ Component::~Component() = default;
 Transform* Component::transform() const { return gameObject_ ? gameObject_->transform() : nullptr; }
 World& Component::world() const { return gameObject_->world(); }
 
-bool Component::isActiveAndEnabled() const {
-  return enabled_ && gameObject_ && gameObject_->activeInHierarchy();
-}
+bool Component::isActiveAndEnabled() const { return enabled_ && gameObject_ && gameObject_->activeInHierarchy(); }
 
 void Component::SetEnabled(bool on) {
   if (enabled_ == on) return;
@@ -347,20 +345,20 @@ void GameObject::Attach(std::unique_ptr<Component> c) {
 
 GameObject* GameObject::Find(std::string_view name) {
   for (const auto& o : World::Current().objects())
-    if (o->name == name && !o->destroyRequested_ && o->activeInHierarchy()) return o.get();
+    if (o && o->name == name && !o->destroyRequested_ && o->activeInHierarchy()) return o.get();
   return nullptr;
 }
 
 GameObject* GameObject::FindWithTag(std::string_view tag) {
   for (const auto& o : World::Current().objects())
-    if (o->tag == tag && !o->destroyRequested_ && o->activeInHierarchy()) return o.get();
+    if (o && o->tag == tag && !o->destroyRequested_ && o->activeInHierarchy()) return o.get();
   return nullptr;
 }
 
 std::vector<GameObject*> GameObject::FindGameObjectsWithTag(std::string_view tag) {
   std::vector<GameObject*> out;
   for (const auto& o : World::Current().objects())
-    if (o->tag == tag && !o->destroyRequested_ && o->activeInHierarchy()) out.push_back(o.get());
+    if (o && o->tag == tag && !o->destroyRequested_ && o->activeInHierarchy()) out.push_back(o.get());
   return out;
 }
 

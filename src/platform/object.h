@@ -380,6 +380,7 @@ class GameObject final : public Object {
 
   World* world_ = nullptr;
   uint64_t serial_ = 0;
+  std::size_t slot_ = 0;  // its place in the world's object list
   Transform* transform_ = nullptr;
   std::vector<std::unique_ptr<Component>> components_;
   bool activeSelf_ = true;

@@ -154,10 +154,12 @@ struct PhysicsSystem::Impl {
   CellMap cellMap;
   // A cell lists its colliders with what the step's ownership test needs, so
   // most neighbours are passed over without touching their proxy.
+  // A proxy's body is read from the proxy, not kept in its cell entries: a
+  // battle start re-attaches hundreds of bodies, and finding each one's
+  // entries in crowded cells cost more than the pair search saves.
   struct CellEntry {
     uint32_t idx;
     uint32_t seq;
-    uint32_t hasBody;
   };
   std::vector<std::vector<CellEntry>> cells;
   int gx0 = 0, gz0 = 0, gx1 = -1, gz1 = -1;  // cells ever filled
@@ -255,7 +257,7 @@ struct PhysicsSystem::Impl {
         bool added;
         int ci = cellMap.FindOrAdd(CellKey(x, z), int(cells.size()), added);
         if (added) cells.emplace_back();
-        cells[std::size_t(ci)].push_back({idx, p.seq, p.body ? 1u : 0u});
+        cells[std::size_t(ci)].push_back({idx, p.seq});
       }
     if (gx1 < gx0) {
       gx0 = p.x0, gx1 = p.x1, gz0 = p.z0, gz1 = p.z1;
@@ -287,17 +289,7 @@ struct PhysicsSystem::Impl {
     InsertInGrid(idx, cs);
   }
 
-  void SetBody(uint32_t idx, Rigidbody* body) {
-    Proxy& p = proxies[idx];
-    bool flagChanges = (p.body != nullptr) != (body != nullptr);
-    p.body = body;
-    if (!flagChanges || p.oversize) return;
-    for (int x = p.x0; x <= p.x1; ++x)
-      for (int z = p.z0; z <= p.z1; ++z)
-        if (auto* c = CellAt(x, z))
-          for (CellEntry& e : *c)
-            if (e.idx == idx) e.hasBody = body ? 1u : 0u;
-  }
+  void SetBody(uint32_t idx, Rigidbody* body) { proxies[idx].body = body; }
 
   static Rigidbody* FindBody(const Collider* c) {
     for (const Transform* t = c->transform(); t; t = t->parent())
@@ -725,7 +717,7 @@ void PhysicsSystem::FindPairs() {
           auto* c = m.CellAt(x, z);
           if (!c) continue;
           for (const Impl::CellEntry& e : *c) {
-            if (e.hasBody && e.seq <= p.seq) continue;  // itself, or a pair the other body owns
+            if (e.seq <= p.seq && m.proxies[e.idx].body) continue;  // itself, or a pair the other body owns
             if (needActive && !m.proxies[e.idx].active) continue;
             if (dedupe) {
               uint32_t& qs = m.proxies[e.idx].stamp;

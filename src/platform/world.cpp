@@ -96,6 +96,7 @@ GameObject* World::NewObject(std::string name, Transform* parent) {
   raw->name = std::move(name);
   raw->world_ = this;
   raw->serial_ = ++objectSerial_;
+  raw->slot_ = objects_.size();
   objects_.push_back(std::move(go));
   auto t = std::make_unique<Transform>();
   raw->transform_ = t.get();
@@ -159,23 +160,24 @@ void World::FlushBuildQueue() {
 }
 
 namespace {
-template <class F>
-void ForEachInTree(GameObject* go, const F& f) {
-  f(go);
-  // Copy: callbacks may reparent.
-  std::vector<Transform*> kids = go->transform()->children();
-  for (Transform* t : kids) ForEachInTree(t->gameObject(), f);
+// A tree's nodes, parents first, in child order: gathered before any
+// callback runs, so no child list needs copying
+// (a frame of trap deaths deactivates thousands of nodes).
+void GatherTree(GameObject* go, std::vector<Ref<GameObject>>& out) {
+  out.emplace_back(go);
+  for (Transform* t : go->transform()->children()) GatherTree(t->gameObject(), out);
 }
 }  // namespace
 
 void World::ActivateTree(GameObject* root) {
   if (buildDepth_ > 0) return;  // the build flush wakes everything active
   std::vector<Ref<GameObject>> nodes;
-  ForEachInTree(root, [&](GameObject* g) { nodes.emplace_back(g); });
+  GatherTree(root, nodes);
+  std::vector<Ref<Component>> comps;
   for (auto& n : nodes) {
     GameObject* g = n.get();
     if (!g || !g->activeInHierarchy() || g->destroyRequested_) continue;
-    std::vector<Ref<Component>> comps;
+    comps.clear();
     for (auto& c : g->components_) comps.emplace_back(c.get());
     for (auto& cr : comps)
       if (Component* c = cr.get(); c && !ComponentCast<Transform>(c)) AwakeAndEnable(c);
@@ -184,11 +186,12 @@ void World::ActivateTree(GameObject* root) {
 
 void World::DeactivateTree(GameObject* root, bool /*forDestroy*/) {
   std::vector<Ref<GameObject>> nodes;
-  ForEachInTree(root, [&](GameObject* g) { nodes.emplace_back(g); });
+  GatherTree(root, nodes);
+  std::vector<Ref<Component>> comps;
   for (auto& n : nodes) {
     GameObject* g = n.get();
     if (!g) continue;
-    std::vector<Ref<Component>> comps;
+    comps.clear();
     for (auto& c : g->components_) comps.emplace_back(c.get());
     for (auto& cr : comps) {
       Component* c = cr.get();
@@ -203,6 +206,12 @@ void World::DeactivateTree(GameObject* root, bool /*forDestroy*/) {
 }
 
 void World::DestroyImmediate(GameObject* go) {
+  ++destroyBatch_;
+  DestroyTree(go);
+  if (--destroyBatch_ == 0) CloseObjectHoles();
+}
+
+void World::DestroyTree(GameObject* go) {
   if (!go) return;
   Ref<GameObject> ref(go);
   go->destroyRequested_ = true;
@@ -210,10 +219,8 @@ void World::DestroyImmediate(GameObject* go) {
   if (!ref) return;
   // OnDestroy for the whole subtree, parents first.
   std::vector<Ref<GameObject>> nodes;
-  ForEachInTree(go, [&](GameObject* g) {
-    g->destroyRequested_ = true;
-    nodes.emplace_back(g);
-  });
+  GatherTree(go, nodes);
+  for (auto& n : nodes) n.get()->destroyRequested_ = true;
   for (auto& n : nodes) {
     GameObject* g = n.get();
     if (!g) continue;
@@ -224,17 +231,15 @@ void World::DestroyImmediate(GameObject* go) {
     coroutines_->StopAllOwnedByObject(g);
     ForEachSystem([&](System* s) { s->OnObjectDestroyed(g); });
   }
-  // Free children before parents (post-order), detaching from the parent first.
   if (Transform* p = go->transform()->parent()) {
     auto& sib = p->children_;
     sib.erase(std::remove(sib.begin(), sib.end(), go->transform()), sib.end());
     go->transform()->parent_ = nullptr;
   }
-  // Out of the object list in one stable pass (a find and an erase per
-  // object made a scene's teardown quadratic in its objects), then freed
-  // children before parents (post-order), as before.
-  std::vector<GameObject*> doomed;
-  doomed.reserve(nodes.size());
+  // Freed children before parents (post-order). Each leaves an empty entry
+  // in the object list, found through its slot: closing the list up per
+  // tree made a frame that destroys many small trees (a gate's newcomers
+  // dropping their placeholder weapons) walk the whole list once per tree.
   for (auto it = nodes.rbegin(); it != nodes.rend(); ++it) {
     GameObject* g = it->get();
     if (!g) continue;
@@ -243,31 +248,27 @@ void World::DestroyImmediate(GameObject* go) {
         behaviours_[c->behaviourIndex_] = nullptr;
         behavioursDirty_ = true;
       }
-    doomed.push_back(g);
   }
-  std::vector<GameObject*> lookup(doomed);
-  std::sort(lookup.begin(), lookup.end());
-  // (address, object) of the doomed ones, sorted by address for the lookup.
-  std::vector<std::pair<GameObject*, std::unique_ptr<GameObject>>> owned;
-  owned.reserve(doomed.size());
-  auto keep = objects_.begin();
-  for (auto& u : objects_) {
-    if (std::binary_search(lookup.begin(), lookup.end(), u.get())) {
-      GameObject* key = u.get();
-      owned.emplace_back(key, std::move(u));
-    } else {
-      *keep++ = std::move(u);
-    }
+  for (auto it = nodes.rbegin(); it != nodes.rend(); ++it) {
+    GameObject* g = it->get();
+    if (!g || g->slot_ >= objects_.size() || objects_[g->slot_].get() != g) continue;
+    g->transform()->children_.clear();
+    objects_[g->slot_].reset();
+    objectHoles_ = true;
   }
-  objects_.erase(keep, objects_.end());
-  std::sort(owned.begin(), owned.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-  for (GameObject* g : doomed) {
-    auto pos =
-        std::lower_bound(owned.begin(), owned.end(), g, [](const auto& e, GameObject* p) { return e.first < p; });
-    if (pos == owned.end() || pos->first != g || !pos->second) continue;
-    pos->second->transform()->children_.clear();
-    pos->second.reset();
+}
+
+void World::CloseObjectHoles() {
+  if (!objectHoles_) return;
+  std::size_t w = 0;
+  for (std::size_t r = 0; r < objects_.size(); ++r) {
+    if (!objects_[r]) continue;
+    objects_[r]->slot_ = w;
+    if (w != r) objects_[w] = std::move(objects_[r]);
+    ++w;
   }
+  objects_.resize(w);
+  objectHoles_ = false;
 }
 
 void World::DestroyComponentNow(Component* c) {
@@ -289,15 +290,18 @@ void World::DestroyComponentNow(Component* c) {
 }
 
 void World::ApplyDestroyQueue() {
-  // OnDestroy may queue more; loop until the queues are empty.
+  // OnDestroy may queue more; loop until the queues are empty. One batch:
+  // the object list is closed up once, after the last tree.
+  ++destroyBatch_;
   while (!destroyObjects_.empty() || !destroyComponents_.empty()) {
     auto comps = std::move(destroyComponents_);
     destroyComponents_.clear();
     for (auto& r : comps) DestroyComponentNow(r.get());
     auto objs = std::move(destroyObjects_);
     destroyObjects_.clear();
-    for (auto& r : objs) DestroyImmediate(r.get());
+    for (auto& r : objs) DestroyTree(r.get());
   }
+  if (--destroyBatch_ == 0) CloseObjectHoles();
   if (behavioursDirty_) CompactBehaviours();
 }
 
@@ -341,9 +345,11 @@ void World::ApplyPendingSceneLoad() {
   ForEachSystem([&](System* s) { s->OnSceneUnloading(); });
   std::vector<Ref<GameObject>> roots;
   for (auto& o : objects_)
-    if (!o->transform()->parent() && !o->persistent_) roots.emplace_back(o.get());
-  for (auto& r : roots) DestroyImmediate(r.get());
+    if (o && !o->transform()->parent() && !o->persistent_) roots.emplace_back(o.get());
+  ++destroyBatch_;
+  for (auto& r : roots) DestroyTree(r.get());
   ApplyDestroyQueue();
+  if (--destroyBatch_ == 0) CloseObjectHoles();
   activeScene_ = name;
   ++sceneLoads_;
   BuildScope scope(*this);

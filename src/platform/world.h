@@ -114,7 +114,9 @@ class World {
   // Scenes built so far (a frame that moved it built one).
   uint64_t sceneLoads() const { return sceneLoads_; }
 
-  // Objects, for finders, the driver and the renderer.
+  // Objects, for finders, the driver and the renderer. While a batch of
+  // destructions runs (an OnDestroy looking round), freed objects leave
+  // empty entries behind; the list is closed up once the batch ends.
   const std::vector<std::unique_ptr<GameObject>>& objects() const { return objects_; }
   std::size_t componentCount() const { return behaviours_.size(); }
 
@@ -186,6 +188,12 @@ class World {
 
   std::vector<std::unique_ptr<GameObject>> objects_;
   uint64_t objectSerial_ = 0;
+  // Destruction batches in progress: freed objects leave null entries in
+  // objects_ until the outermost batch closes the list up in one pass.
+  int destroyBatch_ = 0;
+  bool objectHoles_ = false;
+  void CloseObjectHoles();
+  void DestroyTree(GameObject* go);
   std::vector<Component*> behaviours_;  // creation order; null once destroyed
   // Per frame hook, the indices into behaviours_ of the components that may
   // use it (creation order). A component drops out of a list once its first

@@ -158,3 +158,38 @@ TEST_F(CoroutineTest, OneThatEndsBeforeAnyWaitIsDoneAtOnce) {
 
 }  // namespace
 }  // namespace cf
+
+namespace cf {
+namespace {
+
+Coroutine WaitsThenCounts(float s, int* n) {
+  co_await Wait(s);
+  ++*n;
+}
+
+// Deactivation asks the scheduler per node whether that object owns
+// anything; the answer must follow coroutines that ended, were stopped, or
+// belong to a child, so a tree going inactive still stops exactly its own.
+TEST_F(CoroutineTest, DeactivatingATreeStopsWhatItsNodesStillRun) {
+  GameObject* root = GameObject::Create("root");
+  auto* a = root->AddComponent<Host>();
+  auto* b = GameObject::Create("child", root->transform())->AddComponent<Host>();
+  auto* other = GameObject::Create("other")->AddComponent<Host>();
+  int quick = 0, stopped = 0, onChild = 0, onOther = 0;
+  a->StartCoroutine(WaitsThenCounts(0.05f, &quick));
+  a->StopCoroutine(a->StartCoroutine(WaitsThenCounts(0.05f, &stopped)));
+  StepSeconds(0.2);  // the quick one has ended: `root` owns nothing now
+  EXPECT_EQ(quick, 1);
+  a->StartCoroutine(WaitsThenCounts(0.5f, &stopped));
+  b->StartCoroutine(WaitsThenCounts(0.5f, &onChild));
+  other->StartCoroutine(WaitsThenCounts(0.5f, &onOther));
+  root->SetActive(false);
+  StepSeconds(1.0);
+  EXPECT_EQ(stopped, 0);
+  EXPECT_EQ(onChild, 0);
+  EXPECT_EQ(onOther, 1);
+  EXPECT_EQ(world->coroutines().runningCount(), 0u);
+}
+
+}  // namespace
+}  // namespace cf

@@ -110,6 +110,48 @@ TEST_F(LifecycleTest, DestroyIsDeferredAndRefsReadEmptyAfterwards) {
   EXPECT_EQ(trace, (std::vector<std::string>{"p.Update", "p.LateUpdate", "p.OnDisable", "p.OnDestroy"}));
 }
 
+// An OnDestroy that looks round the world while its frame frees many trees.
+class LookRound : public Component {
+ public:
+  std::vector<std::string>* seen = nullptr;
+  void OnDestroy() override {
+    seen->push_back(GameObject::Find("keep1") ? "keep1 found" : "keep1 missing");
+    seen->push_back(GameObject::Find("gone0") ? "gone0 found" : "gone0 missing");
+    GameObject::Create("born");
+  }
+};
+
+TEST_F(LifecycleTest, ManyTreesDestroyedInOneFrameLeaveTheObjectListWhole) {
+  std::vector<std::string> seen;
+  std::vector<GameObject*> gone;
+  for (int i = 0; i < 4; ++i) {
+    GameObject* g = GameObject::Create("gone" + std::to_string(i));
+    GameObject::Create("limb", g->transform());
+    gone.push_back(g);
+    GameObject::Create("keep" + std::to_string(i));
+  }
+  gone[2]->AddComponent<LookRound>()->seen = &seen;
+  for (GameObject* g : gone) Destroy(g);
+  Step();
+  // gone0 was freed before gone2's OnDestroy ran; the survivors stay findable.
+  EXPECT_EQ(seen, (std::vector<std::string>{"keep1 found", "gone0 missing"}));
+  std::vector<std::string> names;
+  for (const auto& o : world->objects()) {
+    ASSERT_NE(o, nullptr);
+    names.push_back(o->name);
+  }
+  EXPECT_EQ(names, (std::vector<std::string>{"keep0", "keep1", "keep2", "keep3", "born"}));
+  // Objects moved up the list are still destroyed by their own entry.
+  Ref<GameObject> keep2(GameObject::Find("keep2"));
+  Destroy(GameObject::Find("keep1"));
+  Destroy(GameObject::Find("born"));
+  Step();
+  names.clear();
+  for (const auto& o : world->objects()) names.push_back(o->name);
+  EXPECT_EQ(names, (std::vector<std::string>{"keep0", "keep2", "keep3"}));
+  EXPECT_TRUE(keep2);
+}
+
 TEST_F(LifecycleTest, RefToReusedSlotStaysEmpty) {
   Ref<GameObject> old(GameObject::Create("old"));
   Destroy(old.get());
