@@ -5,7 +5,7 @@
 // fall); once down it sinks into the ground and its model is switched off, so
 // a long battle does not keep drawing a field of bodies. Both reuse the
 // unit's own model: nothing is built per death, and the body is gone within
-// two seconds.
+// two seconds (a road body within 1.8 s).
 #pragma once
 
 namespace cf {
@@ -13,7 +13,7 @@ namespace cf {
 class GameObject;
 
 // Takes the model out of `unit` (about to be switched off) and plays its fall
-// backwards, sinking and gone after about 1.3 s. No-op for a unit without a model.
+// backwards, sinking and gone after 1.8 s. No-op for a unit without a model.
 void DropFallenBody(GameObject* unit);
 // The model of a unit fallen in battle sinks after `delay` seconds and is
 // then switched off (the unit itself stays as the game left it).
