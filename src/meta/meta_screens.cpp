@@ -46,7 +46,10 @@ constexpr UiLayout kEndGoldLine = UiLayout::At({0.5f, 1}, {0, -318}, {620, 100})
 constexpr UiLayout kEndGoldCoin = UiLayout::At({0, 0.5f}, {22, 0}, {76, 76});
 constexpr UiLayout kEndBar = UiLayout::At({0.5f, 0.5f}, {0, -50}, {kBarWidth, 90});
 constexpr UiLayout kEndButtonRow = UiLayout::At({0.5f, 0}, {0, 30}, {860, 330});
-constexpr Color kStarSlot{0.04f, 0.06f, 0.14f, 0.85f};
+constexpr Color kStarSlot{0, 0, 0, 0.45f};  // an empty star: a darker shape in the panel
+// The lucky box's best prize: its coin, then the amount reading from it.
+constexpr UiLayout kBestCoin = UiLayout::At({0.5f, 1}, {-95, -222}, {76, 76});
+constexpr UiLayout kBestAmount = UiLayout::At({0.5f, 1}, {110, -200}, {300, 120});
 constexpr UiLayout kBigButton = UiLayout::At({0.5f, 1}, {0, 0}, {620, 170});
 constexpr UiLayout kSmallButton = UiLayout::At({0.5f, 0}, {0, 20}, {420, 110});
 constexpr UiLayout kSpawner = UiLayout::Centre({0, -120}, {10, 10});
@@ -116,7 +119,9 @@ GameObject* BuildEndLevel(Transform* parent) {
   p->victoryTitleObj = ui::AddText(t, "txt_Victory", kEndTitle, "VICTORY!", 100, kGold)->gameObject();
   p->loseTitleObj = ui::AddText(t, "txt_Lose", kEndTitle, "DEFEAT", 100, kRed)->gameObject();
   p->earnGoldBG = ui::AddImage(t, "img_EarnGoldBG", kEndGoldLine, "RoundedRect", kDark);
-  ui::AddImage(p->earnGoldBG->transform(), "img_Coin", kEndGoldCoin, "Coin")->raycastTarget = false;
+  // Beside the line, not on its background: a lost battle's pay hides the background and keeps the coin.
+  RectTransform* coinLine = ui::AddNode(t, "coinLine", kEndGoldLine);
+  ui::AddImage(coinLine->transform(), "img_Coin", kEndGoldCoin, "Coin")->raycastTarget = false;
   p->goldEarnedTMP = ui::AddText(t, "txt_GoldEarned", kEndGoldLine, "0", 72, kGold);
   RectTransform* bar = ui::AddNode(t, "bonusBar", kEndBar);
   p->bonusBarRectTransform = bar;
@@ -223,7 +228,9 @@ GameObject* BuildLuckyBox(Transform* parent) {
   Shell sh = MakeShell(parent, "PopupLuckyBox", p);
   Transform* t = sh.table;
   ui::AddText(t, "txt_Title", kTitle, "LUCKY BOX", 100, kGold);
-  p->bestPriceTMP = ui::AddText(t, "txt_BestPrice", kGoldLine, "0", 64, kGold);
+  ui::AddImage(t, "img_BestCoin", kBestCoin, "Coin")->raycastTarget = false;
+  p->bestPriceTMP = ui::AddText(t, "txt_BestPrice", kBestAmount, "0", 64, kGold);
+  p->bestPriceTMP->alignment = TextAlignment::MiddleLeft;
   for (int i = 0; i < 3; ++i) {
     UiLayout l = UiLayout::At({0.5f, 1}, {-130 + 130.0f * float(i), -330}, {80, 80});
     p->keys[std::size_t(i)] = ui::AddImage(t, "key_" + std::to_string(i), l, "Key", kGold)->gameObject();
@@ -250,8 +257,16 @@ GameObject* BuildLuckyBox(Transform* parent) {
   }
   p->rewardPercent = LuckyBoxTable();
   p->obj_BtnGetMoreEnable = ui::AddButton(t, "Btn_GetMore", UiLayout::At({0.5f, 0}, {-200, 20}, {380, 120}),
-                                          {"RoundedRect", kGreen, "+3 keys", 50}, Call(p, &PopupLuckyBox::Btn_GetMore))
+                                          {"RoundedRect", kGreen, "", 50}, Call(p, &PopupLuckyBox::Btn_GetMore))
                                 ->gameObject();
+  {
+    // An advertisement gives three more keys: the mark, then what it gives.
+    Transform* b = p->obj_BtnGetMoreEnable->transform();
+    Image* disc = ui::AddImage(b, "img_AdDisc", UiLayout::At({0, 0.5f}, {16, 0}, {88, 88}), "Circle", Color::White());
+    disc->raycastTarget = false;
+    ui::AddImage(disc->transform(), "img_Ad", UiLayout::Centre({0, 0}, {66, 66}), "Play")->raycastTarget = false;
+    ui::AddText(b, "txt_GetMore", UiLayout::At({1, 0.5f}, {-16, 0}, {250, 100}), "+3 KEYS", 50)->raycastTarget = false;
+  }
   p->obj_BtnGetMoreDisable =
       ui::AddImage(t, "obj_BtnGetMoreDisable", UiLayout::At({0.5f, 0}, {-200, 20}, {380, 120}), "RoundedRect", kGrey)
           ->gameObject();
