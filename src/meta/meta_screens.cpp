@@ -43,7 +43,8 @@ constexpr UiLayout kStarSlots[3] = {UiLayout::At({0.5f, 1}, {-kStarSide, -40}, {
                                     UiLayout::At({0.5f, 1}, {kStarSide, -40}, {130, 130})};
 constexpr UiLayout kEndTitle = UiLayout::At({0.5f, 1}, {0, -190}, {860, 125});
 constexpr UiLayout kEndGoldLine = UiLayout::At({0.5f, 1}, {0, -318}, {620, 100});
-constexpr UiLayout kEndGoldCoin = UiLayout::At({0, 0.5f}, {22, 0}, {76, 76});
+constexpr UiLayout kEndGoldCoin = UiLayout::At({0.5f, 1}, {-95, -330}, {76, 76});
+constexpr UiLayout kEndGoldAmount = UiLayout::At({0.5f, 1}, {110, -318}, {300, 100});
 constexpr UiLayout kEndBar = UiLayout::At({0.5f, 0.5f}, {0, -50}, {kBarWidth, 90});
 constexpr UiLayout kEndButtonRow = UiLayout::At({0.5f, 0}, {0, 30}, {860, 330});
 constexpr Color kStarSlot{0, 0, 0, 0.45f};  // an empty star: a darker shape in the panel
@@ -119,10 +120,11 @@ GameObject* BuildEndLevel(Transform* parent) {
   p->victoryTitleObj = ui::AddText(t, "txt_Victory", kEndTitle, "VICTORY!", 100, kGold)->gameObject();
   p->loseTitleObj = ui::AddText(t, "txt_Lose", kEndTitle, "DEFEAT", 100, kRed)->gameObject();
   p->earnGoldBG = ui::AddImage(t, "img_EarnGoldBG", kEndGoldLine, "RoundedRect", kDark);
-  // Beside the line, not on its background: a lost battle's pay hides the background and keeps the coin.
-  RectTransform* coinLine = ui::AddNode(t, "coinLine", kEndGoldLine);
-  ui::AddImage(coinLine->transform(), "img_Coin", kEndGoldCoin, "Coin")->raycastTarget = false;
-  p->goldEarnedTMP = ui::AddText(t, "txt_GoldEarned", kEndGoldLine, "0", 72, kGold);
+  // The coin, then the amount reading from it; not on the line's background,
+  // which a lost battle's pay hides.
+  ui::AddImage(t, "img_Coin", kEndGoldCoin, "Coin")->raycastTarget = false;
+  p->goldEarnedTMP = ui::AddText(t, "txt_GoldEarned", kEndGoldAmount, "0", 72, kGold);
+  p->goldEarnedTMP->alignment = TextAlignment::MiddleLeft;
   RectTransform* bar = ui::AddNode(t, "bonusBar", kEndBar);
   p->bonusBarRectTransform = bar;
   const Color seg[5] = {kBlue, kGreen, kOrange, kGreen, kBlue};
