@@ -117,7 +117,7 @@ void SoldierBase::OnAttack() {
   if (Distance(transform()->position(), target->transform()->position()) <= rangeAttack_Melee) {
     target->BeAttack(damage);
     // The top tiers' swings land hard enough to jolt the screen, rarely.
-    if (level >= 7) ShakeCamera(0.2f, 0.06f + 0.025f * float(level - 7), 1.0f);
+    if (level >= 7) ShakeCamera(0.2f, 0.06f + 0.025f * float(level - 7), 1.5f);
   }
   if (ObjectPooler* pool = ObjectPooler::instanceOrNull()) {
     Transform* at = target->hitPos ? target->hitPos.get() : target->transform();
@@ -173,7 +173,7 @@ void SoldierBase::BeAttack(int dmg) {
     isAlive = false;
     SwitchState(dieBattleState.get());
     SoundManager::PlayEffect(SoundEffect::Death);
-    if (level >= 5) ShakeCamera(0.25f, 0.08f + 0.03f * float(level - 5), 0.7f);  // a strong unit's fall
+    if (level >= 6) ShakeCamera(0.25f, 0.08f + 0.03f * float(level - 6), 1.2f);  // a strong unit's fall
   }
   if (healthBar) healthBar->ChangeValue(float(-dmg));
 }

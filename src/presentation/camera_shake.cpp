@@ -13,7 +13,9 @@ float CameraShake::strengthLeft() const { return total_ > 0 ? strength_ * left_ 
 bool CameraShake::Start(float seconds, float strength, float minGap) {
   if (seconds <= 0 || strength <= 0) return false;
   const double now = Time::time();
-  if (now - lastStart_ < double(minGap) && strength <= strengthLeft()) return false;
+  // Inside the gap only a harder blow than the last one counts, even once
+  // that one has faded: the gap is what keeps a long battle from trembling.
+  if (now - lastStart_ < double(minGap) && strength <= strength_) return false;
   lastStart_ = now;
   left_ = total_ = seconds;
   strength_ = std::max(strength, strengthLeft());

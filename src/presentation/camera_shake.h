@@ -17,7 +17,7 @@ class CameraShake : public Component {
  public:
   // Starts (or strengthens) a shake of `strength` world units fading over
   // `seconds`. A request within `minGap` seconds of the last accepted start
-  // is refused unless stronger than what is left of the running one, so a
+  // is refused unless harder than that last one (running or faded), so a
   // battle of strong armies does not shake at every swing. True if taken.
   bool Start(float seconds, float strength, float minGap);
   float strengthLeft() const;

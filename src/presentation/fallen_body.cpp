@@ -14,6 +14,18 @@ constexpr float kSinkDelay = 0.6f;    // lies still a moment before sinking
 constexpr float kSinkSeconds = 0.7f;
 constexpr float kSinkDepth = 1.3f;  // below the road's top or the courtyard's tiles
 
+// A crowd running into a spike bed loses dozens of soldiers within a few
+// frames; a handful of bodies reads as well as all of them, and each costs
+// about what a running soldier does while it falls and sinks. The rest leave
+// only the poof.
+constexpr std::size_t kMaxBodies = 6;
+
+std::vector<Ref<GameObject>>& LiveBodies() {
+  static std::vector<Ref<GameObject>> bodies;
+  std::erase_if(bodies, [](const Ref<GameObject>& b) { return !b || !b->activeSelf(); });
+  return bodies;
+}
+
 ProceduralRig* ModelRig(GameObject* unit) {
   if (!unit) return nullptr;
   std::vector<ProceduralRig*> rigs;
@@ -24,10 +36,13 @@ ProceduralRig* ModelRig(GameObject* unit) {
 }  // namespace
 
 void DropFallenBody(GameObject* unit) {
+  auto& live = LiveBodies();
+  if (live.size() >= kMaxBodies) return;
   ProceduralRig* rig = ModelRig(unit);
   if (!rig) return;
   GameObject* model = rig->gameObject();
   GameObject* body = GameObject::Create("FallenBody");
+  live.push_back(body);
   Transform* bt = body->transform();
   bt->SetPosition(model->transform()->position());
   bt->SetRotation(model->transform()->rotation());
@@ -50,7 +65,10 @@ void DropFallenBody(GameObject* unit) {
       .SetDelay(kFallSeconds + kSinkDelay)
       .SetEase(Ease::InQuad)
       .OnComplete([ref] {
-        if (ref) Destroy(ref.get());
+        // Switched off, not destroyed, like the dead soldier it came from:
+        // both go with the level, and a handful of bodies destroyed in the
+        // same frame would cost more than the whole crowd's frame.
+        if (ref) ref->SetActive(false);
       });
 }
 

@@ -165,7 +165,17 @@ TEST_F(LevelWorldTest, FallenBodiesFallSinkAndGo) {
   StepSeconds(1.2);
   EXPECT_LT(body->transform()->position().y, -0.5f) << "it sinks";
   StepSeconds(0.3);
-  EXPECT_EQ(GameObject::Find("FallenBody"), nullptr) << "and is gone";
+  EXPECT_FALSE(body->activeSelf()) << "and is gone";
+
+  // A spike bed taking a whole row: six bodies fall, the rest only vanish.
+  int fell = 0;
+  for (int i = 0; i < 8; ++i) {
+    GameObject* u = GameObject::Create("Row");
+    BuildSoldierModel(u->transform(), DefaultSoldierLook(0, 1, Team::Player));
+    DropFallenBody(u);
+    fell += u->GetComponentInChildren<ProceduralRig>(true) == nullptr;
+  }
+  EXPECT_EQ(fell, 6);
 
   GameObject* fighter = GameObject::Create("Fighter");
   GameObject* model = BuildSoldierModel(fighter->transform(), DefaultSoldierLook(1, 4, Team::Enemy));
@@ -194,6 +204,7 @@ TEST_F(LevelWorldTest, AShakeMovesTheDrawnViewOnlyAndEnds) {
   StepSeconds(0.5);
   EXPECT_EQ(cam->shakeOffset, Vec3{});
   EXPECT_FALSE(go->GetComponent<CameraShake>()->enabled());
+  EXPECT_FALSE(ShakeCamera(0.3f, 0.3f, 0.8f)) << "faded, but still inside the gap of a harder blow";
   StepSeconds(0.5);
   EXPECT_TRUE(ShakeCamera(0.3f, 0.05f, 0.8f)) << "past the gap, any blow";
 }
