@@ -157,6 +157,8 @@ GameObject* Face(Transform* button, const char* name, const char* title, Ref<Tex
 
 // The advertisement mark on a face whose purchase plays one.
 void AdMark(Transform* face) { ui::AddImage(face, "img_Ad", kFaceAdIcon, "Play")->raycastTarget = false; }
+// The coin by a price, so the number reads as gold to pay.
+void CoinMark(Transform* face) { ui::AddImage(face, "img_Coin", kFaceAdIcon, "Coin")->raycastTarget = false; }
 
 }  // namespace
 
@@ -166,11 +168,13 @@ void BuildArmyShopFaces(Transform* melee, Transform* ranger, ArmyShop& shop) {
   shop.obj_FreeMelee = Face(melee, "obj_FreeMelee", "MELEE FREE", nullptr, "");
   shop.txt_countFreeMelee = ui::AddText(shop.obj_FreeMelee->transform(), "txt_countFreeMelee", kFaceValue, "0", 56);
   shop.obj_UseGoldMelee = Face(melee, "obj_UseGoldMelee", "MELEE", &shop.txt_goldMelee, "100");
+  CoinMark(shop.obj_UseGoldMelee->transform());
   shop.obj_WatchAds_Melee = Face(melee, "obj_WatchAds_Melee", "MELEE", &unused, "  FREE");
   AdMark(shop.obj_WatchAds_Melee->transform());
   shop.obj_FreeRanger = Face(ranger, "obj_FreeRanger", "RANGED FREE", nullptr, "");
   shop.txt_countFreeRanger = ui::AddText(shop.obj_FreeRanger->transform(), "txt_countFreeRanger", kFaceValue, "0", 56);
   shop.obj_UsegoldRanger = Face(ranger, "obj_UsegoldRanger", "RANGED", &shop.txt_GoldRanger, "100");
+  CoinMark(shop.obj_UsegoldRanger->transform());
   shop.obj_WatchAds_Ranger = Face(ranger, "obj_WatchAds_Ranger", "RANGED", &unused, "  FREE");
   AdMark(shop.obj_WatchAds_Ranger->transform());
   for (Ref<Text>* t : {&shop.txt_countFreeMelee, &shop.txt_countFreeRanger})

@@ -8,6 +8,7 @@
 #include "platform/physics.h"
 #include "platform/random.h"
 #include "platform/world.h"
+#include "presentation/camera_shake.h"
 #include "presentation/object_pooler.h"
 #include "presentation/sound_manager.h"
 
@@ -113,7 +114,11 @@ void SoldierBase::OnAttack() {
     StartCoroutine(IESecondAttack());
     return;
   }
-  if (Distance(transform()->position(), target->transform()->position()) <= rangeAttack_Melee) target->BeAttack(damage);
+  if (Distance(transform()->position(), target->transform()->position()) <= rangeAttack_Melee) {
+    target->BeAttack(damage);
+    // The top tiers' swings land hard enough to jolt the screen, rarely.
+    if (level >= 7) ShakeCamera(0.2f, 0.06f + 0.025f * float(level - 7), 1.5f);
+  }
   if (ObjectPooler* pool = ObjectPooler::instanceOrNull()) {
     Transform* at = target->hitPos ? target->hitPos.get() : target->transform();
     pool->SpawnFromPool("Hit_" + std::to_string(Random::Range(1, 4)), at->position(), {}, kHitEffectSeconds);
@@ -168,6 +173,7 @@ void SoldierBase::BeAttack(int dmg) {
     isAlive = false;
     SwitchState(dieBattleState.get());
     SoundManager::PlayEffect(SoundEffect::Death);
+    if (level >= 6) ShakeCamera(0.25f, 0.08f + 0.03f * float(level - 6), 1.2f);  // a strong unit's fall
   }
   if (healthBar) healthBar->ChangeValue(float(-dmg));
 }

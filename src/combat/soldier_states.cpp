@@ -8,6 +8,7 @@
 #include "platform/camera.h"
 #include "platform/log.h"
 #include "platform/time.h"
+#include "presentation/fallen_body.h"
 #include "presentation/object_pooler.h"
 
 namespace cf {
@@ -115,6 +116,7 @@ void SoldierBase_DieBattleState::EnterState(SoldierBase& s) {
   // A puff where the unit falls, so a death reads in the crowd of a battle.
   if (ObjectPooler* pool = ObjectPooler::instanceOrNull())
     pool->SpawnFromPool("DieOnRoad", s.transform()->position() + Vec3{0, 0.4f, 0}, {}, SoldierBase::kHitEffectSeconds);
+  SinkFallenModel(s.gameObject());
   Publish(UnitFell{});
 }
 

@@ -35,6 +35,22 @@ constexpr UiLayout kAdCaption = UiLayout::At({0.5f, 1}, {40, -14}, {440, 60});
 constexpr UiLayout kAdAmount = UiLayout::At({0.5f, 0}, {20, 14}, {360, 84});
 constexpr UiLayout kAdCoin = UiLayout::At({1, 0}, {-30, 22}, {70, 70});
 constexpr UiLayout kButtonRow = UiLayout::At({0.5f, 0}, {0, 30}, {860, 380});
+// The end of a level makes room at the top for its three stars (the middle
+// one larger and higher), and the lines under them move down to match.
+constexpr float kStarSide = 190;
+constexpr UiLayout kStarSlots[3] = {UiLayout::At({0.5f, 1}, {-kStarSide, -40}, {130, 130}),
+                                    UiLayout::At({0.5f, 1}, {0, -18}, {170, 170}),
+                                    UiLayout::At({0.5f, 1}, {kStarSide, -40}, {130, 130})};
+constexpr UiLayout kEndTitle = UiLayout::At({0.5f, 1}, {0, -190}, {860, 125});
+constexpr UiLayout kEndGoldLine = UiLayout::At({0.5f, 1}, {0, -318}, {620, 100});
+constexpr UiLayout kEndGoldCoin = UiLayout::At({0.5f, 1}, {-95, -330}, {76, 76});
+constexpr UiLayout kEndGoldAmount = UiLayout::At({0.5f, 1}, {110, -318}, {300, 100});
+constexpr UiLayout kEndBar = UiLayout::At({0.5f, 0.5f}, {0, -50}, {kBarWidth, 90});
+constexpr UiLayout kEndButtonRow = UiLayout::At({0.5f, 0}, {0, 30}, {860, 330});
+constexpr Color kStarSlot{0, 0, 0, 0.45f};  // an empty star: a darker shape in the panel
+// The lucky box's best prize: its coin, then the amount reading from it.
+constexpr UiLayout kBestCoin = UiLayout::At({0.5f, 1}, {-95, -222}, {76, 76});
+constexpr UiLayout kBestAmount = UiLayout::At({0.5f, 1}, {110, -200}, {300, 120});
 constexpr UiLayout kBigButton = UiLayout::At({0.5f, 1}, {0, 0}, {620, 170});
 constexpr UiLayout kSmallButton = UiLayout::At({0.5f, 0}, {0, 20}, {420, 110});
 constexpr UiLayout kSpawner = UiLayout::Centre({0, -120}, {10, 10});
@@ -93,11 +109,23 @@ GameObject* BuildEndLevel(Transform* parent) {
   PopupEndLevel* p = nullptr;
   Shell sh = MakeShell(parent, "PopupEndLevel", p);
   Transform* t = sh.table;
-  p->victoryTitleObj = ui::AddText(t, "txt_Victory", kTitle, "VICTORY!", 110, kGold)->gameObject();
-  p->loseTitleObj = ui::AddText(t, "txt_Lose", kTitle, "DEFEAT", 110, kRed)->gameObject();
-  p->earnGoldBG = ui::AddImage(t, "img_EarnGoldBG", kGoldLine, "RoundedRect", kDark);
-  p->goldEarnedTMP = ui::AddText(t, "txt_GoldEarned", kGoldLine, "0", 80, kGold);
-  RectTransform* bar = ui::AddNode(t, "bonusBar", kBar);
+  // Dark slots, and the gold stars a won level pops into them.
+  for (int i = 0; i < 3; ++i) {
+    Image* slot = ui::AddImage(t, "img_StarSlot" + std::to_string(i), kStarSlots[i], "Star", kStarSlot);
+    slot->raycastTarget = false;
+    Image* star = ui::AddImage(slot->transform(), "img_Star", UiLayout::Fill(), "Star", Color::White());
+    star->raycastTarget = false;
+    p->stars[std::size_t(i)] = star->transform();
+  }
+  p->victoryTitleObj = ui::AddText(t, "txt_Victory", kEndTitle, "VICTORY!", 100, kGold)->gameObject();
+  p->loseTitleObj = ui::AddText(t, "txt_Lose", kEndTitle, "DEFEAT", 100, kRed)->gameObject();
+  p->earnGoldBG = ui::AddImage(t, "img_EarnGoldBG", kEndGoldLine, "RoundedRect", kDark);
+  // The coin, then the amount reading from it; not on the line's background,
+  // which a lost battle's pay hides.
+  ui::AddImage(t, "img_Coin", kEndGoldCoin, "Coin")->raycastTarget = false;
+  p->goldEarnedTMP = ui::AddText(t, "txt_GoldEarned", kEndGoldAmount, "0", 72, kGold);
+  p->goldEarnedTMP->alignment = TextAlignment::MiddleLeft;
+  RectTransform* bar = ui::AddNode(t, "bonusBar", kEndBar);
   p->bonusBarRectTransform = bar;
   const Color seg[5] = {kBlue, kGreen, kOrange, kGreen, kBlue};
   const char* label[5] = {"x2", "x3", "x5", "x3", "x2"};
@@ -116,7 +144,7 @@ GameObject* BuildEndLevel(Transform* parent) {
   marker->raycastTarget = false;
   p->indicatorTransform = marker->transform();
 
-  auto group = [&](const char* name) { return ui::AddNode(t, name, kButtonRow); };
+  auto group = [&](const char* name) { return ui::AddNode(t, name, kEndButtonRow); };
   RectTransform* win = group("victory_btn");
   Button* claim = ui::AddButton(win->transform(), "ClaimButton", kBigButton, {"RoundedRect", kGreen, ""},
                                 Call(p, &PopupEndLevel::ClaimButton));
@@ -202,7 +230,9 @@ GameObject* BuildLuckyBox(Transform* parent) {
   Shell sh = MakeShell(parent, "PopupLuckyBox", p);
   Transform* t = sh.table;
   ui::AddText(t, "txt_Title", kTitle, "LUCKY BOX", 100, kGold);
-  p->bestPriceTMP = ui::AddText(t, "txt_BestPrice", kGoldLine, "0", 64, kGold);
+  ui::AddImage(t, "img_BestCoin", kBestCoin, "Coin")->raycastTarget = false;
+  p->bestPriceTMP = ui::AddText(t, "txt_BestPrice", kBestAmount, "0", 64, kGold);
+  p->bestPriceTMP->alignment = TextAlignment::MiddleLeft;
   for (int i = 0; i < 3; ++i) {
     UiLayout l = UiLayout::At({0.5f, 1}, {-130 + 130.0f * float(i), -330}, {80, 80});
     p->keys[std::size_t(i)] = ui::AddImage(t, "key_" + std::to_string(i), l, "Key", kGold)->gameObject();
@@ -229,8 +259,16 @@ GameObject* BuildLuckyBox(Transform* parent) {
   }
   p->rewardPercent = LuckyBoxTable();
   p->obj_BtnGetMoreEnable = ui::AddButton(t, "Btn_GetMore", UiLayout::At({0.5f, 0}, {-200, 20}, {380, 120}),
-                                          {"RoundedRect", kGreen, "+3 keys", 50}, Call(p, &PopupLuckyBox::Btn_GetMore))
+                                          {"RoundedRect", kGreen, "", 50}, Call(p, &PopupLuckyBox::Btn_GetMore))
                                 ->gameObject();
+  {
+    // An advertisement gives three more keys: the mark, then what it gives.
+    Transform* b = p->obj_BtnGetMoreEnable->transform();
+    Image* disc = ui::AddImage(b, "img_AdDisc", UiLayout::At({0, 0.5f}, {16, 0}, {88, 88}), "Circle", Color::White());
+    disc->raycastTarget = false;
+    ui::AddImage(disc->transform(), "img_Ad", UiLayout::Centre({0, 0}, {66, 66}), "Play")->raycastTarget = false;
+    ui::AddText(b, "txt_GetMore", UiLayout::At({1, 0.5f}, {-16, 0}, {250, 100}), "+3 KEYS", 50)->raycastTarget = false;
+  }
   p->obj_BtnGetMoreDisable =
       ui::AddImage(t, "obj_BtnGetMoreDisable", UiLayout::At({0.5f, 0}, {-200, 20}, {380, 120}), "RoundedRect", kGrey)
           ->gameObject();

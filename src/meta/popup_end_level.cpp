@@ -20,6 +20,7 @@
 #include "platform/device.h"
 #include "platform/log.h"
 #include "platform/time.h"
+#include "platform/tween.h"
 #include "platform/ui.h"
 #include "platform/world.h"
 #include "presentation/currency_counter.h"
@@ -119,6 +120,7 @@ void PopupEndLevel::Show() {
     if (PopupHost* h = Game().popups()) h->Show<PopupNoInternet>();
 
   SetActive(victoryTitleObj, isVictory);
+  PopStars();
   SetActive(loseTitleObj, !isVictory);
   if (Image* bg = earnGoldBG.get()) bg->gameObject()->SetActive(isVictory);
 
@@ -180,6 +182,20 @@ void PopupEndLevel::Show() {
   }
   Ref<GameObject> noThanks = noThanksButtonObj;
   Timer::ScheduleRealtime(this, kNoThanksDelay, [noThanks] { SetActive(noThanks, true); });
+}
+
+void PopupEndLevel::PopStars() {
+  for (std::size_t i = 0; i < stars.size(); ++i) {
+    Transform* star = stars[i].get();
+    if (!star) continue;
+    TweenSystem::Current().Kill(star->gameObject());
+    star->gameObject()->SetActive(isVictory);
+    if (!isVictory) continue;
+    // After the panel's own scale-in, one at a time, each overshooting its
+    // slot; real time, as the game may be paused under the popup.
+    star->SetLocalScale(Vec3::Zero());
+    DOScale(star, 1.0f, 0.4f).SetEase(Ease::OutBack, 2.4f).SetDelay(0.35f + 0.3f * float(i)).SetRealtime();
+  }
 }
 
 void PopupEndLevel::ReadBar() {

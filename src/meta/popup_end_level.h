@@ -50,6 +50,8 @@ class PopupEndLevel : public PopupBase {
   Ref<FlyRewardSpawner> rewardSpawner;
   std::array<Ref<GameObject>, 5> obj_Light;
   Ref<GameObject> victory_btn, lose_btn;
+  // The gold stars of a won level, popping into their slots one by one.
+  std::array<Ref<Transform>, 3> stars;
   bool isVictory = false;
   float bonus = 2;
   TweenHandle indicatorTween;
@@ -67,6 +69,8 @@ class PopupEndLevel : public PopupBase {
   void ReadBar();
   void TurnOnLight(int index);
   void FlyRewardAndChangeScene();
+  // Pops the stars in (a win) or leaves their slots empty (a loss).
+  void PopStars();
   float barWidth() const;
 
  private:

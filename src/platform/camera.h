@@ -28,7 +28,10 @@ class Camera : public Component {
   float orthographicSize = 5.0f;  // half height in world units
   float aspectOverride = 0.0f;    // 0: width / height of the screen
   Color backgroundColor{0.45f, 0.70f, 0.95f, 1.0f};
-  int depth = 0;                  // draw order among cameras
+  int depth = 0;  // draw order among cameras
+  // Look only: the renderer draws from position + shakeOffset, while rays and
+  // screen maths (a finger's drag on the board) keep the steady camera.
+  Vec3 shakeOffset{};
 
   float aspect() const;
   Mat4 viewMatrix() const;

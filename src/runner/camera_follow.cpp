@@ -55,22 +55,17 @@ void CameraFollow::LateUpdate() {
   rot = p->transform()->rotation();
   dir = rot * Vec3{0, 0, -1};
   Vec3 goal = centerpoint + Vec3{0, posOffset.y, 0} + dir.Normalized() * distanceCenter;
-  Vec3 pos = transform()->position() - shakeOffset_;  // follow from where the camera would be unshaken
+  // Along the road the camera keeps its distance exactly: easing that axis
+  // too would trail the crowd by speed / `time` (four or five units at a
+  // run) and push it up to mid-screen. Sideways and up, where the crowd
+  // moves in jolts (a steer, a jump), it eases.
+  Vec3 pos = transform()->position();
+  Vec3 gap = goal - pos;
+  Vec3 along{dir.x, 0, dir.z};
+  along = along.Normalized();
+  Vec3 snap = along * Dot(gap, along);
   float f = std::clamp(Time::deltaTime() * time, 0.0f, 1.0f);
-  pos = pos + (goal - pos) * f;
-  shakeOffset_ = {};
-  if (shakeLeft_ > 0) {
-    shakeLeft_ = std::max(0.0f, shakeLeft_ - Time::deltaTime());
-    float k = shakeStrength_ * shakeLeft_ / std::max(shakeTotal_, 1e-3f);
-    float t = float(Time::time());
-    shakeOffset_ = {std::sin(t * 71.0f) * k, std::sin(t * 53.0f + 1.3f) * k * 0.6f, 0};
-  }
-  transform()->SetPosition(pos + shakeOffset_);
-}
-
-void CameraFollow::Shake(float seconds, float strength) {
-  shakeLeft_ = shakeTotal_ = std::max(seconds, 0.0f);
-  shakeStrength_ = strength;
+  transform()->SetPosition(pos + snap + (gap - snap) * f);
 }
 
 }  // namespace cf

@@ -32,13 +32,6 @@ class CameraFollow : public Singleton<CameraFollow> {
   void Awake() override;
   void CalculateCenterOfCrowd();
   void LateUpdate() override;
-  // A short, fading shake on top of the follow (a barrel going up). Look
-  // only: a smooth wobble from the clock, no draws from the game's random.
-  void Shake(float seconds, float strength);
-
- private:
-  float shakeLeft_ = 0, shakeTotal_ = 0, shakeStrength_ = 0;
-  Vec3 shakeOffset_{};
 };
 
 }  // namespace cf

@@ -10,7 +10,7 @@
 #include "platform/physics.h"
 #include "platform/time.h"
 #include "platform/tween.h"
-#include "runner/camera_follow.h"
+#include "presentation/camera_shake.h"
 
 namespace cf {
 
@@ -18,7 +18,7 @@ void TNT::Explode() {
   if (exploded_) return;
   exploded_ = true;
   if (colTrap) colTrap->SetEnabled(false);
-  if (CameraFollow* follow = CameraFollow::instanceOrNull()) follow->Shake(0.4f, 0.35f);
+  ShakeCamera(0.4f, 0.35f);
   for (float x : {-1.76f, 1.76f}) {
     if (!Templates::Has(fxExplode.name)) break;
     if (GameObject* fx = Templates::Instantiate(fxExplode, transform())) {

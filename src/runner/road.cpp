@@ -32,7 +32,7 @@ constexpr Color kGateRed{1.0f, 0.22f, 0.20f, 0.5f};
 constexpr Color kRoadColour{0.36f, 0.38f, 0.44f, 1.0f};
 constexpr Color kPitColour{0.45f, 0.32f, 0.22f, 1.0f};  // earth walls of a hole
 constexpr float kPitDepth = 3.0f;                       // down to the ground under the causeway
-constexpr Vec3 kRunCameraEuler{29.0f, 180.0f, 0};
+constexpr Vec3 kRunCameraEuler{27.5f, 180.0f, 0};
 constexpr float kJumpUpLead = 1.5f;  // from the jump-up switch to a raised block
 
 MultiGate* BuildGate(Transform* parent, Vec3 position, int value) {

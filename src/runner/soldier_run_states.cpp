@@ -12,6 +12,7 @@
 #include "platform/render_scene.h"
 #include "platform/tween.h"
 #include "platform/world.h"
+#include "presentation/fallen_body.h"
 #include "presentation/feedback.h"
 #include "presentation/object_pooler.h"
 #include "presentation/soldier_model.h"
@@ -172,6 +173,8 @@ void SoldierBase_DieRunState::EnterState(SoldierBase& s) {
     s.SetColliderTrigger(true);
   } else {
     SpawnEffect("DieOnRoad", s.transform()->position(), kDieEffectEuler);
+    // A trap's victim falls over where it was hit; a gate's or a blast's just vanishes in the poof.
+    if (s.dieType == SoldierDieType::Trap) DropFallenBody(s.gameObject());
     s.gameObject()->SetActive(false);
   }
   Player* p = Player::instanceOrNull();

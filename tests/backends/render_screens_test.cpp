@@ -18,6 +18,7 @@
 #include "core/game_context.h"
 #include "core/popup_base.h"
 #include "core/popup_host.h"
+#include "level/level_manager.h"
 #include "meta/meta_popups.h"
 #include "meta/popup_end_level.h"
 #include "platform/camera.h"
@@ -27,6 +28,7 @@
 #include "platform/ui_input.h"
 #include "platform/ui_rect.h"
 #include "runner/camera_follow.h"
+#include "runner/player.h"
 #include "runner/road.h"
 #include "test_support.h"
 
@@ -183,7 +185,7 @@ TEST_F(RenderScreensTest, RunBoardBattleAndRewardAsThePlayerSeesThem) {
   Vec3 crowd = follow->centerpoint;
   Vec3 vc = Viewport(crowd);
   EXPECT_GT(vc.y, 0.08f);
-  EXPECT_LT(vc.y, 0.45f) << "the crowd stands in the lower part of the screen";
+  EXPECT_LT(vc.y, 0.30f) << "the crowd stands in the lower third of the screen";
   GameObject* obstacles = GameObject::Find("Obstacles");
   ASSERT_NE(obstacles, nullptr);
   std::vector<MultiGate*> gates;
@@ -218,7 +220,8 @@ TEST_F(RenderScreensTest, RunBoardBattleAndRewardAsThePlayerSeesThem) {
 
   // The battle at its busiest: both armies, bars, hit sparks.
   // The first merge brings up the new soldier's card; closed, the board is the player's again.
-  Run("tap Btn_BuyMelee\nwait 1\ndrag-cell 0 2 1 2\nuntil popup=PopupNewCharacter 3\nwait 1\ntap Btn_Ok\nwait 0.5\ntap Btn_Fight\nwait 1.6\n");
+  Run("tap Btn_BuyMelee\nwait 1\ndrag-cell 0 2 1 2\nuntil popup=PopupNewCharacter 3\nwait 1\ntap Btn_Ok\nwait 0.5\ntap "
+      "Btn_Fight\nwait 1.6\n");
   const int battleCalls = Draw();
 
   // The reward popup: no HUD element drawn over its title or its buttons.
@@ -231,6 +234,71 @@ TEST_F(RenderScreensTest, RunBoardBattleAndRewardAsThePlayerSeesThem) {
   RecordProperty("drawCallsBattle", battleCalls);
   RecordProperty("drawCallsPopup", popupCalls);
 }
+
+// The run's framing at several moments of an early, a middle and a later
+// level (a different road and theme each): the crowd in the lower third of
+// the frame and under no UI, and the next gate or trap ahead above it,
+// inside the frame and under no UI either.
+class RunFramingTest : public RenderScreensTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(RunFramingTest, CrowdInTheLowerThirdAndTheRoadAheadInView) {
+  const int level = GetParam();
+  std::string start;
+  if (level > 1)
+    start = "save set level " + std::to_string(level) + "\nsave set allLevelWin " + std::to_string(level) + "\n";
+  start += "consent yes\nuntil scene=Main 10\n";
+  // Past level 7 the rating request and the challenge's first unlock come up first.
+  if (level >= 7)
+    start +=
+        "until popup=PopupRateGame 10\nwait 1\ntap Btn_Below5Stars\nuntil popup=PopupDailyChallenge 10\nwait "
+        "1\ntap Btn_Close\n";
+  Run(start + "wait 1\ntap Btn_Start\n");
+  int moments = 0;
+  for (float step : {1.0f, 1.5f, 2.0f, 2.5f}) {
+    Run("wait " + std::to_string(step) + "\n");
+    LevelManager* lm = LevelManager::instanceOrNull();
+    Player* player = Player::instanceOrNull();
+    CameraFollow* follow = CameraFollow::instanceOrNull();
+    if (!lm || lm->levelState != LevelState::RunMode || !player || player->baseSoldiers.empty() || !follow) break;
+    ++moments;
+    SCOPED_TRACE("level " + std::to_string(level) + ", moment " + std::to_string(moments));
+    Draw();
+    const Vec3 crowd = follow->centerpoint;
+    const Vec3 vc = Viewport(crowd);
+    EXPECT_LT(vc.y, 0.30f) << "the crowd stands in the lower third";
+    EXPECT_GT(vc.x, 0.15f);
+    EXPECT_LT(vc.x, 0.85f);
+    GameObject* overCrowd = UiOver(crowd);
+    EXPECT_EQ(overCrowd, nullptr) << "the crowd lies under " << overCrowd->name;
+
+    // The nearest gate or trap ahead, at the height a player reads it.
+    const Vec3 fwd = player->transform()->forward();
+    Vec3 next{};
+    float nearest = 1e9f;
+    auto consider = [&](GameObject* go, float height) {
+      if (!go->activeInHierarchy()) return;
+      Vec3 p = go->transform()->position();
+      float ahead = Dot(p - crowd, fwd);
+      if (ahead > 2.0f && ahead < nearest) {
+        nearest = ahead;
+        next = p + Vec3{0, height, 0};
+      }
+    };
+    for (GameObject* g : GameObject::FindGameObjectsWithTag("Gate")) consider(g, 1.65f);
+    for (GameObject* t : GameObject::FindGameObjectsWithTag("Trap")) consider(t, 0.3f);
+    if (nearest > 40.0f) continue;  // the road's last stretch: the arena is what lies ahead
+    const Vec3 vn = Viewport(next);
+    EXPECT_GT(vn.y, vc.y) << "what comes next is above the crowd";
+    EXPECT_LT(vn.y, 0.88f) << "what comes next is below the counters";
+    EXPECT_GT(vn.x, 0.02f);
+    EXPECT_LT(vn.x, 0.98f);
+    GameObject* overNext = UiOver(next);
+    EXPECT_EQ(overNext, nullptr) << "what comes next lies under " << overNext->name;
+  }
+  EXPECT_GE(moments, 3) << "the run ended before the framing was seen";
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, RunFramingTest, ::testing::Values(1, 8, 25));
 
 // The other end of a level: a lost battle's popup, and the busiest battle
 // the board allows (fifteen high-level soldiers against level 45's army).

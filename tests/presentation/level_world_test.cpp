@@ -7,8 +7,12 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/camera.h"
 #include "platform/render_scene.h"
+#include "presentation/camera_shake.h"
+#include "presentation/fallen_body.h"
 #include "presentation/feedback.h"
+#include "presentation/procedural_rig.h"
 #include "presentation/soldier_model.h"
 #include "test_support.h"
 
@@ -140,6 +144,69 @@ TEST_F(LevelWorldTest, FeedbackPiecesEndByThemselves) {
   StepSeconds(0.5);
   EXPECT_EQ(panel->color, (Color{0.2f, 0.5f, 1, 0.5f}));
   EXPECT_FLOAT_EQ(panel->emission, 0.0f);
+}
+
+// A road death's body leaves the unit the game switches off, falls, sinks
+// and is gone; a battle death's model sinks where it fell and stops drawing.
+TEST_F(LevelWorldTest, FallenBodiesFallSinkAndGo) {
+  GameObject* unit = GameObject::Create("Unit");
+  unit->transform()->SetPosition({2, 0, -5});
+  BuildSoldierModel(unit->transform(), DefaultSoldierLook(0, 2, Team::Player));
+  ProceduralRig* rig = unit->GetComponentInChildren<ProceduralRig>();
+  ASSERT_NE(rig, nullptr);
+  DropFallenBody(unit);
+  unit->SetActive(false);
+  GameObject* body = GameObject::Find("FallenBody");
+  ASSERT_NE(body, nullptr);
+  EXPECT_EQ(rig->transform()->parent(), body->transform()) << "the model left the unit";
+  EXPECT_EQ(rig->transform()->position(), (Vec3{2, 0, -5})) << "and lies where the unit died";
+  StepSeconds(0.4);
+  EXPECT_LT(rig->lastPose().bodyPitch, -60.0f) << "it has toppled over";
+  StepSeconds(1.2);
+  EXPECT_LT(body->transform()->position().y, -0.5f) << "it sinks";
+  StepSeconds(0.3);
+  EXPECT_FALSE(body->activeSelf()) << "and is gone";
+
+  // A spike bed taking a whole row: six bodies fall, the rest only vanish.
+  int fell = 0;
+  for (int i = 0; i < 8; ++i) {
+    GameObject* u = GameObject::Create("Row");
+    BuildSoldierModel(u->transform(), DefaultSoldierLook(0, 1, Team::Player));
+    DropFallenBody(u);
+    fell += u->GetComponentInChildren<ProceduralRig>(true) == nullptr;
+  }
+  EXPECT_EQ(fell, 6);
+
+  GameObject* fighter = GameObject::Create("Fighter");
+  GameObject* model = BuildSoldierModel(fighter->transform(), DefaultSoldierLook(1, 4, Team::Enemy));
+  SinkFallenModel(fighter, 0.5f);
+  StepSeconds(0.4);
+  EXPECT_FLOAT_EQ(model->transform()->localPosition().y, 0.0f) << "lies still first";
+  StepSeconds(1.0);
+  EXPECT_FALSE(model->activeSelf()) << "gone under the ground and no longer drawn";
+  EXPECT_TRUE(fighter->activeSelf()) << "the unit itself is the game's";
+}
+
+// A shake moves only the drawn view, fades to nothing and switches itself
+// off; a weaker request soon after the last is refused, a stronger one taken.
+TEST_F(LevelWorldTest, AShakeMovesTheDrawnViewOnlyAndEnds) {
+  GameObject* go = GameObject::Create("Cam");
+  go->tag = "MainCamera";
+  Camera* cam = go->AddComponent<Camera>();
+  go->transform()->SetPosition({0, 10, 5});
+  EXPECT_TRUE(ShakeCamera(0.3f, 0.2f, 0.8f));
+  StepSeconds(0.05);
+  EXPECT_GT(cam->shakeOffset.Length(), 0.0f);
+  EXPECT_LE(cam->shakeOffset.Length(), 0.2f * 1.17f);
+  EXPECT_EQ(go->transform()->position(), (Vec3{0, 10, 5}));
+  EXPECT_FALSE(ShakeCamera(0.3f, 0.05f, 0.8f)) << "a weaker blow right after";
+  EXPECT_TRUE(ShakeCamera(0.3f, 0.4f, 0.8f)) << "a stronger one";
+  StepSeconds(0.5);
+  EXPECT_EQ(cam->shakeOffset, Vec3{});
+  EXPECT_FALSE(go->GetComponent<CameraShake>()->enabled());
+  EXPECT_FALSE(ShakeCamera(0.3f, 0.3f, 0.8f)) << "faded, but still inside the gap of a harder blow";
+  StepSeconds(0.5);
+  EXPECT_TRUE(ShakeCamera(0.3f, 0.05f, 0.8f)) << "past the gap, any blow";
 }
 
 }  // namespace

@@ -602,8 +602,9 @@ void Renderer::Render(World& w, int width, int height) {
     float savedAspect = cam->aspectOverride;
     if (savedAspect <= 0) cam->aspectOverride = float(width) / float(height);
     viewProj = cam->projectionMatrix() * cam->viewMatrix();
+    if (!(cam->shakeOffset == Vec3{})) viewProj = viewProj * Mat4::TRS(-cam->shakeOffset, Quat{}, Vec3::One());
     cam->aspectOverride = savedAspect;
-    camPos = cam->transform()->position();
+    camPos = cam->transform()->position() + cam->shakeOffset;
     camFwd = cam->transform()->forward();
     r.warnedNoCamera = false;
   } else {
