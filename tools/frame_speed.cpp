@@ -6,16 +6,23 @@
 // still being compiled up) and the steady state after them: mean and worst
 // microseconds a frame.
 //
-//   build/release/cf_frame_speed [frames]
-//   node --no-experimental-fetch build/web/frame_speed.js [frames]
+// The web page runs a code warm-up behind its loading screen before anyone
+// can play (presentation/code_warm_up.h); so does this tool before its
+// scenes, in both builds, and prints what it took. `--cold` leaves it out,
+// to see the compile-up it hides.
+//
+//   build/release/cf_frame_speed [frames] [--cold]
+//   node --no-experimental-fetch build/web/frame_speed.js [frames] [--cold]
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "../bench/level_scenes.h"
 #include "platform/log.h"
+#include "presentation/code_warm_up.h"
 
 using namespace cf;
 
@@ -62,8 +69,22 @@ void Scene(const char* name, Setup setup, int frames) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  int frames = argc > 1 ? std::max(241, std::stoi(argv[1])) : 1000;
+  int frames = 1000;
+  bool cold = false;
+  for (int i = 1; i < argc; ++i) {
+    if (std::string(argv[i]) == "--cold")
+      cold = true;
+    else
+      frames = std::max(241, std::atoi(argv[i]));
+  }
   Log::SetEcho(false);
+  if (!cold) {
+    auto t0 = std::chrono::steady_clock::now();
+    CodeWarmUp warmUp;
+    warmUp.RunToEnd();
+    std::printf("frame_speed warm-up %d frames %.1f ms\n", warmUp.framesRun(),
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+  }
   Scene(
       "crowd300",
       [](World& w) {

@@ -1,0 +1,53 @@
+// Code warm-up: a browser runs WebAssembly first through a quick baseline
+// compiler and swaps in optimised code only for functions that have run a
+// while, so the first seconds of play are the slowest of the session. While
+// the loading screen waits anyway, the web build runs the engine's hottest
+// code here — bodies colliding and pushing, transform hierarchies moved,
+// soldier models built, posed by their rigs and destroyed — in a scratch
+// world nobody sees, a few milliseconds a frame, so that code is optimised
+// before the player's first run frame.
+//
+// It touches no game state: its own World (made current only while it
+// works, the caller's world restored after), no Random, no services, no UI.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+namespace cf {
+
+class World;
+class GameObject;
+
+class CodeWarmUp {
+ public:
+  // `frames`: how many scratch frames make the whole warm-up.
+  explicit CodeWarmUp(int frames = kDefaultFrames);
+  ~CodeWarmUp();
+  CodeWarmUp(const CodeWarmUp&) = delete;
+  CodeWarmUp& operator=(const CodeWarmUp&) = delete;
+
+  // Works until about `budgetMs` of wall time has gone (at least one step)
+  // and answers whether any work is left; the scratch world is gone once
+  // it is done.
+  bool Run(double budgetMs);
+  // Everything at once (what a loading screen would spread over its frames).
+  void RunToEnd();
+  bool done() const { return done_; }
+  int framesRun() const { return frame_; }
+
+  static constexpr int kDefaultFrames = 240;
+  static constexpr int kUnits = 240;
+
+ private:
+  void Step();
+  void AddUnit();
+  void Finish();
+
+  std::unique_ptr<World> world_;
+  std::vector<GameObject*> units_;
+  int frames_, frame_ = 0, made_ = 0;
+  bool done_ = false;
+};
+
+}  // namespace cf
