@@ -15,7 +15,7 @@
 // While the loading screen is up, each frame also gives a few milliseconds
 // to a code warm-up (presentation/code_warm_up.h), so the browser has
 // optimised the engine's hot code before the first run; it counts in the
-// frame's time like any other work.
+// frame's time like any other work (`?warmup=0` leaves it out).
 // The page's `?settings=JSON` is the web's --settings: a partial settings
 // document laid over content/settings.json (tests point services at loopback).
 #include <emscripten.h>
@@ -236,7 +236,9 @@ int main() {
   }
   g_app = &app;
   g_bootDoneMs = emscripten_get_now();
-  g_warmUp = std::make_unique<CodeWarmUp>();
+  // `?warmup=0` leaves the warm-up out, to compare a start with and without it.
+  if (emscripten_run_script_int("new URLSearchParams(location.search).get('warmup') === '0' ? 1 : 0") == 0)
+    g_warmUp = std::make_unique<CodeWarmUp>();
   emscripten_set_main_loop(Frame, 0, 1);
   return 0;
 }
