@@ -12,7 +12,7 @@
 // the game's own buttons as a finger would. The status also carries the
 // longest frame of work after the first (worstFrameMs) and how many took
 // over 16 ms: a frame the browser would drop.
-// While the loading screen is up, each frame also gives a few milliseconds
+// While the loading screen is up, each frame also gives up to 3 ms
 // to a code warm-up (presentation/code_warm_up.h), so the browser has
 // optimised the engine's hot code before the first run; it counts in the
 // frame's time like any other work (`?warmup=0` leaves it out).
@@ -53,7 +53,7 @@ long g_worstFrame = 0, g_slowFrames = 0, g_framesRun = 0;
 std::unique_ptr<CodeWarmUp> g_warmUp;
 int g_warmUpFrames = 0;  // scratch frames the warm-up ran (cf_status)
 // What the warm-up may add to a loading-screen frame.
-constexpr double kWarmUpMsPerFrame = 4.0;
+constexpr double kWarmUpMsPerFrame = 3.0;
 
 void Frame() {
   if (!g_app || !g_app->running()) return;

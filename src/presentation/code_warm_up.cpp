@@ -28,10 +28,10 @@ class Entered {
 constexpr const char* kStates[] = {"idle", "run", "attack", "die", "victory", "gethit"};
 // Units built (and as many destroyed) a frame once the crowd is complete: a
 // gate's spawns and a trap's deaths.
-constexpr int kTurnover = 4;
+constexpr int kTurnover = 2;
 // Units built per frame while the crowd fills, so no frame of the loading
 // screen builds hundreds of models at once.
-constexpr int kBuildPerFrame = 16;
+constexpr int kBuildPerFrame = 4;
 
 }  // namespace
 
@@ -87,10 +87,14 @@ void CodeWarmUp::Step() {
 }
 
 bool CodeWarmUp::Run(double budgetMs) {
-  const auto start = std::chrono::steady_clock::now();
-  while (!done_) {
+  using Clock = std::chrono::steady_clock;
+  const auto start = Clock::now();
+  auto since = [](Clock::time_point t) { return std::chrono::duration<double, std::milli>(Clock::now() - t).count(); };
+  for (bool first = true; !done_; first = false) {
+    if (!first && since(start) + lastStepMs_ > budgetMs) break;
+    const auto t0 = Clock::now();
     Step();
-    if (std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count() >= budgetMs) break;
+    lastStepMs_ = since(t0);
   }
   return !done_;
 }

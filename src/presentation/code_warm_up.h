@@ -27,9 +27,10 @@ class CodeWarmUp {
   CodeWarmUp(const CodeWarmUp&) = delete;
   CodeWarmUp& operator=(const CodeWarmUp&) = delete;
 
-  // Works until about `budgetMs` of wall time has gone (at least one step)
-  // and answers whether any work is left; the scratch world is gone once
-  // it is done.
+  // Works until about `budgetMs` of wall time has gone and answers whether
+  // any work is left; the scratch world is gone once it is done. A step is
+  // begun only while the last one would still fit (the first call always
+  // runs one), so a slice overruns its budget by at most one small step.
   bool Run(double budgetMs);
   // Everything at once (what a loading screen would spread over its frames).
   void RunToEnd();
@@ -37,7 +38,7 @@ class CodeWarmUp {
   int framesRun() const { return frame_; }
 
   static constexpr int kDefaultFrames = 240;
-  static constexpr int kUnits = 240;
+  static constexpr int kUnits = 120;
 
  private:
   void Step();
@@ -47,6 +48,7 @@ class CodeWarmUp {
   std::unique_ptr<World> world_;
   std::vector<GameObject*> units_;
   int frames_, frame_ = 0, made_ = 0;
+  double lastStepMs_ = 0;
   bool done_ = false;
 };
 
