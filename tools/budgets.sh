@@ -52,10 +52,10 @@ for i in $(seq 1 "$runs"); do
   "${pin[@]}" "$rel/startup_bench" --benchmark_format=json >"$out/startup.$i.json" 2>/dev/null
   "${pin[@]}" "$rel/cf_frame_speed" >"$out/native_speed.$i.txt" 2>/dev/null
   "${pin[@]}" "$rel/crowdforge" --bot --seed 1 --frame-stats >"$out/bot.$i.txt" 2>/dev/null
-  "${pin[@]}" "$rel/cf_frame_speed" --cold >"$out/native_cold.$i.txt" 2>/dev/null
+  "${pin[@]}" "$rel/cf_frame_speed" --warm-up >"$out/native_warm.$i.txt" 2>/dev/null
   if [ "$web" = 1 ]; then
     "${pin[@]}" node --no-experimental-fetch "$root/build/web/frame_speed.js" >"$out/wasm_speed.$i.txt" 2>/dev/null
-    "${pin[@]}" node --no-experimental-fetch "$root/build/web/frame_speed.js" --cold >"$out/wasm_cold.$i.txt" 2>/dev/null
+    "${pin[@]}" node --no-experimental-fetch "$root/build/web/frame_speed.js" --warm-up >"$out/wasm_warm.$i.txt" 2>/dev/null
   fi
 done
 if [ "$instr" = 1 ]; then
@@ -169,8 +169,8 @@ def ratios(which, native="native_speed", wasm="wasm_speed"):
                 out_vals.append(float(w.group(k)) / float(n.group(k)))
     return out_vals
 row("wasm / native, real frames, steady state", "<= 1.5 x", ratios("steady"), "x", fmt="{:.2f}")
-row("wasm / native, real frames, first 240 frames (after the loading screen's warm-up)", "<= 1.5 x", ratios("first"), "x", fmt="{:.2f}")
-row("wasm / native, first 240 frames without the warm-up", "<= 1.5 x", ratios("first", "native_cold", "wasm_cold"), "x", fmt="{:.2f}")
+row("wasm / native, real frames, first 240 frames", "<= 1.5 x", ratios("first"), "x", fmt="{:.2f}")
+row("wasm / native, first 240 frames after the code warm-up (off in the page)", "<= 1.5 x", ratios("first", "native_warm", "wasm_warm"), "x", fmt="{:.2f}")
 
 pages = []
 for f in sorted(glob.glob(os.path.join(out, "page.*.json"))):

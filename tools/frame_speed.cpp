@@ -6,13 +6,12 @@
 // still being compiled up) and the steady state after them: mean and worst
 // microseconds a frame.
 //
-// The web page runs a code warm-up behind its loading screen before anyone
-// can play (presentation/code_warm_up.h); so does this tool before its
-// scenes, in both builds, and prints what it took. `--cold` leaves it out,
-// to see the compile-up it hides.
+// `--warm-up` first runs the code warm-up the page can run behind its
+// loading screen (presentation/code_warm_up.h, the page's ?warmup=1) and
+// prints what it took, to see what it does to the first frames.
 //
-//   build/release/cf_frame_speed [frames] [--cold]
-//   node --no-experimental-fetch build/web/frame_speed.js [frames] [--cold]
+//   build/release/cf_frame_speed [frames] [--warm-up]
+//   node --no-experimental-fetch build/web/frame_speed.js [frames] [--warm-up]
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -70,15 +69,15 @@ void Scene(const char* name, Setup setup, int frames) {
 
 int main(int argc, char** argv) {
   int frames = 1000;
-  bool cold = false;
+  bool warm = false;
   for (int i = 1; i < argc; ++i) {
-    if (std::string(argv[i]) == "--cold")
-      cold = true;
+    if (std::string(argv[i]) == "--warm-up")
+      warm = true;
     else
       frames = std::max(241, std::atoi(argv[i]));
   }
   Log::SetEcho(false);
-  if (!cold) {
+  if (warm) {
     auto t0 = std::chrono::steady_clock::now();
     CodeWarmUp warmUp;
     warmUp.RunToEnd();

@@ -12,10 +12,11 @@
 // the game's own buttons as a finger would. The status also carries the
 // longest frame of work after the first (worstFrameMs) and how many took
 // over 16 ms: a frame the browser would drop.
-// While the loading screen is up, each frame also gives up to 3 ms
-// to a code warm-up (presentation/code_warm_up.h), so the browser has
-// optimised the engine's hot code before the first run; it counts in the
-// frame's time like any other work (`?warmup=0` leaves it out).
+// `?warmup=1` turns on a code warm-up behind the loading screen: each
+// frame gives up to 3 ms to presentation/code_warm_up.h, counted in the
+// frame's time like any other work. It is off by default: measured on the
+// machines we have, it added slow loading-screen frames and did not make
+// the first run frames faster.
 // The page's `?settings=JSON` is the web's --settings: a partial settings
 // document laid over content/settings.json (tests point services at loopback).
 #include <emscripten.h>
@@ -236,8 +237,7 @@ int main() {
   }
   g_app = &app;
   g_bootDoneMs = emscripten_get_now();
-  // `?warmup=0` leaves the warm-up out, to compare a start with and without it.
-  if (emscripten_run_script_int("new URLSearchParams(location.search).get('warmup') === '0' ? 1 : 0") == 0)
+  if (emscripten_run_script_int("new URLSearchParams(location.search).get('warmup') === '1' ? 1 : 0") == 1)
     g_warmUp = std::make_unique<CodeWarmUp>();
   emscripten_set_main_loop(Frame, 0, 1);
   return 0;

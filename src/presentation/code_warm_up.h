@@ -1,11 +1,14 @@
 // Code warm-up: a browser runs WebAssembly first through a quick baseline
 // compiler and swaps in optimised code only for functions that have run a
-// while, so the first seconds of play are the slowest of the session. While
-// the loading screen waits anyway, the web build runs the engine's hottest
-// code here — bodies colliding and pushing, transform hierarchies moved,
-// soldier models built, posed by their rigs and destroyed — in a scratch
-// world nobody sees, a few milliseconds a frame, so that code is optimised
-// before the player's first run frame.
+// while, so the first seconds of play are the slowest of the session. This
+// runs the engine's hottest code — bodies colliding and pushing, transform
+// hierarchies moved, soldier models built, posed by their rigs and
+// destroyed — in a scratch world nobody sees, a slice at a time, so a
+// loading screen can have it compiled before play.
+//
+// The page runs it only when asked (?warmup=1): on the machines we measured
+// it on, it added slow loading-screen frames and the first run frames after
+// it were no faster (frame_speed --warm-up shows both).
 //
 // It touches no game state: its own World (made current only while it
 // works, the caller's world restored after), no Random, no services, no UI.
