@@ -56,8 +56,10 @@ for i in $(seq 1 "$runs"); do
     >"$out/statue.$i.json" 2>/dev/null
   "${pin[@]}" "$rel/cf_frame_speed" >"$out/native_speed.$i.txt" 2>/dev/null
   "${pin[@]}" "$rel/crowdforge" --bot --seed 1 --frame-stats >"$out/bot.$i.txt" 2>/dev/null
+  "${pin[@]}" "$rel/cf_frame_speed" --warm-up >"$out/native_warm.$i.txt" 2>/dev/null
   if [ "$web" = 1 ]; then
     "${pin[@]}" node --no-experimental-fetch "$root/build/web/frame_speed.js" >"$out/wasm_speed.$i.txt" 2>/dev/null
+    "${pin[@]}" node --no-experimental-fetch "$root/build/web/frame_speed.js" --warm-up >"$out/wasm_warm.$i.txt" 2>/dev/null
   fi
 done
 if [ "$instr" = 1 ]; then
@@ -170,14 +172,14 @@ row("headless full level 45 (cold process, won)", ">= 1000 x", bench("level", "B
 row("native peak RSS for a whole level", "<= 64 MB", bench("level", "BM_WholeLevel/1", "peak_rss_mb") + bench("level", "BM_WholeLevel/45", "peak_rss_mb"), "MB")
 row("bot, sixty levels: worst frame outside loads", "<= 0.5 ms", text("bot", r"^frame-stats all: .* worst ([\d.]+) ms"), "ms")
 
-def ratios(which):
+def ratios(which, native="native_speed", wasm="wasm_speed"):
     out_vals = []
     for i in range(1, runs + 1):
         for scene in ("crowd300", "battle"):
             pat = r"frame_speed %s .*first 240: mean ([\d.]+) us worst ([\d.]+) us \| steady \(\d+\): mean ([\d.]+) us" % scene
             try:
-                n = re.search(pat, open(os.path.join(out, "native_speed.%d.txt" % i)).read())
-                w = re.search(pat, open(os.path.join(out, "wasm_speed.%d.txt" % i)).read())
+                n = re.search(pat, open(os.path.join(out, "%s.%d.txt" % (native, i))).read())
+                w = re.search(pat, open(os.path.join(out, "%s.%d.txt" % (wasm, i))).read())
             except OSError:
                 continue
             if n and w:
@@ -186,6 +188,7 @@ def ratios(which):
     return out_vals
 row("wasm / native, real frames, steady state", "<= 1.5 x", ratios("steady"), "x", fmt="{:.2f}")
 row("wasm / native, real frames, first 240 frames", "<= 1.5 x", ratios("first"), "x", fmt="{:.2f}")
+row("wasm / native, first 240 frames after the code warm-up (off in the page)", "<= 1.5 x", ratios("first", "native_warm", "wasm_warm"), "x", fmt="{:.2f}")
 
 pages = []
 for f in sorted(glob.glob(os.path.join(out, "page.*.json"))):

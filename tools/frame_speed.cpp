@@ -6,16 +6,22 @@
 // still being compiled up) and the steady state after them: mean and worst
 // microseconds a frame.
 //
-//   build/release/cf_frame_speed [frames]
-//   node --no-experimental-fetch build/web/frame_speed.js [frames]
+// `--warm-up` first runs the code warm-up the page can run behind its
+// loading screen (presentation/code_warm_up.h, the page's ?warmup=1) and
+// prints what it took, to see what it does to the first frames.
+//
+//   build/release/cf_frame_speed [frames] [--warm-up]
+//   node --no-experimental-fetch build/web/frame_speed.js [frames] [--warm-up]
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "../bench/level_scenes.h"
 #include "platform/log.h"
+#include "presentation/code_warm_up.h"
 
 using namespace cf;
 
@@ -62,8 +68,22 @@ void Scene(const char* name, Setup setup, int frames) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  int frames = argc > 1 ? std::max(241, std::stoi(argv[1])) : 1000;
+  int frames = 1000;
+  bool warm = false;
+  for (int i = 1; i < argc; ++i) {
+    if (std::string(argv[i]) == "--warm-up")
+      warm = true;
+    else
+      frames = std::max(241, std::atoi(argv[i]));
+  }
   Log::SetEcho(false);
+  if (warm) {
+    auto t0 = std::chrono::steady_clock::now();
+    CodeWarmUp warmUp;
+    warmUp.RunToEnd();
+    std::printf("frame_speed warm-up %d frames %.1f ms\n", warmUp.framesRun(),
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+  }
   Scene(
       "crowd300",
       [](World& w) {

@@ -12,6 +12,11 @@
 // the game's own buttons as a finger would. The status also carries the
 // longest frame of work after the first (worstFrameMs) and how many took
 // over 16 ms: a frame the browser would drop.
+// `?warmup=1` turns on a code warm-up behind the loading screen: each
+// frame gives up to 3 ms to presentation/code_warm_up.h, counted in the
+// frame's time like any other work. It is off by default: measured on the
+// machines we have, it added slow loading-screen frames and did not make
+// the first run frames faster.
 // The page's `?settings=JSON` is the web's --settings: a partial settings
 // document laid over content/settings.json (tests point services at loopback).
 #include <emscripten.h>
@@ -25,6 +30,7 @@
 #include "app/app.h"
 #include "backends/web/web_backend.h"
 #include "backends/web/web_store.h"
+#include "boot/game.h"
 #include "platform/device.h"
 #include "platform/font.h"
 #include "platform/http.h"
@@ -32,6 +38,7 @@
 #include "platform/replay_log.h"
 #include "platform/store.h"
 #include "platform/ui.h"
+#include "presentation/code_warm_up.h"
 
 using namespace cf;
 
@@ -44,11 +51,22 @@ nlohmann::json g_http;  // the last cf_http_probe result
 Ref<RectTransform> g_probeButton;
 double g_worstFrameMs = 0, g_mainStartMs = 0, g_bootDoneMs = 0;
 long g_worstFrame = 0, g_slowFrames = 0, g_framesRun = 0;
+std::unique_ptr<CodeWarmUp> g_warmUp;
+int g_warmUpFrames = 0;  // scratch frames the warm-up ran (cf_status)
+// What the warm-up may add to a loading-screen frame.
+constexpr double kWarmUpMsPerFrame = 3.0;
 
 void Frame() {
   if (!g_app || !g_app->running()) return;
   double t0 = emscripten_get_now();
   g_app->Frame();
+  if (g_warmUp && g_framesRun > 0) {
+    // Only behind the loading screen (and never in the first frame): once
+    // the game moves on, play has the frames to itself.
+    const bool more = g_app->world().activeSceneName() == kFirstScene && g_warmUp->Run(kWarmUpMsPerFrame);
+    g_warmUpFrames = g_warmUp->framesRun();
+    if (!more) g_warmUp.reset();
+  }
   double ms = emscripten_get_now() - t0;
   // The first frame is the start-up's (its own figure, firstFrameMs).
   if (++g_framesRun > 1) {
@@ -85,6 +103,7 @@ EMSCRIPTEN_KEEPALIVE const char* cf_status() {
     j["bootDoneMs"] = g_bootDoneMs;
     j["worstFrame"] = g_worstFrame;
     j["slowFrames"] = g_slowFrames;
+    j["warmUpFrames"] = g_warmUpFrames;
     const ScreenInsets& in = Screen::safeAreaInsets();
     j["safeArea"] = {in.top, in.right, in.bottom, in.left};
     j["vibrations"] = Haptics::requests();
@@ -218,6 +237,8 @@ int main() {
   }
   g_app = &app;
   g_bootDoneMs = emscripten_get_now();
+  if (emscripten_run_script_int("new URLSearchParams(location.search).get('warmup') === '1' ? 1 : 0") == 1)
+    g_warmUp = std::make_unique<CodeWarmUp>();
   emscripten_set_main_loop(Frame, 0, 1);
   return 0;
 }

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstring>
 #include <limits>
+#include <type_traits>
 
 namespace cf {
 namespace {
@@ -20,20 +21,60 @@ std::string ShortReason(const nlohmann::json::parse_error& e) {
   return what;
 }
 
+// Builds the document through nlohmann's SAX interface with its DOM builder
+// told not to throw, keeping the parse error it reports: the web build
+// compiles without exception catching (a throw there ends the program), so
+// bad text must come back as an error on every build, not as a throw.
+template <class J>
+class QuietDomBuilder {
+ public:
+  explicit QuietDomBuilder(J& result) : dom_(result, false) {}
+  using number_integer_t = typename J::number_integer_t;
+  using number_unsigned_t = typename J::number_unsigned_t;
+  using number_float_t = typename J::number_float_t;
+  using string_t = typename J::string_t;
+  using binary_t = typename J::binary_t;
+  bool null() { return dom_.null(); }
+  bool boolean(bool v) { return dom_.boolean(v); }
+  bool number_integer(number_integer_t v) { return dom_.number_integer(v); }
+  bool number_unsigned(number_unsigned_t v) { return dom_.number_unsigned(v); }
+  bool number_float(number_float_t v, const string_t& s) { return dom_.number_float(v, s); }
+  bool string(string_t& v) { return dom_.string(v); }
+  bool binary(binary_t& v) { return dom_.binary(v); }
+  bool start_object(std::size_t n) { return dom_.start_object(n); }
+  bool key(string_t& v) { return dom_.key(v); }
+  bool end_object() { return dom_.end_object(); }
+  bool start_array(std::size_t n) { return dom_.start_array(n); }
+  bool end_array() { return dom_.end_array(); }
+  template <class Exception>
+  bool parse_error(std::size_t, const std::string&, const Exception& ex) {
+    if constexpr (std::is_same_v<Exception, nlohmann::json::parse_error>)
+      reason_ = ShortReason(ex);
+    else
+      reason_ = ex.what();
+    return false;
+  }
+  const std::string& reason() const { return reason_; }
+
+ private:
+  nlohmann::detail::json_sax_dom_parser<J> dom_;
+  std::string reason_;
+};
+
 template <class J>
 std::optional<J> ParseAs(std::string_view text, std::string* error) {
   if (std::string where = FindExcessiveNesting(text); !where.empty()) {
     if (error) *error = where + ": nested deeper than " + std::to_string(kMaxJsonDepth) + " levels";
     return std::nullopt;
   }
-  try {
-    return J::parse(text.begin(), text.end());
-  } catch (const nlohmann::json::parse_error& e) {
-    if (error) *error = ShortReason(e);
-  } catch (const std::exception& e) {
-    if (error) *error = e.what();
+  J result;
+  QuietDomBuilder<J> builder(result);
+  // A failed parse leaves `result` half built: only the parser's answer counts.
+  if (!J::sax_parse(text.begin(), text.end(), &builder)) {
+    if (error) *error = builder.reason().empty() ? "not valid JSON" : builder.reason();
+    return std::nullopt;
   }
-  return std::nullopt;
+  return result;
 }
 
 template <class J>

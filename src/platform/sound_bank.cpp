@@ -1,7 +1,10 @@
 #include "platform/sound_bank.h"
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
+#include <type_traits>
+#include <utility>
 
 #include "platform/json.h"
 #include "platform/log.h"
@@ -9,7 +12,7 @@
 namespace cf {
 namespace {
 
-float Osc(Wave w, float phase, float duty, uint32_t& rng) {
+[[gnu::always_inline]] inline float Osc(Wave w, float phase, float duty, uint32_t& rng) {
   switch (w) {
     case Wave::Square:
       return phase < duty ? 0.6f : -0.6f;
@@ -24,6 +27,25 @@ float Osc(Wave w, float phase, float duty, uint32_t& rng) {
       return float(rng >> 8) / float(1 << 23) - 1.0f;
   }
   return 0;
+}
+
+// Runs `body(std::integral_constant<Wave, W>{})` for the wave `w`: each
+// wave gets its own copy of a sample loop with the oscillator's switch
+// folded away (the same arithmetic, so the same samples).
+template <class Body>
+void ForWave(Wave w, Body&& body) {
+  switch (w) {
+    case Wave::Square:
+      return body(std::integral_constant<Wave, Wave::Square>{});
+    case Wave::Saw:
+      return body(std::integral_constant<Wave, Wave::Saw>{});
+    case Wave::Sine:
+      return body(std::integral_constant<Wave, Wave::Sine>{});
+    case Wave::Triangle:
+      return body(std::integral_constant<Wave, Wave::Triangle>{});
+    case Wave::Noise:
+      return body(std::integral_constant<Wave, Wave::Noise>{});
+  }
 }
 
 bool ParseWave(const std::string& s, Wave& w) {
@@ -61,30 +83,33 @@ std::vector<float> SynthesizeEffect(const SfxParams& p, unsigned seed) {
   std::vector<float> out(n);
   uint32_t rng = seed ? seed : 1;
   float phase = 0, noiseHold = 0;
-  for (std::size_t i = 0; i < n; ++i) {
-    float t = float(i) / sr;
-    float env;
-    if (t < p.attack)
-      env = t / p.attack;
-    else if (t < p.attack + p.sustain)
-      env = 1 + p.punch * (1 - (t - p.attack) / std::max(p.sustain, 1e-4f));
-    else
-      env = 1 - (t - p.attack - p.sustain) / std::max(p.decay, 1e-4f);
-    float f = std::max(p.minFrequency, p.frequency + p.slide * t);
-    if (p.vibratoDepth > 0) f *= 1 + p.vibratoDepth * std::sin(2 * kPi * p.vibratoSpeed * t);
-    float prev = phase;
-    phase += f / sr;
-    phase -= std::floor(phase);
-    float s;
-    if (p.wave == Wave::Noise) {
-      // Noise changes value once per period, so its frequency still colours it.
-      if (phase < prev) noiseHold = Osc(Wave::Noise, 0, 0, rng);
-      s = noiseHold;
-    } else {
-      s = Osc(p.wave, phase, p.duty, rng);
+  ForWave(p.wave, [&](auto wave) {
+    constexpr Wave kWave = decltype(wave)::value;
+    for (std::size_t i = 0; i < n; ++i) {
+      float t = float(i) / sr;
+      float env;
+      if (t < p.attack)
+        env = t / p.attack;
+      else if (t < p.attack + p.sustain)
+        env = 1 + p.punch * (1 - (t - p.attack) / std::max(p.sustain, 1e-4f));
+      else
+        env = 1 - (t - p.attack - p.sustain) / std::max(p.decay, 1e-4f);
+      float f = std::max(p.minFrequency, p.frequency + p.slide * t);
+      if (p.vibratoDepth > 0) f *= 1 + p.vibratoDepth * std::sin(2 * kPi * p.vibratoSpeed * t);
+      float prev = phase;
+      phase += f / sr;
+      if (phase >= 1) phase -= std::floor(phase);  // floor is 0 below 1: the same value, no call
+      float s;
+      if (kWave == Wave::Noise) {
+        // Noise changes value once per period, so its frequency still colours it.
+        if (phase < prev) noiseHold = Osc(Wave::Noise, 0, 0, rng);
+        s = noiseHold;
+      } else {
+        s = Osc(kWave, phase, p.duty, rng);
+      }
+      out[i] = std::clamp(s * env * p.volume, -1.0f, 1.0f);
     }
-    out[i] = std::clamp(s * env * p.volume, -1.0f, 1.0f);
-  }
+  });
   return out;
 }
 
@@ -96,17 +121,54 @@ std::vector<float> SynthesizeMusic(const MusicParams& p) {
   std::vector<float> out(n, 0.0f);
   uint32_t rng = 7;
   auto voice = [&](const std::vector<float>& notes, std::size_t lenSteps, Wave w, float gain) {
+    const std::size_t len = lenSteps * stepLen;
+    // A line repeats a handful of pitches and every note starts at phase 0,
+    // so a pitch sounds the same wherever it falls: it is rendered once and
+    // mixed in at each place (the same arithmetic, so the same samples).
+    // Noise draws from one generator across the line and is rendered in order.
+    std::vector<float> env(len);
+    for (std::size_t i = 0; i < len; ++i) {
+      float t = float(i) / float(len);
+      env[i] = std::min(1.0f, t * 40) * (1 - t) * (1 - t * 0.3f);  // a plucked note
+    }
+    std::vector<std::pair<float, std::vector<float>>> rendered;
+    std::vector<float> noise;
     for (std::size_t k = 0; k < notes.size(); ++k) {
       if (notes[k] <= 0) continue;
-      std::size_t start = k * lenSteps * stepLen, len = lenSteps * stepLen;
-      float phase = 0;
-      for (std::size_t i = 0; i < len && start + i < n; ++i) {
-        float t = float(i) / float(len);
-        float env = std::min(1.0f, t * 40) * (1 - t) * (1 - t * 0.3f);  // a plucked note
-        phase += notes[k] / sr;
-        phase -= std::floor(phase);
-        out[start + i] += Osc(w, phase, 0.5f, rng) * env * gain;
+      const std::size_t start = k * len;
+      if (start >= n) break;
+      const std::size_t count = std::min(len, n - start);
+      const std::vector<float>* note = nullptr;
+      if (w == Wave::Noise) {
+        noise.resize(count);
+        float phase = 0;
+        for (std::size_t i = 0; i < count; ++i) {
+          phase += notes[k] / sr;
+          if (phase >= 1) phase -= std::floor(phase);
+          noise[i] = Osc(w, phase, 0.5f, rng) * env[i] * gain;
+        }
+        note = &noise;
+      } else {
+        for (const auto& [hz, samples] : rendered)
+          if (hz == notes[k]) note = &samples;
+        if (!note) {
+          std::vector<float> samples(len);
+          ForWave(w, [&](auto wave) {
+            constexpr Wave kWave = decltype(wave)::value;
+            float phase = 0;
+            for (std::size_t i = 0; i < len; ++i) {
+              phase += notes[k] / sr;
+              if (phase >= 1) phase -= std::floor(phase);
+              samples[i] = Osc(kWave, phase, 0.5f, rng) * env[i] * gain;
+            }
+          });
+          rendered.emplace_back(notes[k], std::move(samples));
+          note = &rendered.back().second;
+        }
       }
+      float* dst = out.data() + start;
+      const float* src = note->data();
+      for (std::size_t i = 0; i < count; ++i) dst[i] += src[i];
     }
   };
   voice(p.melody, 1, p.wave, p.volume);

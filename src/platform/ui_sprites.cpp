@@ -1,5 +1,6 @@
 #include "platform/ui_sprites.h"
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <set>
@@ -9,50 +10,90 @@
 namespace cf {
 namespace {
 
-using Inside = std::function<bool(Vec2)>;
+// A shape's inside test with a box that holds all of the shape, and a box
+// (maybe empty) that the shape surely fills: pixels outside the first need
+// no look at all, pixels inside the second are covered without one. The
+// inner boxes keep half a pixel from the edge, far beyond float rounding, so
+// every point in them is one the test calls inside.
+struct Inside {
+  std::function<bool(Vec2)> test;
+  float x0, y0, x1, y1;
+  float ix0 = 1, iy0 = 1, ix1 = 0, iy1 = 0;
+  bool operator()(Vec2 p) const { return test(p); }
+  bool Fills(float ax, float ay, float bx, float by) const { return ax >= ix0 && bx <= ix1 && ay >= iy0 && by <= iy1; }
+};
+constexpr float kRootHalf = 0.70710678f;
 struct Shape {
   Inside inside;
   Color color;
 };
 
 Inside CircleAt(Vec2 c, float r) {
-  return [=](Vec2 p) { return (p - c).Length() <= r; };
+  const float h = r * kRootHalf - 0.5f;
+  return {[=](Vec2 p) { return (p - c).Length() <= r; },
+          c.x - r,
+          c.y - r,
+          c.x + r,
+          c.y + r,
+          c.x - h,
+          c.y - h,
+          c.x + h,
+          c.y + h};
 }
 Inside RingAt(Vec2 c, float r0, float r1) {
-  return [=](Vec2 p) {
-    float d = (p - c).Length();
-    return d <= r1 && d >= r0;
-  };
+  return {[=](Vec2 p) {
+            float d = (p - c).Length();
+            return d <= r1 && d >= r0;
+          },
+          c.x - r1, c.y - r1, c.x + r1, c.y + r1};
 }
 Inside RoundBox(Vec2 c, Vec2 half, float r) {
-  return [=](Vec2 p) {
-    float qx = std::fabs(p.x - c.x) - half.x + r, qy = std::fabs(p.y - c.y) - half.y + r;
-    float out = std::sqrt(std::max(qx, 0.0f) * std::max(qx, 0.0f) + std::max(qy, 0.0f) * std::max(qy, 0.0f));
-    return out + std::min(std::max(qx, qy), 0.0f) - r <= 0.0f;
-  };
+  return {[=](Vec2 p) {
+            float qx = std::fabs(p.x - c.x) - half.x + r, qy = std::fabs(p.y - c.y) - half.y + r;
+            float out = std::sqrt(std::max(qx, 0.0f) * std::max(qx, 0.0f) + std::max(qy, 0.0f) * std::max(qy, 0.0f));
+            return out + std::min(std::max(qx, qy), 0.0f) - r <= 0.0f;
+          },
+          c.x - half.x, c.y - half.y, c.x + half.x, c.y + half.y,
+          // The rounded corners' circles meet this box's corners well inside.
+          c.x - (half.x - r + r * kRootHalf - 0.5f), c.y - (half.y - r + r * kRootHalf - 0.5f),
+          c.x + (half.x - r + r * kRootHalf - 0.5f), c.y + (half.y - r + r * kRootHalf - 0.5f)};
 }
 Inside Box(float x0, float y0, float x1, float y1) {
-  return [=](Vec2 p) { return p.x >= x0 && p.x <= x1 && p.y >= y0 && p.y <= y1; };
+  // Its own comparisons are exact: the box fills itself.
+  return {[=](Vec2 p) { return p.x >= x0 && p.x <= x1 && p.y >= y0 && p.y <= y1; }, x0, y0, x1, y1, x0, y0, x1, y1};
 }
 Inside Polygon(std::vector<Vec2> pts) {
-  return [pts = std::move(pts)](Vec2 p) {
-    bool in = false;
-    for (std::size_t i = 0, j = pts.size() - 1; i < pts.size(); j = i++) {
-      const Vec2 &a = pts[i], &b = pts[j];
-      if ((a.y > p.y) != (b.y > p.y) && p.x < (b.x - a.x) * (p.y - a.y) / (b.y - a.y) + a.x) in = !in;
-    }
-    return in;
-  };
+  float x0 = pts[0].x, y0 = pts[0].y, x1 = x0, y1 = y0;
+  for (Vec2 v : pts) x0 = std::min(x0, v.x), y0 = std::min(y0, v.y), x1 = std::max(x1, v.x), y1 = std::max(y1, v.y);
+  return {[pts = std::move(pts)](Vec2 p) {
+            bool in = false;
+            for (std::size_t i = 0, j = pts.size() - 1; i < pts.size(); j = i++) {
+              const Vec2 &a = pts[i], &b = pts[j];
+              if ((a.y > p.y) != (b.y > p.y) && p.x < (b.x - a.x) * (p.y - a.y) / (b.y - a.y) + a.x) in = !in;
+            }
+            return in;
+          },
+          x0, y0, x1, y1};
 }
 Inside Union(std::vector<Inside> parts) {
-  return [parts = std::move(parts)](Vec2 p) {
+  Inside u{nullptr, parts[0].x0, parts[0].y0, parts[0].x1, parts[0].y1};
+  float filled = 0;
+  for (const Inside& f : parts) {
+    u.x0 = std::min(u.x0, f.x0), u.y0 = std::min(u.y0, f.y0), u.x1 = std::max(u.x1, f.x1), u.y1 = std::max(u.y1, f.y1);
+    // What one part fills, the union fills: keep the largest.
+    const float area = std::max(0.0f, f.ix1 - f.ix0) * std::max(0.0f, f.iy1 - f.iy0);
+    if (area > filled) filled = area, u.ix0 = f.ix0, u.iy0 = f.iy0, u.ix1 = f.ix1, u.iy1 = f.iy1;
+  }
+  u.test = [parts = std::move(parts)](Vec2 p) {
     for (const auto& f : parts)
       if (f(p)) return true;
     return false;
   };
+  return u;
 }
 Inside Minus(Inside a, Inside b) {
-  return [=](Vec2 p) { return a(p) && !b(p); };
+  const float x0 = a.x0, y0 = a.y0, x1 = a.x1, y1 = a.y1;
+  return {[=](Vec2 p) { return a(p) && !b(p); }, x0, y0, x1, y1};
 }
 
 std::vector<Vec2> StarPoints(Vec2 c, float outer, float inner) {
@@ -66,7 +107,8 @@ std::vector<Vec2> StarPoints(Vec2 c, float outer, float inner) {
 }
 
 Inside Gear(Vec2 c) {
-  return [=](Vec2 p) {
+  Inside g{nullptr, c.x - 56.0f, c.y - 56.0f, c.x + 56.0f, c.y + 56.0f};
+  g.test = [=](Vec2 p) {
     Vec2 d = p - c;
     float r = d.Length();
     if (r < 17.0f) return false;
@@ -76,6 +118,7 @@ Inside Gear(Vec2 c) {
     float m = std::fmod(a, 45.0f);
     return m < 11.0f || m > 34.0f;
   };
+  return g;
 }
 
 constexpr Color kGoldDark{0.80f, 0.52f, 0.08f, 1}, kGold{1.0f, 0.78f, 0.18f, 1}, kGoldLight{1.0f, 0.92f, 0.55f, 1};
@@ -158,6 +201,15 @@ Color Over(Color dst, Color src) {
   return {ch(src.r, dst.r), ch(src.g, dst.g), ch(src.b, dst.b), a};
 }
 
+// lround(v * 255) for the non-negative channels of a colour, without the
+// library call: the fraction v - trunc(v) is exact, so halves round up as
+// lround rounds them.
+uint8_t ToByte(float channel) {
+  const float v = channel * 255;
+  const int whole = int(v);
+  return uint8_t(whole + (v - float(whole) >= 0.5f ? 1 : 0));
+}
+
 }  // namespace
 
 const SpriteAtlas& SpriteAtlas::Get() {
@@ -183,47 +235,61 @@ void SpriteAtlas::Draw() const {
   std::vector<Def> defs = Definitions();
   // Each pixel looks at its four corners, which it shares with its
   // neighbours: the corners of a shape are looked at once, on a lattice.
-  std::vector<std::vector<uint8_t>> corner;
+  // Shapes are laid over a cell's colours one after the other, each only
+  // over the pixels its box reaches.
+  std::vector<uint8_t> corner(std::size_t(kCell + 1) * (kCell + 1));
+  std::vector<Color> cell(std::size_t(kCell) * kCell);
   for (std::size_t i = 0; i < defs.size(); ++i) {
     const Def& def = defs[i];
-    const Sprite& sp = sprites_[i];
-    const int cx = sp.x, cy = sp.y;
-    corner.assign(def.shapes.size(), std::vector<uint8_t>(std::size_t(kCell + 1) * (kCell + 1)));
-    for (std::size_t k = 0; k < def.shapes.size(); ++k)
-      for (int y = 0; y <= kCell; ++y)
-        for (int x = 0; x <= kCell; ++x)
-          corner[k][std::size_t(y) * (kCell + 1) + std::size_t(x)] = def.shapes[k].inside({float(x), float(y)});
-    for (int py = 0; py < kCell; ++py)
-      for (int px = 0; px < kCell; ++px) {
-        // Sprite space has y up; the image row of local row py is counted from the top.
-        Color acc = Color::Clear();
-        for (std::size_t k = 0; k < def.shapes.size(); ++k) {
-          const Shape& s = def.shapes[k];
+    std::fill(cell.begin(), cell.end(), Color::Clear());
+    for (const Shape& s : def.shapes) {
+      const Inside& in = s.inside;
+      // Padded by a pixel so that rounding in a box's edge never drops a point
+      // of the shape; every point a pixel looks at lies in its square.
+      auto lo = [](float v) { return std::clamp(int(std::floor(v)) - 1, 0, kCell); };
+      auto hi = [](float v) { return std::clamp(int(std::ceil(v)) + 1, 0, kCell); };
+      const int x0 = lo(in.x0), y0 = lo(in.y0), x1 = hi(in.x1), y1 = hi(in.y1);  // pixels [x0, x1) x [y0, y1)
+      for (int y = y0; y <= y1; ++y)
+        for (int x = x0; x <= x1; ++x) {
+          const float fx = float(x), fy = float(y);
+          corner[std::size_t(y) * (kCell + 1) + std::size_t(x)] = in.Fills(fx, fy, fx, fy) || in({fx, fy});
+        }
+      for (int py = y0; py < y1; ++py)
+        for (int px = x0; px < x1; ++px) {
           // Pixels well inside or outside a shape need one look; only pixels
           // whose corners disagree (an edge) are supersampled.
-          float fx = float(px), fy = float(py);
-          const uint8_t* row0 = &corner[k][std::size_t(py) * (kCell + 1) + std::size_t(px)];
+          const float fx = float(px), fy = float(py);
+          const uint8_t* row0 = &corner[std::size_t(py) * (kCell + 1) + std::size_t(px)];
           const uint8_t* row1 = row0 + (kCell + 1);
-          bool c0 = row0[0], c1 = row0[1], c2 = row1[0], c3 = row1[1];
+          const bool c0 = row0[0], c1 = row0[1], c2 = row1[0], c3 = row1[1];
           int hits;
-          if (c0 == c1 && c1 == c2 && c2 == c3 && c3 == s.inside({fx + 0.5f, fy + 0.5f})) {
+          if (in.Fills(fx, fy, fx + 1, fy + 1)) {
+            hits = kSub * kSub;
+          } else if (c0 == c1 && c1 == c2 && c2 == c3 && c3 == in({fx + 0.5f, fy + 0.5f})) {
             hits = c0 ? kSub * kSub : 0;
           } else {
             hits = 0;
             for (int sy = 0; sy < kSub; ++sy)
               for (int sx = 0; sx < kSub; ++sx)
-                if (s.inside({fx + (float(sx) + 0.5f) / kSub, fy + (float(sy) + 0.5f) / kSub})) ++hits;
+                if (in({fx + (float(sx) + 0.5f) / kSub, fy + (float(sy) + 0.5f) / kSub})) ++hits;
           }
           if (hits == 0) continue;
           Color src = s.color;
           src.a *= float(hits) / float(kSub * kSub);
+          Color& acc = cell[std::size_t(py) * kCell + std::size_t(px)];
           acc = Over(acc, src);
         }
-        std::size_t o = (std::size_t(cy + kCell - 1 - py) * kSize + std::size_t(cx + px)) * 4;
-        pixels_[o + 0] = uint8_t(std::lround(acc.r * 255));
-        pixels_[o + 1] = uint8_t(std::lround(acc.g * 255));
-        pixels_[o + 2] = uint8_t(std::lround(acc.b * 255));
-        pixels_[o + 3] = uint8_t(std::lround(acc.a * 255));
+    }
+    const Sprite& sp = sprites_[i];
+    for (int py = 0; py < kCell; ++py)
+      for (int px = 0; px < kCell; ++px) {
+        // Sprite space has y up; the image row of local row py is counted from the top.
+        const Color& acc = cell[std::size_t(py) * kCell + std::size_t(px)];
+        std::size_t o = (std::size_t(sp.y + kCell - 1 - py) * kSize + std::size_t(sp.x + px)) * 4;
+        pixels_[o + 0] = ToByte(acc.r);
+        pixels_[o + 1] = ToByte(acc.g);
+        pixels_[o + 2] = ToByte(acc.b);
+        pixels_[o + 3] = ToByte(acc.a);
       }
   }
 }

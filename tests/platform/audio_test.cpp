@@ -104,6 +104,29 @@ TEST(SoundBank, NotesAndClipLengths) {
   EXPECT_NEAR(float(music.size()) / AudioClip::kSampleRate, 1.5f, 0.01f);
 }
 
+// A line's repeated pitches are rendered once and mixed in at each place:
+// every occurrence must still sound alike, a rest stays silent, and a noise
+// line keeps drawing from its generator instead of repeating a note.
+TEST(SoundBank, RepeatedNotesSoundAlikeAndNoiseRunsOn) {
+  MusicParams m;
+  m.bpm = 120;
+  m.melody = {440, 0, 440, 660};
+  m.wave = Wave::Square;
+  m.bass = {};
+  const std::vector<float> tune = SynthesizeMusic(m);
+  const std::size_t step = tune.size() / 4;
+  auto at = [&](const std::vector<float>& v, std::size_t k) {
+    return std::vector<float>(v.begin() + long(k * step), v.begin() + long((k + 1) * step));
+  };
+  EXPECT_EQ(at(tune, 0), at(tune, 2));
+  EXPECT_EQ(at(tune, 1), std::vector<float>(step, 0.0f));
+  EXPECT_NE(at(tune, 0), at(tune, 3));
+  m.wave = Wave::Noise;
+  const std::vector<float> noise = SynthesizeMusic(m);
+  EXPECT_NE(at(noise, 0), at(noise, 2));
+  EXPECT_EQ(noise, SynthesizeMusic(m));  // still reproducible
+}
+
 TEST(SoundBank, BadEntriesAreNamedAndSkipped) {
   AudioClips::Clear();
   auto doc = nlohmann::json::parse(R"({

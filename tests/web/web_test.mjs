@@ -116,6 +116,18 @@ try {
   console.log(`time to first frame after reload: ${ms.toFixed(0)} ms`);
 
   check(errors.length === 0, `no console errors across the reload${errors.length ? ": " + errors.join(" | ") : ""}`);
+
+  // A damaged game save (a half-written record) is logged and replaced, and
+  // the game goes on: the web build catches no exceptions, so a JSON parser
+  // that threw on it would stop the page here.
+  check(await page.evaluate(() => window.cfStore.set("GameSave", '{"isNew": false, "gold": ')), "a damaged save is stored");
+  errors.length = 0;
+  await page.reload();
+  await waitFrames(3);
+  const thrown = errors.filter((e) => !e.startsWith("[error]"));
+  const started = await page.evaluate(() => window.cfStatus().frames);
+  check(thrown.length === 0 && started > 3,
+        `a damaged save does not stop the page (frames ${started}${thrown.length ? ", " + thrown.join(" | ") : ""})`);
 } finally {
   await browser.close();
 }
