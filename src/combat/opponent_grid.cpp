@@ -141,8 +141,21 @@ SoldierBase* OpponentGrid::Nearest(const std::vector<Ref<SoldierBase>>& list, Ve
         visit(cx, cz);
         continue;
       }
-      for (int x = cx - r; x <= cx + r; ++x) visit(x, cz - r), visit(x, cz + r);
-      for (int z = cz - r + 1; z <= cz + r - 1; ++z) visit(cx - r, z), visit(cx + r, z);
+      // Only the part of the ring over the grid: at a battle's start the
+      // armies stand apart, and each searcher crossed many rings of cells
+      // outside the other army's grid before it reached anyone.
+      const bool low = cz - r >= 0 && cz - r < nz_, high = cz + r >= 0 && cz + r < nz_;
+      if (low || high)
+        for (int x = std::max(cx - r, 0), xe = std::min(cx + r, nx_ - 1); x <= xe; ++x) {
+          if (low) visit(x, cz - r);
+          if (high) visit(x, cz + r);
+        }
+      const bool left = cx - r >= 0 && cx - r < nx_, right = cx + r >= 0 && cx + r < nx_;
+      if (left || right)
+        for (int z = std::max(cz - r + 1, 0), ze = std::min(cz + r - 1, nz_ - 1); z <= ze; ++z) {
+          if (left) visit(cx - r, z);
+          if (right) visit(cx + r, z);
+        }
     }
   }
 #ifndef NDEBUG

@@ -69,10 +69,10 @@ void SoldierBase::SetAnim(AnimationType animType) {
   }
 }
 
-void SoldierBase::ResetAllTriggerAnim() {
-  for (int i = int(AnimationType::Idle); i <= int(AnimationType::Victorycup); ++i) ResetTrigger(AnimationName(i));
-  ResetEveryAnimatorTrigger();
-}
+// Clearing every trigger of the animator covers each named one too: resetting
+// by name is silent and only clears that flag, so walking the names first
+// cost a lookup per name per unit (a battle start resets hundreds of units).
+void SoldierBase::ResetAllTriggerAnim() { ResetEveryAnimatorTrigger(); }
 
 void SoldierBase::Attack() {
   SetTrigger("Attack");

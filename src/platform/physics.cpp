@@ -1,6 +1,7 @@
 #include "platform/physics.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cmath>
 
 #include "platform/log.h"
@@ -48,6 +49,9 @@ struct Proxy {
   uint32_t pver = 0;
   int x0 = 0, z0 = 0, x1 = -1, z1 = -1;  // cell range (empty when x1 < x0)
   bool oversize = false;
+  // Where this proxy's entry sits in each of its cells (x-major over the
+  // range), so leaving a crowded cell does not search it.
+  std::vector<uint32_t> slots;
   WorldShape shape;
   std::vector<PairRec> contacts;  // pairs this proxy owns, by otherSeq
 };
@@ -223,15 +227,25 @@ struct PhysicsSystem::Impl {
       p.oversize = false;
       return;
     }
+    // The last entry of the cell takes the leaver's place, as before the
+    // slots were kept: the order of a cell's entries is the order pairs are
+    // found in, so it must not change.
+    std::size_t k = 0;
     for (int x = p.x0; x <= p.x1; ++x)
-      for (int z = p.z0; z <= p.z1; ++z)
-        if (auto* c = CellAt(x, z)) {
-          auto it = std::find_if(c->begin(), c->end(), [idx](const CellEntry& e) { return e.idx == idx; });
-          if (it != c->end()) {
-            *it = c->back();
-            c->pop_back();
-          }
+      for (int z = p.z0; z <= p.z1; ++z, ++k) {
+        auto* c = CellAt(x, z);
+        if (!c) continue;
+        const uint32_t s = p.slots[k];
+        assert(s < c->size() && (*c)[s].idx == idx);
+        const CellEntry last = c->back();
+        c->pop_back();
+        if (s < c->size()) {
+          (*c)[s] = last;
+          Proxy& q = proxies[last.idx];
+          q.slots[std::size_t(x - q.x0) * std::size_t(q.z1 - q.z0 + 1) + std::size_t(z - q.z0)] = s;
         }
+      }
+    p.slots.clear();
     p.x1 = p.x0 - 1;
   }
 
@@ -252,11 +266,13 @@ struct PhysicsSystem::Impl {
       return;
     }
     p.x0 = int(fx0), p.x1 = int(fx1), p.z0 = int(fz0), p.z1 = int(fz1);
+    p.slots.clear();
     for (int x = p.x0; x <= p.x1; ++x)
       for (int z = p.z0; z <= p.z1; ++z) {
         bool added;
         int ci = cellMap.FindOrAdd(CellKey(x, z), int(cells.size()), added);
         if (added) cells.emplace_back();
+        p.slots.push_back(uint32_t(cells[std::size_t(ci)].size()));
         cells[std::size_t(ci)].push_back({idx, p.seq});
       }
     if (gx1 < gx0) {

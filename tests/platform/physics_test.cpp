@@ -1,5 +1,6 @@
 #include "platform/physics.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -318,6 +319,39 @@ TEST_F(PhysicsTest, GridQueriesAgreeWithTestingEveryCollider) {
       if (got) {
         ASSERT_NEAR(hit.distance, best, 1e-4f);
       }
+    }
+  }
+}
+
+// A crowd packed into a few cells that keeps moving, leaving and coming
+// back: each collider that leaves a cell hands its place to another entry,
+// and a slip in that bookkeeping loses a neighbour or keeps a ghost.
+TEST_F(PhysicsTest, GridQueriesStayRightWhileACrowdMovesAndLeavesItsCells) {
+  Random::InitState(11);
+  std::vector<Collider*> all;
+  auto spot = [] { return Vec3{Random::Range(-3.0f, 3.0f), 0, Random::Range(-3.0f, 3.0f)}; };
+  for (int i = 0; i < 120; ++i) {
+    if (i % 5 == 4)
+      all.push_back(Box("wide", spot(), {Random::Range(1.0f, 5.0f), 1, Random::Range(1.0f, 5.0f)}));
+    else
+      all.push_back(Capsule("unit", spot(), 0.3f, 1.8f));
+  }
+  for (int round = 0; round < 40; ++round) {
+    for (Collider* c : all) {
+      int roll = Random::Range(0, 10);
+      if (roll < 3) c->transform()->SetPosition(spot());
+      if (roll == 3) c->SetEnabled(!c->enabled());
+    }
+    for (int q = 0; q < 8; ++q) {
+      Vec3 at{Random::Range(-4.0f, 4.0f), 0, Random::Range(-4.0f, 4.0f)};
+      float r = Random::Range(0.2f, 2.5f);
+      WorldShape ball = geom::MakeSphere(at, r);
+      std::vector<Collider*> expect, got = Physics::OverlapSphere(at, r);
+      for (Collider* c : all)
+        if (c->enabled() && geom::Overlap(ball, c->ComputeWorldShape(), nullptr)) expect.push_back(c);
+      std::sort(expect.begin(), expect.end());
+      std::sort(got.begin(), got.end());
+      ASSERT_EQ(got, expect) << "round " << round << " query " << q;
     }
   }
 }
