@@ -6,6 +6,7 @@
 
 #include "platform/render_scene.h"
 #include "platform/world.h"
+#include "presentation/place_kit.h"
 
 namespace cf {
 namespace {
@@ -127,91 +128,6 @@ const std::vector<WorldTheme>& Themes() {
     return t;
   }();
   return themes;
-}
-
-// A small generator of our own: the scenery of level N is the same on every
-// run and takes nothing from the game's random stream.
-class Dice {
- public:
-  explicit Dice(uint64_t seed) : s_(seed * 0x9E3779B97F4A7C15ull + 0x632BE59BD9B4E019ull) {}
-  float Next() {
-    uint64_t z = (s_ += 0x9E3779B97F4A7C15ull);
-    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-    return float((z ^ (z >> 31)) >> 40) / float(1 << 24);
-  }
-  float Range(float a, float b) { return a + (b - a) * Next(); }
-
- private:
-  uint64_t s_;
-};
-
-Color Vary(Color c, float k) {
-  return {std::clamp(c.r * k, 0.0f, 1.0f), std::clamp(c.g * k, 0.0f, 1.0f), std::clamp(c.b * k, 0.0f, 1.0f), 1};
-}
-
-Quat Yaw(float deg) { return Quat::Euler(0, deg, 0); }
-
-// One plant or stone standing at `p` (its foot on the ground plane).
-void AddScenery(StaticMeshBatch& b, SceneryKind kind, Vec3 p, float size, const WorldTheme& t, Dice& dice) {
-  float k = dice.Range(0.88f, 1.1f);
-  Quat yaw = Yaw(dice.Range(0, 360));
-  switch (kind) {
-    case SceneryKind::Pine: {
-      float h = 3.2f * size;
-      b.Add(PrimitiveMesh::Cylinder, p + Vec3{0, h * 0.15f, 0}, yaw, {0.35f * size, h * 0.15f, 0.35f * size}, t.trunk);
-      for (int i = 0; i < 3; ++i) {
-        float w = (1.9f - 0.45f * float(i)) * size, y = h * (0.32f + 0.22f * float(i));
-        b.Add(PrimitiveMesh::Cone, p + Vec3{0, y + w * 0.45f, 0}, yaw, {w, w * 0.9f, w},
-              Vary(i == 2 ? t.foliage2 : t.foliage, k));
-      }
-      break;
-    }
-    case SceneryKind::RoundTree:
-    case SceneryKind::Blossom: {
-      float h = 2.0f * size;
-      b.Add(PrimitiveMesh::Cylinder, p + Vec3{0, h * 0.5f, 0}, yaw, {0.3f * size, h * 0.5f, 0.3f * size}, t.trunk);
-      Color leaf = Vary(dice.Next() < 0.5f ? t.foliage : t.foliage2, k);
-      b.Add(PrimitiveMesh::Sphere, p + Vec3{0, h + 0.7f * size, 0}, yaw, Vec3{2.2f, 1.9f, 2.2f} * size, leaf);
-      b.Add(PrimitiveMesh::Sphere, p + Vec3{0.6f * size, h + 0.2f * size, 0.3f * size}, yaw, Vec3::One() * 1.3f * size,
-            Vary(leaf, 0.9f));
-      break;
-    }
-    case SceneryKind::Bush:
-      b.Add(PrimitiveMesh::Sphere, p + Vec3{0, 0.35f * size, 0}, yaw, {1.4f * size, 0.9f * size, 1.2f * size},
-            Vary(t.foliage2, k));
-      b.Add(PrimitiveMesh::Sphere, p + Vec3{0.5f * size, 0.25f * size, 0.2f * size}, yaw, Vec3::One() * 0.8f * size,
-            Vary(t.foliage, k));
-      break;
-    case SceneryKind::Rock:
-      b.Add(PrimitiveMesh::Sphere, p + Vec3{0, 0.25f * size, 0},
-            Quat::Euler(dice.Range(-15, 15), dice.Range(0, 360), 0), {1.6f * size, 1.0f * size, 1.2f * size},
-            Vary(t.rock, k));
-      if (dice.Next() < 0.5f)
-        b.Add(PrimitiveMesh::Box, p + Vec3{0.7f * size, 0.2f * size, -0.3f * size},
-              Quat::Euler(dice.Range(-20, 20), dice.Range(0, 90), dice.Range(-20, 20)), Vec3::One() * 0.6f * size,
-              Vary(t.rock, 0.85f));
-      break;
-    case SceneryKind::Cactus: {
-      float h = 2.4f * size;
-      Color g = Vary(t.foliage, k);
-      b.Add(PrimitiveMesh::Capsule, p + Vec3{0, h * 0.5f, 0}, yaw, {0.55f * size, h * 0.5f, 0.55f * size}, g);
-      b.Add(PrimitiveMesh::Capsule, p + Vec3{0.45f * size, h * 0.55f, 0}, Quat::Euler(0, 0, -20),
-            {0.32f * size, 0.45f * size, 0.32f * size}, g);
-      b.Add(PrimitiveMesh::Capsule, p + Vec3{-0.42f * size, h * 0.4f, 0}, Quat::Euler(0, 0, 25),
-            {0.3f * size, 0.38f * size, 0.3f * size}, g);
-      break;
-    }
-    case SceneryKind::Crystal:
-      for (int i = 0; i < 3; ++i) {
-        float h = dice.Range(1.2f, 2.6f) * size;
-        Vec3 at = p + Vec3{dice.Range(-0.6f, 0.6f) * size, h * 0.5f, dice.Range(-0.6f, 0.6f) * size};
-        b.Add(PrimitiveMesh::Cone, at, Quat::Euler(dice.Range(-18, 18), dice.Range(0, 360), dice.Range(-18, 18)),
-              {0.5f * size, h, 0.5f * size}, Vary(t.accent, k))
-            .emission = 0.35f;
-      }
-      break;
-  }
 }
 
 struct Segment {
@@ -385,14 +301,14 @@ GameObject* BuildLevelWorld(Transform* parent, const LevelWorldPlan& plan) {
       int merlons = int(len / 1.6f);
       for (int i = 0; i < merlons; ++i) {
         Vec3 p = from + dir * ((float(i) + 0.5f) * len / float(merlons));
-        b->Add(PrimitiveMesh::Box, p + Vec3{0, 1.1f, 0}, rot, {0.8f, 0.4f, 0.7f}, Vary(t.causeway, 0.92f));
+        b->Add(PrimitiveMesh::Box, p + Vec3{0, 1.1f, 0}, rot, {0.8f, 0.4f, 0.7f}, Shade(t.causeway, 0.92f));
       }
     };
     wall({lo.x, 0, lo.z}, {hi.x, 0, lo.z});  // the far wall
     wall({lo.x, 0, lo.z}, {lo.x, 0, hi.z});
     wall({hi.x, 0, lo.z}, {hi.x, 0, hi.z});
     for (Vec3 corner : {Vec3{lo.x, 0, lo.z}, Vec3{hi.x, 0, lo.z}, Vec3{lo.x, 0, hi.z}, Vec3{hi.x, 0, hi.z}}) {
-      b->Add(PrimitiveMesh::Cylinder, corner + Vec3{0, 1.3f, 0}, Quat{}, {1.5f, 1.3f, 1.5f}, Vary(t.causeway, 1.05f))
+      b->Add(PrimitiveMesh::Cylinder, corner + Vec3{0, 1.3f, 0}, Quat{}, {1.5f, 1.3f, 1.5f}, Shade(t.causeway, 1.05f))
           .material = SurfaceMaterial::Tiles;
       b->items.back().materialParam = 0.8f;
       b->Add(PrimitiveMesh::Cone, corner + Vec3{0, 3.2f, 0}, Quat{}, {1.9f, 1.4f, 1.9f}, C(0.85f, 0.22f, 0.22f));
@@ -404,7 +320,7 @@ GameObject* BuildLevelWorld(Transform* parent, const LevelWorldPlan& plan) {
 
   // Scenery on the ground beside the road and around the courtyard, never
   // on the road's own strip of ground or inside the courtyard.
-  Dice dice(uint64_t(plan.level) * 7919u + 17u);
+  PlaceDice dice(uint64_t(plan.level) * 7919u + 17u);
   auto blocked = [&](Vec3 p, float clearance) {
     for (const Segment& s : segments)
       if (DistanceToSegment2D(p, s) < half + clearance) return true;
@@ -425,7 +341,7 @@ GameObject* BuildLevelWorld(Transform* parent, const LevelWorldPlan& plan) {
   auto place = [&](Vec3 at, float minClear) {
     if (blocked(at, minClear)) return;
     float size = dice.Range(0.8f, 1.35f);
-    AddScenery(*b, pick(), {at.x, kWorldGroundY, at.z}, size, t, dice);
+    place::Scenery(*b, pick(), {at.x, kWorldGroundY, at.z}, size, t, dice);
   };
   for (const Segment& s : segments) {
     Vec3 d = s.b - s.a;

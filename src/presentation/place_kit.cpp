@@ -52,14 +52,14 @@ SceneryKind PickScenery(const WorldTheme& t, PlaceDice& dice) {
 }
 
 void Scenery(StaticMeshBatch& b, SceneryKind kind, Vec3 p, float size, const WorldTheme& t, PlaceDice& dice) {
-  const float k = dice.Range(0.88f, 1.1f);
-  const Quat yaw = Yaw(dice.Range(0, 360));
+  float k = dice.Range(0.88f, 1.1f);
+  Quat yaw = Yaw(dice.Range(0, 360));
   switch (kind) {
     case SceneryKind::Pine: {
-      const float h = 3.2f * size;
+      float h = 3.2f * size;
       b.Add(PrimitiveMesh::Cylinder, p + Vec3{0, h * 0.15f, 0}, yaw, {0.35f * size, h * 0.15f, 0.35f * size}, t.trunk);
       for (int i = 0; i < 3; ++i) {
-        const float w = (1.9f - 0.45f * float(i)) * size, y = h * (0.32f + 0.22f * float(i));
+        float w = (1.9f - 0.45f * float(i)) * size, y = h * (0.32f + 0.22f * float(i));
         b.Add(PrimitiveMesh::Cone, p + Vec3{0, y + w * 0.45f, 0}, yaw, {w, w * 0.9f, w},
               Shade(i == 2 ? t.foliage2 : t.foliage, k));
       }
@@ -67,9 +67,9 @@ void Scenery(StaticMeshBatch& b, SceneryKind kind, Vec3 p, float size, const Wor
     }
     case SceneryKind::RoundTree:
     case SceneryKind::Blossom: {
-      const float h = 2.0f * size;
+      float h = 2.0f * size;
       b.Add(PrimitiveMesh::Cylinder, p + Vec3{0, h * 0.5f, 0}, yaw, {0.3f * size, h * 0.5f, 0.3f * size}, t.trunk);
-      const Color leaf = Shade(dice.Next() < 0.5f ? t.foliage : t.foliage2, k);
+      Color leaf = Shade(dice.Next() < 0.5f ? t.foliage : t.foliage2, k);
       b.Add(PrimitiveMesh::Sphere, p + Vec3{0, h + 0.7f * size, 0}, yaw, Vec3{2.2f, 1.9f, 2.2f} * size, leaf);
       b.Add(PrimitiveMesh::Sphere, p + Vec3{0.6f * size, h + 0.2f * size, 0.3f * size}, yaw, Vec3::One() * 1.3f * size,
             Shade(leaf, 0.9f));
@@ -85,22 +85,25 @@ void Scenery(StaticMeshBatch& b, SceneryKind kind, Vec3 p, float size, const Wor
       b.Add(PrimitiveMesh::Sphere, p + Vec3{0, 0.25f * size, 0},
             Quat::Euler(dice.Range(-15, 15), dice.Range(0, 360), 0), {1.6f * size, 1.0f * size, 1.2f * size},
             Shade(t.rock, k));
-      b.Add(PrimitiveMesh::Box, p + Vec3{0.7f * size, 0.2f * size, -0.3f * size},
-            Quat::Euler(dice.Range(-20, 20), dice.Range(0, 90), dice.Range(-20, 20)), Vec3::One() * 0.6f * size,
-            Shade(t.rock, 0.85f));
+      if (dice.Next() < 0.5f)
+        b.Add(PrimitiveMesh::Box, p + Vec3{0.7f * size, 0.2f * size, -0.3f * size},
+              Quat::Euler(dice.Range(-20, 20), dice.Range(0, 90), dice.Range(-20, 20)), Vec3::One() * 0.6f * size,
+              Shade(t.rock, 0.85f));
       break;
     case SceneryKind::Cactus: {
-      const float h = 2.4f * size;
-      const Color g = Shade(t.foliage, k);
+      float h = 2.4f * size;
+      Color g = Shade(t.foliage, k);
       b.Add(PrimitiveMesh::Capsule, p + Vec3{0, h * 0.5f, 0}, yaw, {0.55f * size, h * 0.5f, 0.55f * size}, g);
       b.Add(PrimitiveMesh::Capsule, p + Vec3{0.45f * size, h * 0.55f, 0}, Quat::Euler(0, 0, -20),
             {0.32f * size, 0.45f * size, 0.32f * size}, g);
+      b.Add(PrimitiveMesh::Capsule, p + Vec3{-0.42f * size, h * 0.4f, 0}, Quat::Euler(0, 0, 25),
+            {0.3f * size, 0.38f * size, 0.3f * size}, g);
       break;
     }
     case SceneryKind::Crystal:
       for (int i = 0; i < 3; ++i) {
-        const float h = dice.Range(1.2f, 2.6f) * size;
-        const Vec3 at = p + Vec3{dice.Range(-0.6f, 0.6f) * size, h * 0.5f, dice.Range(-0.6f, 0.6f) * size};
+        float h = dice.Range(1.2f, 2.6f) * size;
+        Vec3 at = p + Vec3{dice.Range(-0.6f, 0.6f) * size, h * 0.5f, dice.Range(-0.6f, 0.6f) * size};
         b.Add(PrimitiveMesh::Cone, at, Quat::Euler(dice.Range(-18, 18), dice.Range(0, 360), dice.Range(-18, 18)),
               {0.5f * size, h, 0.5f * size}, Shade(t.accent, k))
             .emission = 0.35f;

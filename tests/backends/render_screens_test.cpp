@@ -15,6 +15,7 @@
 #include "arena/arena.h"
 #include "backends/headless/headless_backend.h"
 #include "backends/offscreen/offscreen_renderer.h"
+#include "canvas_rects.h"
 #include "core/game_context.h"
 #include "core/popup_base.h"
 #include "core/popup_host.h"
@@ -37,23 +38,8 @@ namespace {
 
 constexpr int kDrawBudget = 60;
 
-// The axis-aligned canvas rectangle of a laid-out element.
-Rect CanvasRect(const RectTransform* rt) {
-  Vec2 c[4];
-  rt->GetWorldCorners(c);
-  float x0 = c[0].x, x1 = c[0].x, y0 = c[0].y, y1 = c[0].y;
-  for (const Vec2& p : c) {
-    x0 = std::min(x0, p.x);
-    x1 = std::max(x1, p.x);
-    y0 = std::min(y0, p.y);
-    y1 = std::max(y1, p.y);
-  }
-  return {x0, y0, x1 - x0, y1 - y0};
-}
-
-bool Overlap(const Rect& a, const Rect& b) {
-  return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
-}
+using test::CanvasRect;
+using test::Overlap;
 
 bool IsUnder(const Transform* t, const Transform* root) {
   for (; t; t = t->parent())

@@ -17,6 +17,7 @@
 
 #include "backends/offscreen/offscreen_renderer.h"
 #include "backends/render/renderer.h"
+#include "canvas_rects.h"
 #include "collection/collection.h"
 #include "collection/collection_scene.h"
 #include "collection/form_collection.h"
@@ -99,23 +100,8 @@ class RenderCollection : public test::CollectionTest {
   int drawCalls = 0, instances = 0;
 };
 
-// The axis-aligned canvas rectangle of a laid-out element.
-Rect CanvasRect(const RectTransform* rt) {
-  Vec2 c[4];
-  rt->GetWorldCorners(c);
-  float x0 = c[0].x, x1 = c[0].x, y0 = c[0].y, y1 = c[0].y;
-  for (const Vec2& p : c) {
-    x0 = std::min(x0, p.x);
-    x1 = std::max(x1, p.x);
-    y0 = std::min(y0, p.y);
-    y1 = std::max(y1, p.y);
-  }
-  return {x0, y0, x1 - x0, y1 - y0};
-}
-
-bool Overlap(const Rect& a, const Rect& b) {
-  return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
-}
+using test::CanvasRect;
+using test::Overlap;
 
 // The canvas rectangle a world box covers as the main camera shows it.
 Rect ProjectedBox(Vec3 lo, Vec3 hi) {
