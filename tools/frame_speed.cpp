@@ -38,7 +38,7 @@ Stretch Summarise(const std::vector<double>& us, std::size_t from, std::size_t t
 }
 
 template <class Setup>
-void Scene(const char* name, Setup setup, int frames) {
+void MeasureScene(const char* name, Setup setup, int frames) {
   RegisterLevelContent();
   LevelRecord::Install(nullptr);
   auto t0 = std::chrono::steady_clock::now();
@@ -64,13 +64,13 @@ void Scene(const char* name, Setup setup, int frames) {
 int main(int argc, char** argv) {
   int frames = argc > 1 ? std::max(241, std::stoi(argv[1])) : 1000;
   Log::SetEcho(false);
-  Scene(
+  MeasureScene(
       "crowd300",
       [](World& w) {
         bench::SetupCrowdRun(w, 300, {6, 12, 6, 18, 4});
       },
       frames);
-  Scene(
+  MeasureScene(
       "battle", [](World& w) { bench::SetupBattle15v40(w); }, frames);
   return 0;
 }

@@ -37,6 +37,10 @@ App::App(AppOptions options, std::unique_ptr<Backend> backend)
 
 App::~App() {
   world_.reset();
+  // The clients this app installed answer its world's objects; a later app
+  // or test in the same process starts from fresh ones.
+  Ads::Set(nullptr);
+  RemoteConfig::Set(nullptr);
   if (g_app == this) g_app = nullptr;
 }
 

@@ -4,6 +4,7 @@
 // shakes at each impact and is put back after the volley.
 #pragma once
 
+#include "core/game_context.h"
 #include "platform/object.h"
 
 namespace cf {
@@ -20,7 +21,7 @@ class SpaceStoneManager : public Component {
   void Attack(int amount, bool targetEnemy);
 
  private:
-  static inline Ref<SpaceStoneManager> ins_;
+  static inline InstanceSlot<SpaceStoneManager> ins_;
 };
 
 class SpaceStone : public Component {

@@ -7,8 +7,8 @@
 #include "platform/consent.h"
 #include "platform/device.h"
 #include "platform/log.h"
-#include "platform/ui_builder.h"
 #include "platform/replay_log.h"
+#include "platform/ui_builder.h"
 
 namespace cf {
 namespace {
@@ -34,6 +34,11 @@ LocalAdNetwork* g_active = nullptr;
 std::unique_ptr<AdMediationClient>& Installed() {
   static std::unique_ptr<AdMediationClient> c;
   return c;
+}
+
+uint64_t CurrentSerial() {
+  World* w = World::CurrentOrNull();
+  return w ? w->serial() : 0;
 }
 
 void EnsureSystem() {
@@ -121,6 +126,8 @@ LocalAdNetwork::~LocalAdNetwork() {
 
 LocalAdNetwork* LocalAdNetwork::Active() { return g_active; }
 
+void LocalAdNetwork::Post(std::function<void()> f) { queue_.push_back({CurrentSerial(), std::move(f)}); }
+
 void LocalAdNetwork::Initialize() {
   if (initialized_ || initPending_) return;
   initPending_ = true;
@@ -190,6 +197,7 @@ void LocalAdNetwork::Load(AdFormat format, const std::string& unit) {
   if (IsReady(format, unit)) return;
   PendingLoad p{format, unit, config_.fillDelaySeconds, {}, false};
   p.nonPersonalized = lastRequestNonPersonalized(format);
+  p.world = CurrentSerial();
   pending_.push_back(std::move(p));
 }
 
@@ -295,6 +303,7 @@ void LocalAdNetwork::LoadAppOpen(const std::string& unit, ScreenOrientation, App
   NoteRequest(AdFormat::AppOpen);
   PendingLoad p{AdFormat::AppOpen, unit, config_.fillDelaySeconds, std::move(done), false};
   p.nonPersonalized = lastRequestNonPersonalized(AdFormat::AppOpen);
+  p.world = CurrentSerial();
   pending_.push_back(std::move(p));
 }
 
@@ -414,7 +423,9 @@ void LocalAdNetwork::Tick(float realDelta) {
       std::stable_partition(pending_.begin(), pending_.end(), [](const PendingLoad& p) { return p.remaining > 1e-9; });
   due.assign(split, pending_.end());
   pending_.erase(split, pending_.end());
-  for (const auto& p : due) FinishLoad(p);
+  // A load asked for in a world that is gone answers nobody.
+  for (const auto& p : due)
+    if (p.world == 0 || p.world == CurrentSerial()) FinishLoad(p);
 
   // Ad views load once created.
   for (auto& [format, v] : views_) {
@@ -428,9 +439,9 @@ void LocalAdNetwork::Tick(float realDelta) {
   // Callbacks posted by earlier calls; ones posted while draining wait for the next frame.
   std::size_t n = queue_.size();
   for (std::size_t i = 0; i < n && !queue_.empty(); ++i) {
-    auto f = std::move(queue_.front());
+    Queued q = std::move(queue_.front());
     queue_.pop_front();
-    f();
+    if (q.world == 0 || q.world == CurrentSerial()) q.call();
   }
 
   if (!showing_.active) return;

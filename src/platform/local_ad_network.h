@@ -132,6 +132,7 @@ class LocalAdNetwork : public AdMediationClient, public AppOpenAdClient {
     double remaining;
     AppOpenLoadCallback appOpenDone;  // app-open loads only
     bool nonPersonalized = false;
+    uint64_t world = 0;  // the world that asked (see Post)
   };
   struct Showing {
     bool active = false;
@@ -152,7 +153,10 @@ class LocalAdNetwork : public AdMediationClient, public AppOpenAdClient {
     bool shown = false;
   };
 
-  void Post(std::function<void()> f) { queue_.push_back(std::move(f)); }
+  // Queued callbacks belong to the world they were posted in: one whose
+  // world is gone (a test's, an app's that quit) is dropped, never run
+  // against the next world's objects.
+  void Post(std::function<void()> f);
   void NoteRequest(AdFormat format);
   void FinishAppOpenLoad(const PendingLoad& p);
   void BeginShowing(AdFormat format, const std::string& unit, AdOutcome outcome, World& w);
@@ -179,7 +183,11 @@ class LocalAdNetwork : public AdMediationClient, public AppOpenAdClient {
   // Ads handed out hold this weakly, so an ad outliving its network shows nothing.
   std::shared_ptr<LocalAdNetwork*> self_ = std::make_shared<LocalAdNetwork*>(this);
   std::map<AdFormat, AdView> views_;
-  std::deque<std::function<void()>> queue_;
+  struct Queued {
+    uint64_t world = 0;  // World::serial() at Post
+    std::function<void()> call;
+  };
+  std::deque<Queued> queue_;
   AdOutcome nextOutcome_ = AdOutcome::Watch;
   Showing showing_;
   std::mt19937_64 fillRandom_{0x5eedad5ULL};
