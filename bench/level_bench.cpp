@@ -43,7 +43,7 @@
 #include "core/game_manager.h"
 #include "core/game_save.h"
 #include "core/level_data.h"
-#include "core/level_manager.h"
+#include "level/level_manager.h"
 #include "platform/log.h"
 #include "platform/time.h"
 
@@ -255,7 +255,9 @@ std::vector<std::string> BuyBoth(int n) {
 
 const bool registered = [] {
   benchmark::RegisterBenchmark("BM_WholeLevel/1", BM_WholeLevel,
-                               LevelPlan{1, 0, "steer -250",
+                               LevelPlan{1,
+                                         0,
+                                         "steer -250",
                                          {"tap Btn_BuyMelee", "wait 1", "drag-cell 0 2 1 2",
                                           // the first merge's new-soldier card, closed again
                                           "until popup=PopupNewCharacter 3", "wait 0.8", "tap Btn_Ok", "wait 0.2"},

@@ -32,6 +32,7 @@ const std::vector<std::vector<std::string>> kStack = {
     {"combat"},
     {"arena"},
     {"runner"},                   // the road, the crowd and the touch input
+    {"level"},                    // builds one normal level from the pieces below and judges it
     {"meta"},                     // the main scene's side popups and the screens that close a level
     {"challenge", "collection"},  // modes with scenes of their own
     {"hud"},                      // the main scene's screens
@@ -44,18 +45,19 @@ const std::vector<std::vector<std::string>> kStack = {
 const std::map<std::string, std::set<std::string>> kOutside = {
     {"backends", {"platform"}},
     {"app",
-     {"platform", "backends", "core", "services", "presentation", "combat", "arena", "runner", "challenge",
+     {"platform", "backends", "core", "services", "presentation", "combat", "arena", "runner", "level", "challenge",
       "collection", "meta", "hud", "boot"}},
 };
 
-// Upward includes still standing: the level's manager (in the floor) builds
-// and judges the level from the arena, the road and the soldiers; a
-// soldier's states read the arena's armies.
+// Upward includes still standing: the road, the board input, the camera and
+// the arena read the level's stage and report to its manager; a soldier's
+// states read the arena's armies and report deaths to the level.
 const std::set<std::pair<std::string, std::string>> kKnownUpward = {
-    {"src/core/level_manager.cpp", "arena"},        {"src/core/level_manager.cpp", "combat"},
-    {"src/core/level_manager.cpp", "presentation"}, {"src/core/level_manager.cpp", "runner"},
-    {"src/combat/soldier_base.cpp", "arena"},       {"src/combat/soldier_states.cpp", "arena"},
-    {"src/combat/soldier_templates.cpp", "arena"},
+    {"src/arena/arena.cpp", "level"},           {"src/combat/soldier_states.cpp", "level"},
+    {"src/runner/camera_follow.cpp", "level"},  {"src/runner/controller.cpp", "level"},
+    {"src/runner/hazards.cpp", "level"},        {"src/runner/player.cpp", "level"},
+    {"src/runner/road.cpp", "level"},           {"src/combat/soldier_base.cpp", "arena"},
+    {"src/combat/soldier_states.cpp", "arena"}, {"src/combat/soldier_templates.cpp", "arena"},
 };
 
 int RankOf(const std::string& folder) {

@@ -6,7 +6,7 @@
 #include "arena/arena.h"
 #include "boot/arena_stage.h"
 #include "core/game_manager.h"
-#include "core/level_manager.h"
+#include "level/level_manager.h"
 #include "platform/log.h"
 #include "platform/scene.h"
 

@@ -15,7 +15,7 @@
 #include "app/app.h"
 #include "combat/soldier_base.h"
 #include "core/data_manager.h"
-#include "core/level_manager.h"
+#include "level/level_manager.h"
 #include "platform/application.h"
 #include "platform/backend.h"
 #include "platform/device.h"

@@ -3,18 +3,18 @@
 #include <sstream>
 
 #include "arena/arena.h"
-#include "runner/controller.h"
 #include "arena/scene_flags.h"
 #include "combat/soldier_data.h"
 #include "combat/soldier_templates.h"
-#include "core/level_manager.h"
 #include "core/level_record.h"
+#include "level/level_manager.h"
 #include "platform/animation.h"
 #include "platform/camera.h"
 #include "platform/render_scene.h"
 #include "platform/world.h"
 #include "presentation/object_pooler.h"
 #include "presentation/sound_manager.h"
+#include "runner/controller.h"
 
 namespace cf {
 

@@ -4,7 +4,7 @@
 #include "arena/board_pick.h"
 #include "combat/health_bar.h"
 #include "combat/opponent_grid.h"
-#include "core/level_manager.h"
+#include "level/level_manager.h"
 #include "platform/camera.h"
 #include "platform/log.h"
 #include "platform/time.h"

@@ -5,8 +5,8 @@
 
 #include "combat/soldier_base.h"
 #include "core/game_events.h"
-#include "core/level_manager.h"
 #include "core/scene_controller.h"
+#include "level/level_manager.h"
 #include "platform/effects.h"
 #include "platform/time.h"
 #include "platform/world.h"

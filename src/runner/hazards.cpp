@@ -4,8 +4,8 @@
 #include <cmath>
 
 #include "combat/soldier_base.h"
-#include "core/level_manager.h"
 #include "core/scene_controller.h"
+#include "level/level_manager.h"
 #include "platform/log.h"
 #include "platform/physics.h"
 #include "platform/time.h"

@@ -5,7 +5,7 @@
 
 #include "combat/soldier_base.h"
 #include "combat/soldier_data.h"
-#include "core/level_manager.h"
+#include "level/level_manager.h"
 #include "platform/camera.h"
 #include "platform/effects.h"
 #include "platform/log.h"

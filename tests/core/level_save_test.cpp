@@ -1,9 +1,9 @@
 // The level on the game's own save record and analytics clients.
 #include "arena/arena.h"
 #include "boot/arena_stage.h"
-#include "core/level_manager.h"
 #include "core/level_record.h"
 #include "core/save_fixture.h"
+#include "level/level_manager.h"
 
 namespace cf {
 namespace {

@@ -6,7 +6,7 @@
 #include "arena/arena.h"
 #include "boot/arena_stage.h"
 #include "core/hud_fixture.h"
-#include "core/level_manager.h"
+#include "level/level_manager.h"
 #include "platform/physics.h"
 #include "platform/render_scene.h"
 #include "presentation/object_pooler.h"

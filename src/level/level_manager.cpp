@@ -1,5 +1,4 @@
-#include "core/level_manager.h"
-#include "core/saturating.h"
+#include "level/level_manager.h"
 
 #include <algorithm>
 
@@ -11,6 +10,7 @@
 #include "core/game_context.h"
 #include "core/game_events.h"
 #include "core/level_record.h"
+#include "core/saturating.h"
 #include "core/timer.h"
 #include "platform/log.h"
 #include "platform/navigation.h"
