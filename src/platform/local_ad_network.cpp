@@ -128,15 +128,35 @@ LocalAdNetwork* LocalAdNetwork::Active() { return g_active; }
 
 void LocalAdNetwork::Post(std::function<void()> f) { queue_.push_back({CurrentSerial(), std::move(f)}); }
 
+void LocalAdNetwork::SetOnInitialized(std::function<void()> handler) {
+  onInitialized_ = std::move(handler);
+  onInitializedWorld_ = CurrentSerial();
+}
+
+void LocalAdNetwork::SetCallbacks(AdFormat format, AdCallbacks callbacks) {
+  callbacks_[format] = std::move(callbacks);
+  callbacksWorld_[format] = CurrentSerial();
+}
+
+const AdCallbacks& LocalAdNetwork::CallbacksOf(AdFormat f) {
+  static const AdCallbacks none;
+  const uint64_t w = callbacksWorld_[f];
+  return w == 0 || w == CurrentSerial() ? callbacks_[f] : none;
+}
+
 void LocalAdNetwork::Initialize() {
   if (initialized_ || initPending_) return;
   initPending_ = true;
   EnsureSystem();
-  Post([this] {
-    initPending_ = false;
-    initialized_ = true;
-    if (onInitialized_) onInitialized_();
-  });
+  // The network's own start-up completes whichever world is current then
+  // (a later one's Initialize would otherwise wait on it for ever); only
+  // the handler belongs to the world that set it.
+  queue_.push_back({0, [this] {
+                      initPending_ = false;
+                      initialized_ = true;
+                      if (onInitialized_ && (onInitializedWorld_ == 0 || onInitializedWorld_ == CurrentSerial()))
+                        onInitialized_();
+                    }});
 }
 
 AdInfo LocalAdNetwork::InfoFor(AdFormat format, const std::string& unit) const {

@@ -73,14 +73,14 @@ class LocalAdNetwork : public AdMediationClient, public AppOpenAdClient {
   explicit LocalAdNetwork(LocalAdNetworkConfig config = {});
   ~LocalAdNetwork() override;
 
-  void SetOnInitialized(std::function<void()> handler) override { onInitialized_ = std::move(handler); }
+  void SetOnInitialized(std::function<void()> handler) override;
   void SetUserId(const std::string& userId) override { userId_ = userId; }
   void SetSdkKey(const std::string& key) override { sdkKey_ = key; }
   void Initialize() override;
   bool isInitialized() const override { return initialized_; }
   std::string countryCode() const override { return initialized_ ? config_.countryCode : ""; }
 
-  void SetCallbacks(AdFormat format, AdCallbacks callbacks) override { callbacks_[format] = std::move(callbacks); }
+  void SetCallbacks(AdFormat format, AdCallbacks callbacks) override;
 
   void Load(AdFormat format, const std::string& unit) override;
   bool IsReady(AdFormat format, const std::string& unit) const override;
@@ -160,7 +160,9 @@ class LocalAdNetwork : public AdMediationClient, public AppOpenAdClient {
   void NoteRequest(AdFormat format);
   void FinishAppOpenLoad(const PendingLoad& p);
   void BeginShowing(AdFormat format, const std::string& unit, AdOutcome outcome, World& w);
-  const AdCallbacks& CallbacksOf(AdFormat f) { return callbacks_[f]; }
+  // The handlers of a format, or none when they were set in a world that is
+  // gone (they would reach its freed objects).
+  const AdCallbacks& CallbacksOf(AdFormat f);
   AdInfo InfoFor(AdFormat format, const std::string& unit) const;
   void FinishLoad(const PendingLoad& p);
   void OpenScreen();
@@ -174,6 +176,8 @@ class LocalAdNetwork : public AdMediationClient, public AppOpenAdClient {
   bool initialized_ = false;
   bool initPending_ = false;
   std::map<AdFormat, AdCallbacks> callbacks_;
+  std::map<AdFormat, uint64_t> callbacksWorld_;  // World::serial() of the setter
+  uint64_t onInitializedWorld_ = 0;
   std::vector<PendingLoad> pending_;
   std::map<AdFormat, std::vector<std::string>> ready_;  // loaded, unshown units
   std::map<AdFormat, std::deque<std::string>> injectedLoadFailures_;
