@@ -4,8 +4,8 @@
 // allow, naming the file, so a new upward include is caught the day it is
 // written instead of when the next feature cannot be built on top.
 //
-// The few upward includes that remain are listed one file at a time: the
-// list may shrink, and any other file that adds one fails.
+// Any upward include fails, naming the file; the list of tolerated ones is
+// empty and may only stay so.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -49,16 +49,11 @@ const std::map<std::string, std::set<std::string>> kOutside = {
       "collection", "meta", "hud", "boot"}},
 };
 
-// Upward includes still standing: the road, the board input, the camera and
-// the arena read the level's stage and report to its manager; a soldier's
-// states read the arena's armies and report deaths to the level.
-const std::set<std::pair<std::string, std::string>> kKnownUpward = {
-    {"src/arena/arena.cpp", "level"},           {"src/combat/soldier_states.cpp", "level"},
-    {"src/runner/camera_follow.cpp", "level"},  {"src/runner/controller.cpp", "level"},
-    {"src/runner/hazards.cpp", "level"},        {"src/runner/player.cpp", "level"},
-    {"src/runner/road.cpp", "level"},           {"src/combat/soldier_base.cpp", "arena"},
-    {"src/combat/soldier_states.cpp", "arena"}, {"src/combat/soldier_templates.cpp", "arena"},
-};
+// Upward includes still standing, one file and folder at a time. None is
+// left: a folder that must tell one above it something publishes an event,
+// and what it reads of one above lives in the game context. Should one ever
+// have to be tolerated for a while, it is named here, never a whole folder.
+const std::set<std::pair<std::string, std::string>> kKnownUpward = {};
 
 int RankOf(const std::string& folder) {
   for (std::size_t i = 0; i < kStack.size(); ++i)
@@ -125,7 +120,8 @@ TEST(Layers, EveryFolderHasItsPlace) {
 
 TEST(Layers, NoTwoFoldersIncludeEachOther) {
   // Holds for the table itself: the stack is one-way by construction, so a
-  // two-way pair can only come from the known exceptions; count them.
+  // two-way pair could only come from a tolerated upward include, and with
+  // none tolerated every pair that appears fails here.
   std::set<std::pair<std::string, std::string>> dirs;
   for (const Include& i : ScanIncludes(CF_SOURCE_DIR))
     if (i.from != i.to) dirs.insert({i.from, i.to});

@@ -3,9 +3,9 @@
 #include "arena/trans_pos.h"
 #include "combat/soldier_data.h"
 #include "combat/soldier_states.h"
+#include "core/game_context.h"
 #include "core/game_events.h"
 #include "core/level_record.h"
-#include "level/level_manager.h"
 #include "platform/log.h"
 #include "platform/scene.h"
 #include "platform/time.h"
@@ -17,9 +17,10 @@
 
 namespace cf {
 
-Arena* Arena::ins() { return ins_.get(); }
+Arena* Arena::ins() { return instanceOrNull(); }
+Arena* Arena::instanceOrNull() { return static_cast<Arena*>(Game().arena.get()); }
 
-void Arena::Awake() { ins_ = this; }
+void Arena::Awake() { Game().arena = this; }
 
 Vec3 Arena::CellPosition(int x, int y) const {
   if (InsideBoard(x, y) && matrixPos[x][y]) return matrixPos[x][y]->position();
@@ -244,7 +245,6 @@ void Arena::StartBattle() {
     if (s) KillTweens(s->gameObject(), /*complete=*/true);
   battleStarted_ = true;
   SaveSoldierInMatrix();
-  if (LevelManager* lm = LevelManager::instanceOrNull()) lm->SetAgentSystemEnabled(true);
   Publish(BattleStarted{});
   for (auto& s : soldiersInArena)
     if (s) {
@@ -257,8 +257,7 @@ void Arena::StartBattle() {
     for (int y = 0; y < kArenaHeight; ++y)
       if (TransPos* tp = matrixArena[x][y].transPos)
         if (tp->fx_CanMerge) tp->fx_CanMerge->SetActive(false);
-  // A side with nobody on it can never see a death, so it is settled now.
-  if (LevelManager* lm = LevelManager::instanceOrNull()) lm->DecideBattle();
+  Publish(BattleLinedUp{});
 }
 
 Camera* Arena::BattleCamera() {

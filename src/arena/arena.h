@@ -12,6 +12,7 @@
 
 #include <vector>
 
+#include "combat/battlefield.h"
 #include "combat/soldier_base.h"
 #include "core/data_matrix.h"
 #include "platform/camera.h"
@@ -19,19 +20,19 @@
 
 namespace cf {
 
-class Arena : public Component {
+// The two armies (soldiersInArena, enemyInArena) are the Battlefield's.
+class Arena : public Battlefield {
  public:
   BoardCells matrixArena;
   Ref<Transform> matrixPos[kArenaWidth][kArenaHeight];
   float heightAdd = 0.0f;
-  std::vector<Ref<SoldierBase>> soldiersInArena;
-  std::vector<Ref<SoldierBase>> enemyInArena;
   int totalEnemyHPBase = 0;
   Ref<Transform> s1Transform, s2Transform;
 
-  // The arena of the current scene (the last one created).
+  // The arena of the current scene (the last one created), held by the game
+  // context. Arena is the only Battlefield there is.
   static Arena* ins();
-  static Arena* instanceOrNull() { return ins_.get(); }
+  static Arena* instanceOrNull();
 
   void Awake() override;
 
@@ -58,8 +59,7 @@ class Arena : public Component {
   // The anchor position of a cell (the arena's origin when it has none).
   Vec3 CellPosition(int x, int y) const;
   bool battleStarted() const { return battleStarted_; }
-  // The main camera the units' health bars turn to.
-  Camera* BattleCamera();
+  Camera* BattleCamera() override;
 
  private:
   void SpawnOnFirstFreeCell(SoldierType type, int level);
@@ -68,7 +68,6 @@ class Arena : public Component {
   bool battleStarted_ = false;
   Ref<Camera> camera_;
   uint64_t cameraFrame_ = UINT64_MAX;
-  static inline Ref<Arena> ins_;
 };
 
 }  // namespace cf

@@ -4,6 +4,7 @@
 #include "challenge/bullet.h"
 #include "challenge/challenge_boosters.h"
 #include "challenge/challenge_content.h"
+#include "challenge/challenge_dressing.h"
 #include "challenge/challenge_hud.h"
 #include "challenge/challenge_models.h"
 #include "challenge/challenge_pools.h"
@@ -21,7 +22,6 @@
 #include "combat/soldier_data.h"
 #include "core/content_report.h"
 #include "core/scene_controller.h"
-#include "presentation/scene_layers.h"
 #include "platform/animation.h"
 #include "platform/camera.h"
 #include "platform/effects.h"
@@ -29,6 +29,7 @@
 #include "platform/render_scene.h"
 #include "platform/scene.h"
 #include "presentation/auto_enqueue_vfx.h"
+#include "presentation/scene_layers.h"
 #include "presentation/soldier_model.h"
 #include "presentation/sound_manager.h"
 
@@ -326,8 +327,8 @@ void BuildNewChallengeScene() {
   const ChallengeBoosters boosters = BuildChallengeBoosters();
 
   GameObject* field = GameObject::Create("Field");
-  BuildChallengeField(field->transform(), kLaneX, kWallZ, kSpawnZ);
-  GameObject* wallGo = BuildWallModel(nullptr, kWallZ, 15.0f);
+  GameObject* wallGo =
+      BuildChallengeDressing(field->transform(), {kLaneX, kWallZ, kFrontlineZ, kSpawnZ, 15.0f, ChallengeSave().level});
   Wall* wall = wallGo->AddComponent<Wall>();
   {
     auto* wb = wallGo->AddComponent<WorldBar>();

@@ -1,30 +1,44 @@
-// The look of the collection: a sunny plaza, statues on round stone plinths
-// a few steps apart, each plinth carrying its progress bar at the front and
-// a padlock while nothing is built. Blocks are plain boxes with a hair of a
-// gap between them, so a statue reads as built from bricks; the renderer
-// draws every box of the frame in one instanced call, so a statue of several
-// hundred blocks costs no more draws than one. Layout numbers at the top.
+// The look of the collection: a walled statue garden (collection_plaza.h),
+// statues on carved plinths a few steps apart, each plinth carrying its
+// progress bar on a plaque at the front and a padlock while nothing is
+// built. Blocks are plain boxes with a hair of a gap between them, so a
+// statue reads as built from bricks; the renderer draws every box of the
+// frame in one instanced call, so a statue of several hundred blocks costs
+// no more draws than one.
+//
+// Framing: the camera stands back far enough that the band from the plinth
+// to a little above the statue's head fits between the title at the top and
+// the Build button at the bottom, and falling blocks start no higher than
+// that band (Statue::dropCeilingY), so a build never passes behind the
+// screen's text or buttons. Layout numbers at the top.
 #include "collection/collection_scene.h"
 
+#include <algorithm>
 #include <string>
 
 #include "collection/collection.h"
+#include "collection/collection_plaza.h"
 #include "collection/form_collection.h"
 #include "collection/statue.h"
 #include "collection/statue_table.h"
 #include "core/content_report.h"
+#include "core/game_context.h"
+#include "core/game_save.h"
 #include "core/scene_controller.h"
-#include "presentation/scene_layers.h"
 #include "platform/camera.h"
 #include "platform/effects.h"
 #include "platform/log.h"
 #include "platform/render_scene.h"
 #include "platform/scene.h"
 #include "platform/ui.h"
+#include "platform/world.h"
 #include "presentation/currency_counter.h"
 #include "presentation/fly_reward.h"
+#include "presentation/level_world.h"
 #include "presentation/palette.h"
+#include "presentation/place_kit.h"
 #include "presentation/pool_collection.h"
+#include "presentation/scene_layers.h"
 #include "presentation/sound_manager.h"
 
 namespace cf {
@@ -34,36 +48,33 @@ using namespace palette;
 
 // The row and the plinths.
 constexpr float kSpacing = 6.0f;
-constexpr float kPlinthHeight = 0.5f;
-constexpr float kPlinthRadius = 1.35f;
+constexpr float kPlinthHeight = plaza::kPlinthTop;
 constexpr float kViewReach = kSpacing - 1.0f;  // a neighbour this far off is out of the frame
 constexpr float kBlockFill = 0.92f;            // of the block's cell: the gap shows the bricks
-constexpr Color kPlinth{0.78f, 0.75f, 0.70f, 1};
-constexpr Color kPlinthRim{0.62f, 0.59f, 0.55f, 1};
-constexpr Color kPlaza{0.86f, 0.82f, 0.72f, 1};
-constexpr Color kGrass{0.45f, 0.72f, 0.36f, 1};
-constexpr Color kHedge{0.28f, 0.55f, 0.28f, 1};
+constexpr float kDropRoom = 1.5f;              // how far above the statue's head blocks may start
 constexpr Color kLockBody{0.95f, 0.76f, 0.22f, 1};
 constexpr Color kLockShackle{0.70f, 0.72f, 0.78f, 1};
 constexpr Color kBarBack{0.12f, 0.14f, 0.22f, 1};
 constexpr Color kBarFill{0.30f, 0.82f, 0.36f, 1};
 
 // The progress bar in front of the plinth, and its labels.
-constexpr Vec3 kBarPosition{0, 0.25f, -kPlinthRadius - 0.08f};
+constexpr Vec3 kBarPosition{0, 0.26f, plaza::kPlaqueZ};
 constexpr Vec3 kBarSize{1.8f, 0.22f, 0.06f};
 constexpr Vec3 kLockPosition{0, 1.3f, 0};
 
-// The camera rig: the camera sits back from the row and looks slightly down.
-constexpr float kCameraDistance = 9.0f;
-constexpr float kCameraPitch = 6.0f;
+// The camera rig: the camera sits back from the row and looks slightly down
+// (its height and field of view come from each statue's record).
+constexpr float kCameraDistance = 11.0f;
+constexpr float kCameraPitch = 5.0f;
 constexpr float kRigSpeed = 12.0f;
 constexpr Vec3 kLightEuler{48, -35, 0};
 constexpr Vec3 kConfettiPosition{0, 2.6f, -1.6f};
 
 // The screen.
 constexpr UiLayout kBack = UiLayout::At({0, 1}, {30, -170}, {200, 120});
-constexpr UiLayout kName = UiLayout::At({0.5f, 1}, {0, -300}, {900, 110});
-constexpr UiLayout kProgress = UiLayout::At({0.5f, 1}, {0, -400}, {700, 80});
+// The title sits high and narrow: clear of Back and of the statue's band below.
+constexpr UiLayout kName = UiLayout::At({0.5f, 1}, {0, -205}, {600, 110});
+constexpr UiLayout kProgress = UiLayout::At({0.5f, 1}, {0, -310}, {600, 80});
 constexpr UiLayout kLeft = UiLayout::At({0, 0.5f}, {30, 0}, {150, 190});
 constexpr UiLayout kRight = UiLayout::At({1, 0.5f}, {-30, 0}, {150, 190});
 constexpr UiLayout kBuild = UiLayout::At({0.5f, 0}, {0, 180}, {600, 170});
@@ -139,13 +150,15 @@ StatueProgressBar* BuildProgressBar(Transform* parent) {
 }  // namespace
 
 Statue* BuildStatue(const StatueDef& def, float x, Transform* parent) {
+  return BuildStatue(def, x, ThemeForLevel(1), parent);
+}
+
+Statue* BuildStatue(const StatueDef& def, float x, const WorldTheme& theme, Transform* parent) {
   GameObject* root = GameObject::Create("Statue_" + std::to_string(def.idStatue), parent);
   root->transform()->SetPosition({x, 0, 0});
   Transform* rt = root->transform();
-  Prim("plinth", PrimitiveMesh::Cylinder, rt, {0, kPlinthHeight * 0.5f, 0},
-       {kPlinthRadius * 2, kPlinthHeight * 0.5f, kPlinthRadius * 2}, kPlinth, true);
-  Prim("plinthRim", PrimitiveMesh::Cylinder, rt, {0, 0.06f, 0}, {kPlinthRadius * 2.2f, 0.06f, kPlinthRadius * 2.2f},
-       kPlinthRim);
+  GameObject* plinth = GameObject::Create("plinth", rt);
+  AddCarvedPlinth(*plinth->AddComponent<StaticMeshBatch>(), {x, 0, 0}, theme);
 
   Statue* s = root->AddComponent<Statue>();
   s->idStatue = def.idStatue;
@@ -160,14 +173,19 @@ Statue* BuildStatue(const StatueDef& def, float x, Transform* parent) {
   model->transform()->SetLocalEulerAngles({0, 180, 0});
   s->obj_Statue = model->transform();
   const float edge = def.blockSize * kBlockFill;
+  float top = 0;
   for (const StatueBodyPart& part : def.bodyParts) {
     GameObject* node = GameObject::Create(part.name, model->transform());
     s->bodyParts.push_back(node->transform());
     for (const StatueBlock& b : part.blocks) {
-      MeshRenderer* m = Prim("block", PrimitiveMesh::Box, node->transform(), b.position, {edge, edge, edge}, b.color);
+      // Blocks cast into the sun's shadow map: the statue shades its plinth and the paving.
+      MeshRenderer* m =
+          Prim("block", PrimitiveMesh::Box, node->transform(), b.position, {edge, edge, edge}, b.color, true);
       m->gameObject()->SetActive(false);
+      top = std::max(top, b.position.y + edge * 0.5f);
     }
   }
+  s->dropCeilingY = kPlinthHeight + top + kDropRoom;
   s->GetAllParts();
   s->obj_lock = BuildLock(rt);
   s->progressBar = BuildProgressBar(rt);
@@ -214,19 +232,6 @@ GameObject* BuildConfetti() {
     e->randomSeed = uint32_t(17 + i);
   }
   return go;
-}
-
-void BuildGround(float rowLength) {
-  const float mid = rowLength * 0.5f;
-  Prim("grass", PrimitiveMesh::Plane, nullptr, {mid, -0.01f, 10}, {rowLength + 160, 1, 140}, kGrass);
-  Prim("plaza", PrimitiveMesh::Box, nullptr, {mid, -0.05f, 0.5f}, {rowLength + kSpacing * 2, 0.1f, 7}, kPlaza);
-  for (int side : {-1, 1}) {
-    float x = side < 0 ? -kSpacing : rowLength + kSpacing;
-    Prim("hedge", PrimitiveMesh::Box, nullptr, {x, 0.5f, 2.5f}, {1.2f, 1.0f, 5}, kHedge, true);
-  }
-  // A hedge behind the row closes the view, so the statues stand out against green.
-  Prim("hedgeBack", PrimitiveMesh::Box, nullptr, {mid, 0.7f, 5.0f}, {rowLength + kSpacing * 2, 1.4f, 1.0f}, kHedge,
-       true);
 }
 
 CameraCollection* BuildCameraRig() {
@@ -319,13 +324,17 @@ void BuildCollectionScene(const StatueTable& table) {
   // The scene's own sound: the buttons click, a finished statue cheers, the menu music plays.
   ContentReport soundReport{"content/sounds.json", {}};
   CreateSoundManager(LoadSoundTable(ContentPath("sounds.json"), soundReport));
+  // The garden wears the colours of the land the player has reached.
+  const GameSave* save = Game().save();
+  const WorldTheme& theme = ThemeForLevel(save ? save->level : 1);
+  ApplyPlaceTheme(theme, RenderRegistry::Of(World::Current()).settings, -0.02f, 28, 120);
   GameObject* light = GameObject::Create("Directional Light");
   light->transform()->SetEulerAngles(kLightEuler);
-  light->AddComponent<Light>();
+  ApplyThemeColours(theme, *light->AddComponent<Light>());
 
   if (table.statues.empty()) Log::Error("Collection: no statue to show (content/statues.json)");
   const float rowLength = kSpacing * float(table.statues.empty() ? 0 : table.statues.size() - 1);
-  BuildGround(rowLength);
+  BuildCollectionPlaza(nullptr, rowLength, kSpacing, theme);
 
   SceneController* sc = BuildSceneController(true);
   if (sc->brick) sc->brick->gameObject()->SetActive(true);
@@ -341,7 +350,7 @@ void BuildCollectionScene(const StatueTable& table) {
   GameObject* row = GameObject::Create("Statues");
   std::vector<Ref<Statue>> statues;
   for (std::size_t i = 0; i < table.statues.size(); ++i)
-    statues.push_back(BuildStatue(table.statues[i], kSpacing * float(i), row->transform()));
+    statues.push_back(BuildStatue(table.statues[i], kSpacing * float(i), theme, row->transform()));
 
   GameObject* go = GameObject::Create("Collection");
   auto* c = go->AddComponent<Collection>();

@@ -7,6 +7,7 @@
 namespace cf {
 
 struct StatueDef;
+struct WorldTheme;
 struct StatueTable;
 struct Statue;
 class GameObject;
@@ -19,6 +20,8 @@ GameObject* BuildPopupRewardCollection(Transform* parent);
 GameObject* BuildLandingPuff(Transform* parent);
 
 // One statue of the row, standing at `x` (tests build single statues).
+// Its plinth in the colours of `theme` (the first land's without one).
 Statue* BuildStatue(const StatueDef& def, float x, Transform* parent = nullptr);
+Statue* BuildStatue(const StatueDef& def, float x, const WorldTheme& theme, Transform* parent = nullptr);
 
 }  // namespace cf

@@ -194,7 +194,9 @@ Coroutine Statue::Build(int progressAdd, std::function<void()> OnComplete) {
         Transform* t = b->transform();
         KillTweens(b);
         Vec3 place = t->position();
-        t->SetPosition(place + Vec3::Up() * blockStartY);
+        float lift = blockStartY;
+        if (dropCeilingY > 0) lift = std::clamp(dropCeilingY - place.y, 0.0f, lift);
+        t->SetPosition(place + Vec3::Up() * lift);
         b->SetActive(true);
         Ref<Transform> tr(t);
         DOMoveY(t, place.y, kStep).SetEase(Ease::Linear).OnComplete([tr] {

@@ -61,6 +61,10 @@ struct Statue : public Component {
   float zoomCam = 60.0f;
   float camY = 2.9f;
   float blockStartY = 3.0f;
+  // The highest world height a falling block starts from (0: no cap). The
+  // scene sets it a little above the statue's head so the drops stay in the
+  // band of the screen between the statue's title and its plinth.
+  float dropCeilingY = 0.0f;
   std::vector<Ref<Transform>> bodyParts;
   std::vector<Part> parts;
   int maxProgress = 1;

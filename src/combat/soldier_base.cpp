@@ -1,6 +1,6 @@
 #include "combat/soldier_base.h"
 
-#include "arena/arena.h"
+#include "combat/battlefield.h"
 #include "combat/health_bar.h"
 #include "combat/soldier_anim_event.h"
 #include "combat/soldier_states.h"
@@ -46,7 +46,7 @@ void SoldierBase::OnCollisionEnter(const Collision& c) {
   if (state && c.gameObject()) state->CollisionEnterState(*this, c.gameObject());
 }
 
-Arena* SoldierBase::arena() const { return Arena::instanceOrNull(); }
+Battlefield* SoldierBase::battlefield() const { return Battlefield::Current(); }
 
 void SoldierBase::SetAnim(AnimationType animType) {
   switch (animType) {

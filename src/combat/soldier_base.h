@@ -10,8 +10,9 @@
 //
 // The battle side (targeting, strikes, the two shots of a ranged unit,
 // damage and death) is here too, because it is the unit's own behaviour;
-// the arena only starts it. Which side has lost is decided by the dying
-// state each time a unit dies.
+// the arena only starts it. A unit sees the field through Battlefield (the
+// two armies and the camera), never the arena itself; the dying state
+// announces UnitFell and the level decides whether a side has lost.
 #pragma once
 
 #include <functional>
@@ -30,7 +31,7 @@ namespace cf {
 class SoldierBase;
 class HealthBar;
 class SoldierAnimEvent;
-class Arena;
+class Battlefield;
 
 class SoldierBaseState {
  public:
@@ -115,8 +116,8 @@ class SoldierBase : public Component {
   // Refills an empty list with the victory animations 7..17 in random order.
   static void RefillVictoryAnimIDs(std::vector<int>& list);
 
-  // The arena this unit fights on (the scene's arena).
-  Arena* arena() const;
+  // The field this unit fights on (the scene's arena).
+  Battlefield* battlefield() const;
 
   // ---- runtime seams: the only places the unit touches animation,
   // navigation, physics and tweens -----------------------------------------

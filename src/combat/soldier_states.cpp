@@ -1,10 +1,10 @@
 #include "combat/soldier_states.h"
 
-#include "arena/arena.h"
-#include "arena/board_pick.h"
+#include "combat/battlefield.h"
+#include "combat/board_pick.h"
 #include "combat/health_bar.h"
 #include "combat/opponent_grid.h"
-#include "level/level_manager.h"
+#include "core/game_events.h"
 #include "platform/camera.h"
 #include "platform/log.h"
 #include "platform/time.h"
@@ -58,11 +58,11 @@ SoldierBase* SoldierBase_FightState::FindNearestOpponent(const SoldierBase& sold
 }
 
 void SoldierBase_FightState::UpdateState(SoldierBase& s) {
-  Arena* arena = s.arena();
-  if (!arena) return;
+  Battlefield* field = s.battlefield();
+  if (!field) return;
   if (HealthBar* bar = s.healthBar)
-    if (Camera* cam = arena->BattleCamera()) bar->transform()->SetRotation(cam->transform()->rotation());
-  const auto& opponents = s.isEnemy ? arena->soldiersInArena : arena->enemyInArena;
+    if (Camera* cam = field->BattleCamera()) bar->transform()->SetRotation(cam->transform()->rotation());
+  const auto& opponents = field->OpponentsOf(s.isEnemy);
   SoldierBase* target = OpponentGrid::For(opponents).Nearest(opponents, s.transform()->position());
   s.targetAttack = target;
   if (!target) return;
@@ -115,7 +115,7 @@ void SoldierBase_DieBattleState::EnterState(SoldierBase& s) {
   // A puff where the unit falls, so a death reads in the crowd of a battle.
   if (ObjectPooler* pool = ObjectPooler::instanceOrNull())
     pool->SpawnFromPool("DieOnRoad", s.transform()->position() + Vec3{0, 0.4f, 0}, {}, SoldierBase::kHitEffectSeconds);
-  if (LevelManager* lm = LevelManager::instanceOrNull()) lm->DecideBattle();
+  Publish(UnitFell{});
 }
 
 void SoldierBase_LockState::EnterState(SoldierBase& s) {

@@ -1,6 +1,6 @@
 #include "combat/soldier_templates.h"
 
-#include "arena/board_pick.h"
+#include "combat/board_pick.h"
 #include "combat/health_bar.h"
 #include "combat/soldier_anim_event.h"
 #include "platform/effects.h"

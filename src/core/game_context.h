@@ -22,6 +22,7 @@
 #include <memory>
 #include <vector>
 
+#include "core/level.h"
 #include "core/scene_kind.h"
 #include "platform/object.h"
 #include "platform/world.h"
@@ -29,6 +30,8 @@
 namespace cf {
 
 class AdService;
+class Battlefield;
+class LevelManager;
 class DataManager;
 class EventBus;
 class GameManager;
@@ -72,6 +75,16 @@ class GameContext {
   int gameManagerLevel = -1;
   // A popup is open over the arena: the board takes no drags.
   bool isBlockMergeControl = false;
+
+  // ---- The normal level ----
+  // The scene's level manager and arena register here while they live
+  // (LevelManager.ins, Arena.ins); combat sees the arena as its Battlefield.
+  Ref<LevelManager> levelManager;
+  Ref<Battlefield> arena;
+  // The level's stage and copy: the manager writes them, the road, the
+  // crowd, the camera and the board input read them. HomeScreen: no level.
+  LevelState levelState = LevelState::HomeScreen;
+  Ref<Level> currentLevel;
 
   // Kills every tween, fades the scene out in real time and loads `scene`.
   // A request while another is still fading is ignored (logged).

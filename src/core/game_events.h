@@ -61,8 +61,16 @@ struct KeyCollected {};
 // The crowd was wiped out on the road (the level is lost before its battle).
 struct RunLost {};
 
-// The arena's battle began (the board stops taking drags).
+// The arena's battle began (the board stops taking drags, the navigation
+// of the units switches on).
 struct BattleStarted {};
+
+// Both armies stand in their fight states: a side with nobody on it can
+// never see a death, so the level settles it now.
+struct BattleLinedUp {};
+
+// A unit on the arena died: the level decides whether a side has lost.
+struct UnitFell {};
 
 // A merge on the board made a soldier level nobody had reached before.
 struct SoldierLevelUnlocked {

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "arena/arena.h"
-#include "arena/board_pick.h"
+#include "arena/board_floor.h"
 #include "arena/trans_pos.h"
 #include "combat/soldier_data.h"
 #include "combat/soldier_templates.h"
@@ -12,6 +12,7 @@
 #include "core/level_record.h"
 #include "core/saturating.h"
 #include "core/timer.h"
+#include "platform/event_bus.h"
 #include "platform/log.h"
 #include "platform/navigation.h"
 #include "platform/render_scene.h"
@@ -22,30 +23,6 @@
 #include "runner/road.h"
 
 namespace cf {
-
-// ---- Level -------------------------------------------------------------------
-
-void Level::SetLevelID() {
-  const std::string& n = gameObject()->name;
-  auto a = n.find('_');
-  if (a == std::string::npos) return;
-  auto b = n.find('_', a + 1);
-  try {
-    level = std::stoi(n.substr(a + 1, b == std::string::npos ? std::string::npos : b - a - 1));
-  } catch (const std::exception&) {
-    Log::Error("Level.SetLevelID: no level number in the name " + n);
-  }
-}
-
-void Level::GetTrapObject() {
-  Transform* t = transform()->Find("Obstacles");
-  trapParent = t ? t->gameObject() : nullptr;
-}
-
-void Level::GetSoldiersObject() {
-  Transform* t = transform()->Find("Soldiers");
-  soldiersParent = t ? t->gameObject() : nullptr;
-}
 
 std::string LevelTemplateName(int level) { return "Level_" + std::to_string(level); }
 
@@ -138,7 +115,9 @@ GameObject* BuildLevel(const LevelDefinition& def, Transform* parent) {
     unit->transform()->SetPosition(e.position);
     arena->enemyInArena.push_back(unit);
   }
-  BuildRunnerPieces(def, *lvl);
+  // The headless arena entry starts on the board: it has no run to make.
+  LevelManager* lm = LevelManager::instanceOrNull();
+  BuildRunnerPieces(def, *lvl, !lm || lm->initOnStart);
   return root;
 }
 
@@ -151,6 +130,46 @@ void RegisterLevelTemplates(const LevelData& data) {
 }
 
 // ---- LevelManager ------------------------------------------------------------
+
+LevelManager* LevelManager::instanceOrNull() { return Game().levelManager.get(); }
+
+LevelManager* LevelManager::ins() {
+  LevelManager* p = instanceOrNull();
+  if (!p) Log::Error(Format("Lỗi null  '{0}' ", {TypeName<LevelManager>()}));
+  return p;
+}
+
+LevelManager::LevelManager() : levelState(Game().levelState), currentLevel(Game().currentLevel), game_(Game()) {
+  // A new manager starts its level on the road, as the design's field did.
+  // This happens at construction, not at Awake: a scene builder runs inside a
+  // build scope that defers Awake, and may move the stage on before it (the
+  // arena entry switches to ArenaMode at once). A duplicate leaves the live
+  // manager's stage alone.
+  LevelManager* cur = game_.levelManager.get();
+  if (!cur || cur->gameObject()->destroyRequested()) levelState = LevelState::RunMode;
+}
+
+void LevelManager::Awake() {
+  // A second manager while the first still lives leaves at once, as the
+  // design's singletons do; the first keeps the level.
+  LevelManager* cur = game_.levelManager.get();
+  if (cur && cur != this && !cur->gameObject()->destroyRequested()) {
+    Destroy(gameObject());
+    return;
+  }
+  game_.levelManager = this;
+  EventBus& bus = game_.events();
+  bus.Subscribe<BattleStarted>(this, [this](const BattleStarted&) { SetAgentSystemEnabled(true); });
+  bus.Subscribe<UnitFell>(this, [this](const UnitFell&) { DecideBattle(); });
+  bus.Subscribe<BattleLinedUp>(this, [this](const BattleLinedUp&) { DecideBattle(); });
+}
+
+void LevelManager::OnDestroy() {
+  // With the manager gone no level is under way: the readers go quiet.
+  if (game_.levelManager.get() && game_.levelManager.get() != this) return;
+  levelState = LevelState::HomeScreen;
+  currentLevel.reset();
+}
 
 void LevelManager::Start() {
   if (!initOnStart) return;

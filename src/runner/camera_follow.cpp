@@ -4,9 +4,9 @@
 #include <cmath>
 
 #include "combat/soldier_base.h"
+#include "core/game_context.h"
 #include "core/game_events.h"
 #include "core/scene_controller.h"
-#include "level/level_manager.h"
 #include "platform/effects.h"
 #include "platform/time.h"
 #include "platform/world.h"
@@ -39,9 +39,8 @@ void CameraFollow::CalculateCenterOfCrowd() {
 }
 
 void CameraFollow::LateUpdate() {
-  LevelManager* lm = LevelManager::instanceOrNull();
   SceneController* sc = SceneController::instanceOrNull();
-  bool running = lm && lm->levelState == LevelState::RunMode && (!sc || sc->isStartGame);
+  bool running = Game().levelState == LevelState::RunMode && (!sc || sc->isStartGame);
   if (ParticleEmitter* d = dust.get()) {
     if (running && !d->isPlaying()) d->Play();
     if (!running && d->isEmitting()) d->Stop();

@@ -1,14 +1,13 @@
 #include "runner/controller.h"
 
 #include "arena/arena.h"
-#include "arena/board_pick.h"
 #include "arena/scene_flags.h"
 #include "arena/trans_pos.h"
+#include "combat/board_pick.h"
 #include "combat/soldier_base.h"
 #include "core/game_context.h"
 #include "core/game_events.h"
 #include "core/scene_controller.h"
-#include "level/level_manager.h"
 #include "platform/camera.h"
 #include "platform/input.h"
 #include "platform/log.h"
@@ -50,10 +49,9 @@ Camera* Controller::RayCamera() {
 
 void Controller::Update() {
   if (!SceneFlags::IsStartGame() || SceneFlags::IsBlockControl()) return;
-  LevelManager* lm = LevelManager::instanceOrNull();
-  if (!lm) return;
-  if (lm->levelState == LevelState::RunMode) RunSteering();
-  if (lm->levelState == LevelState::ArenaMode && !isFightMode) BoardDragging();
+  const LevelState state = Game().levelState;
+  if (state == LevelState::RunMode) RunSteering();
+  if (state == LevelState::ArenaMode && !isFightMode) BoardDragging();
 }
 
 void Controller::RunSteering() {

@@ -4,8 +4,8 @@
 #include <cmath>
 
 #include "combat/soldier_base.h"
+#include "core/game_context.h"
 #include "core/scene_controller.h"
-#include "level/level_manager.h"
 #include "platform/log.h"
 #include "platform/physics.h"
 #include "platform/time.h"
@@ -96,9 +96,8 @@ void MovingTrap::Place() {
 }
 
 void MovingTrap::Update() {
-  LevelManager* lm = LevelManager::instanceOrNull();
   SceneController* sc = SceneController::instanceOrNull();
-  if (!lm || lm->levelState != LevelState::RunMode) return;
+  if (Game().levelState != LevelState::RunMode) return;
   if (sc && !sc->isStartGame) return;
   elapsed += Time::deltaTime();
   Place();

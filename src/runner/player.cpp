@@ -8,10 +8,10 @@
 #include "combat/soldier_base.h"
 #include "combat/soldier_data.h"
 #include "combat/soldier_states.h"
+#include "core/game_context.h"
 #include "core/game_events.h"
 #include "core/scene_controller.h"
 #include "core/timer.h"
-#include "level/level_manager.h"
 #include "platform/camera.h"
 #include "platform/log.h"
 #include "platform/physics.h"
@@ -57,8 +57,7 @@ float Player::PathLength(Vec3 start, const std::vector<Vec3>& points) {
 
 void Player::StartRun() {
   if (running_) return;
-  LevelManager* lm = levelManager ? levelManager.get() : LevelManager::instanceOrNull();
-  Level* lvl = lm ? lm->currentLevel.get() : nullptr;
+  Level* lvl = Game().currentLevel.get();
   if (!lvl) {
     Log::Error("Player.StartRun: no level is loaded; the run does not start");
     return;
@@ -88,9 +87,10 @@ void Player::StartRun() {
 void Player::EndRun() {
   running_ = false;
   SoundManager::PlayEffect(SoundEffect::Ready);
-  LevelManager* lm = levelManager ? levelManager.get() : LevelManager::instanceOrNull();
-  if (!lm) return;
-  lm->SwitchStateLevel(LevelState::ArenaMode, [this, lm] {
+  GameContext& game = Game();
+  if (game.levelState == LevelState::HomeScreen) return;  // no level under way
+  game.levelState = LevelState::ArenaMode;
+  {
     Prune(baseSoldiers);
     std::vector<SoldierBase*> crowd;
     for (const Ref<SoldierBase>& r : baseSoldiers) {
@@ -98,7 +98,7 @@ void Player::EndRun() {
       SetSoldierBadgeShown(r->gameObject(), true);  // on the board every unit shows its level
       crowd.push_back(r.get());
     }
-    Level* lvl = lm->currentLevel.get();
+    Level* lvl = game.currentLevel.get();
     Arena* arena = lvl ? lvl->arena.get() : nullptr;
     if (arena) arena->SetupBattle(crowd);
     Camera* cam = Camera::main();
@@ -121,7 +121,7 @@ void Player::EndRun() {
       });
     }
     if (canvas) canvas->SetActive(false);
-  });
+  }
   Publish(ArenaReached{});
   // The buy buttons show the face and price that fit the arrival.
   if (ArmyShop* shop = ArmyShop::ins()) shop->UpdatePriceBuyArmyObject();
@@ -258,8 +258,7 @@ std::string Player::countText() const { return txt_Count ? txt_Count->text : std
 
 float Player::Steer(float diffX, float smoothDeltaTime, float swipeIntense) {
   SceneController* sc = SceneController::instanceOrNull();
-  LevelManager* lm = levelManager ? levelManager.get() : LevelManager::instanceOrNull();
-  if ((sc && (!sc->isStartGame || sc->isBlockControl)) || !lm || lm->levelState != LevelState::RunMode) return 0;
+  if ((sc && (!sc->isStartGame || sc->isBlockControl)) || Game().levelState != LevelState::RunMode) return 0;
   SortBaseSoldiersX();
   if (baseSoldiers.empty() || !containerArmy) return 0;
   float move = diffX * swipeIntense * smoothDeltaTime;

@@ -22,7 +22,6 @@ namespace cf {
 
 class SoldierBase;
 class Soldier;
-class LevelManager;
 class WorldLabel;
 
 class Player : public Singleton<Player> {
@@ -33,7 +32,6 @@ class Player : public Singleton<Player> {
   std::vector<Vec3> pathPoints;
   float moveSpd = 3.0f;
   TweenHandle tweener;
-  Ref<LevelManager> levelManager;
   float radius = 0.42f;
   Ref<GameObject> canvas;
   Ref<WorldLabel> txt_Count;

@@ -5,7 +5,7 @@
 
 #include "combat/soldier_base.h"
 #include "combat/soldier_data.h"
-#include "level/level_manager.h"
+#include "core/level.h"
 #include "platform/camera.h"
 #include "platform/effects.h"
 #include "platform/log.h"
@@ -313,7 +313,7 @@ void MultiGate::OffGate() {
     }
 }
 
-void BuildRunnerPieces(const LevelDefinition& def, Level& level) {
+void BuildRunnerPieces(const LevelDefinition& def, Level& level, bool withRun) {
   Transform* root = level.transform();
   // Road objects with their points, and the road's surface: a strip of the
   // road's exact length under each segment and a disc at every joint, so a
@@ -378,16 +378,13 @@ void BuildRunnerPieces(const LevelDefinition& def, Level& level) {
   Transform* freeSoldiers = level.soldiersParent ? level.soldiersParent->transform() : root;
   for (const HazardDefinition& h : def.hazards) BuildHazard(h, root, traps, freeSoldiers);
 
-  // The headless arena entry starts on the board: it has no run to make.
-  LevelManager* lm = LevelManager::instanceOrNull();
-  if (lm && !lm->initOnStart) return;
+  if (!withRun) return;
   if (def.roads.empty() || def.roads[0].pathPoints.empty()) return;
 
   GameObject* pgo = GameObject::Create("Player", root);
   pgo->transform()->SetPosition(root->TransformPoint(def.roads[0].pathPoints[0]));
   pgo->transform()->SetEulerAngles({0, 180, 0});
   auto* player = pgo->AddComponent<Player>();
-  player->levelManager = lm;
   GameObject* army = GameObject::Create("ContainerArmy", pgo->transform());
   player->containerArmy = army->transform();
   GameObject* canvas = GameObject::Create("CountLabel", root);

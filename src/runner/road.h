@@ -42,7 +42,8 @@ class MultiGate : public Component {
 
 // Lays out the run-stage pieces of `def` under the level: the road objects
 // (Level.roadObjects), the gates under the level's trap parent, the Player
-// with its starting crowd and the follow camera on the main camera.
-void BuildRunnerPieces(const LevelDefinition& def, Level& level);
+// with its starting crowd and the follow camera on the main camera. Without
+// `withRun` (the headless arena entry starts on the board) there is no Player.
+void BuildRunnerPieces(const LevelDefinition& def, Level& level, bool withRun = true);
 
 }  // namespace cf

@@ -3,7 +3,7 @@
 // crowd's last death pauses the run and opens the lose popup.
 #include <cmath>
 
-#include "arena/board_pick.h"
+#include "combat/board_pick.h"
 #include "combat/soldier_states.h"
 #include "core/game_events.h"
 #include "core/scene_controller.h"

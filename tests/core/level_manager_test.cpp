@@ -1,3 +1,4 @@
+#include "combat/battlefield.h"
 #include "core/game_context.h"
 #include "core/game_events.h"
 #include "level_fixture.h"
@@ -67,6 +68,46 @@ TEST_F(LevelManagerTest, RetryCountsAndPlayTime) {
   StepSeconds(1.0);
   EXPECT_EQ(m->currentTimePlay, 3);
   m->SwitchStateLevel(LevelState::ArenaMode, [&] { EXPECT_EQ(m->levelState, LevelState::ArenaMode); });
+}
+
+// The manager and the arena live in the game context, not in process-wide
+// slots: the road, the camera and the board read the stage from there, so a
+// manager that goes must leave them nothing to act on, a second one must not
+// take over, and the next World starts with neither.
+TEST_F(LevelManagerTest, TheContextHoldsTheManagerTheArenaAndTheStageWhileTheyLive) {
+  EXPECT_EQ(LevelManager::instanceOrNull(), nullptr);
+  EXPECT_EQ(Arena::instanceOrNull(), nullptr);
+  EXPECT_EQ(Game().levelState, LevelState::HomeScreen);
+
+  LevelManager* m = BuildLevelScene(true);
+  Step();
+  ASSERT_EQ(LevelManager::instanceOrNull(), m);
+  ASSERT_TRUE(m->currentLevel);
+  EXPECT_EQ(Game().levelState, LevelState::RunMode);
+  EXPECT_EQ(Game().currentLevel.get(), m->currentLevel.get());
+  EXPECT_EQ(Arena::ins(), m->currentLevel->arena.get());
+  EXPECT_EQ(Battlefield::Current(), static_cast<Battlefield*>(Arena::ins()));
+
+  m->SwitchStateLevel(LevelState::ArenaMode);
+  GameObject* second = GameObject::Create("LevelManager (2)");
+  second->AddComponent<LevelManager>();
+  EXPECT_TRUE(second->destroyRequested());
+  Step();
+  EXPECT_EQ(LevelManager::instanceOrNull(), m);
+  EXPECT_EQ(Game().levelState, LevelState::ArenaMode) << "the leaving duplicate reset the stage";
+
+  Destroy(m->gameObject());
+  Step();
+  EXPECT_EQ(LevelManager::instanceOrNull(), nullptr);
+  EXPECT_EQ(Game().levelState, LevelState::HomeScreen);
+  EXPECT_FALSE(Game().currentLevel);
+
+  BuildLevelScene(true);
+  Step();
+  world = std::make_unique<World>();
+  EXPECT_EQ(LevelManager::instanceOrNull(), nullptr);
+  EXPECT_EQ(Arena::instanceOrNull(), nullptr);
+  EXPECT_EQ(Game().levelState, LevelState::HomeScreen);
 }
 
 TEST_F(LevelManagerTest, LevelIdFromTheTemplateName) {

@@ -22,7 +22,6 @@ class PlayerTest : public LevelTest {
     follow = GameObject::Create("Camera")->AddComponent<CameraFollow>();
     GameObject* go = GameObject::Create("Player");
     player = go->AddComponent<Player>();
-    player->levelManager = manager;
     player->containerArmy = GameObject::Create("ContainerArmy", go->transform())->transform();
   }
   SoldierBase* Add(Vec3 local) {

@@ -4,8 +4,8 @@
 // The pick collider is a trigger on a child of the unit, a little larger
 // than the body, so a finger on the helmet or the feet still picks; the
 // controller finds the unit as the SoldierBase above the hit collider. The
-// floor is one flat box under the cells, larger than the board, so a finger
-// dragged past the edge still has a point to follow.
+// floor (arena/board_floor.h) is one flat box under the cells, larger than
+// the board, so a finger dragged past the edge still has a point to follow.
 #pragma once
 
 #include "platform/object.h"
@@ -13,7 +13,6 @@
 namespace cf {
 
 class SoldierBase;
-class Arena;
 
 inline constexpr int kBoardFloorLayer = 9;  // mask 512
 inline constexpr int kSoldierPickLayer = 10;
@@ -27,7 +26,5 @@ void AttachBoardPickCollider(SoldierBase& unit);
 // The pick collider answers only on the board: on the road it would meet
 // the road's triggers a good way beyond the body, so the run switches it off.
 void SetBoardPickEnabled(SoldierBase& unit, bool on);
-// Builds the floor under the arena's cells (call once the cell anchors are placed).
-GameObject* BuildBoardFloor(Arena& arena);
 
 }  // namespace cf
