@@ -15,7 +15,6 @@ LevelManager* Setup(World& w) { return bench::SetupBattle15v40(w); }
 void BM_BattleFrame15v40(benchmark::State& state) {
   Log::SetEcho(false);
   RegisterLevelContent();
-  LevelRecord::Install(nullptr);
   World w;
   Setup(w);
   for (int i = 0; i < 30; ++i) w.Step(1.0 / 60.0);  // into the fight
@@ -31,7 +30,6 @@ void BM_WholeBattleHeadless(benchmark::State& state) {
   int decided = 0;
   for (auto _ : state) {
     state.PauseTiming();  // building the level is not the battle
-    LevelRecord::Install(nullptr);
     auto w = std::make_unique<World>();
     Ref<LevelManager> ref(Setup(*w));
     state.ResumeTiming();

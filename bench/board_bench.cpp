@@ -4,7 +4,6 @@
 #include <benchmark/benchmark.h>
 
 #include "arena/arena.h"
-#include "runner/controller.h"
 #include "boot/arena_stage.h"
 #include "core/level_record.h"
 #include "platform/camera.h"
@@ -12,6 +11,7 @@
 #include "platform/log.h"
 #include "platform/random.h"
 #include "platform/world.h"
+#include "runner/controller.h"
 
 namespace cf {
 namespace {
@@ -19,7 +19,6 @@ namespace {
 void BM_BoardDragFrame(benchmark::State& state) {
   Log::SetEcho(false);
   RegisterLevelContent();
-  LevelRecord::Install(nullptr);
   World w;
   w.MakeCurrent();
   Random::InitState(1);

@@ -24,7 +24,6 @@ constexpr int kFrames = 240;
 void BM_ChallengeFrame80(benchmark::State& state) {
   Log::SetEcho(false);
   SoundBank::LoadContent(ContentPath("sounds.json"));
-  LevelRecord::Install(nullptr);
   World w;
   IngameManager_challenge* m = bench::SetupChallenge80(w);
   double total = 0, worst = 0;
@@ -88,7 +87,6 @@ BENCHMARK(BM_ChallengeFrame80Meteors)->Unit(benchmark::kMillisecond)->Iterations
 void BM_ChallengeStage20Played(benchmark::State& state) {
   Log::SetEcho(false);
   SoundBank::LoadContent(ContentPath("sounds.json"));
-  LevelRecord::Install(nullptr);
   World w;
   bench::EnterStage20WithLevel8Shooters(w);
   ModeGameManager::ins()->amoutNeedKillToLevelUp = {1 << 20};

@@ -60,7 +60,7 @@ inline void EnterStage20WithLevel8Shooters(World& w) {
                              {2, 0, SoldierType::Range, 8},
                              {3, 0, SoldierType::Melee, 8},
                              {4, 0, SoldierType::Range, 8}};
-  ModeGameManager::stageOverride = 19;
+  ModeGameManager::stageOverride() = 19;
   BuildNewChallengeScene();
   w.Step(1.0 / 60.0);
 }

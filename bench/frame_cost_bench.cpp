@@ -63,7 +63,6 @@ class FrameTimes {
 void Quiet() {
   Log::SetEcho(false);
   RegisterLevelContent();
-  LevelRecord::Install(nullptr);
 }
 
 // `burstAt` >= 0: in that frame a gate's SpawnSoldier(burst) runs inside the measured frame.

@@ -14,7 +14,6 @@ Player* Setup(World& w, int crowd) { return bench::SetupCrowdRun(w, crowd); }
 
 void BM_RunFrame(benchmark::State& state) {
   Log::SetEcho(false);
-  LevelRecord::Install(nullptr);
   World w;
   Player* p = Setup(w, int(state.range(0)));
   for (auto _ : state) bench::MeasuredFrame(w);
@@ -25,7 +24,6 @@ BENCHMARK(BM_RunFrame)->Arg(300)->Arg(1000)->Unit(benchmark::kMicrosecond);
 
 void BM_SpawnSoldier100On500(benchmark::State& state) {
   Log::SetEcho(false);
-  LevelRecord::Install(nullptr);
   for (auto _ : state) {
     state.PauseTiming();
     World w;

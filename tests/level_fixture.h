@@ -21,16 +21,16 @@ class LevelTest : public WorldTest {
  protected:
   void SetUp() override {
     WorldTest::SetUp();
-    auto r = std::make_unique<PlainLevelRecord>();
-    rec = r.get();
-    LevelRecord::Install(std::move(r));
+    InstallPlainRecord();
     Random::InitState(7);
     SoundBank::LoadContent(ContentPath("sounds.json"));
     RegisterLevelContent();
   }
-  void TearDown() override {
-    world.reset();
-    LevelRecord::Install(nullptr);
+  // A plain record in this World's context (a new World starts with its own).
+  void InstallPlainRecord() {
+    auto r = std::make_unique<PlainLevelRecord>();
+    rec = r.get();
+    LevelRecord::Install(std::move(r));
   }
   // Level `level` straight on its arena with `army` on the board, after its first frame.
   Arena* Enter(int level, const std::vector<SavedCell>& army = {}) {

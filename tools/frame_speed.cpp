@@ -44,7 +44,7 @@ Stretch Summarise(const std::vector<double>& us, std::size_t from, std::size_t t
 }
 
 template <class Setup>
-void Scene(const char* name, Setup setup, int frames) {
+void MeasureScene(const char* name, Setup setup, int frames) {
   RegisterLevelContent();
   LevelRecord::Install(nullptr);
   auto t0 = std::chrono::steady_clock::now();
@@ -84,13 +84,13 @@ int main(int argc, char** argv) {
     std::printf("frame_speed warm-up %d frames %.1f ms\n", warmUp.framesRun(),
                 std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
   }
-  Scene(
+  MeasureScene(
       "crowd300",
       [](World& w) {
         bench::SetupCrowdRun(w, 300, {6, 12, 6, 18, 4});
       },
       frames);
-  Scene(
+  MeasureScene(
       "battle", [](World& w) { bench::SetupBattle15v40(w); }, frames);
   return 0;
 }

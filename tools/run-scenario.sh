@@ -6,8 +6,10 @@
 # at once and the consent panel is the European one) and the remote switches
 # come from the shipped offline file; a script's own --settings wins.
 #
-# A script with NAME.expected beside it must print exactly that: the run's
-# standard output is compared with it and any difference fails the run.
+# Every script has NAME.expected beside it and must print exactly that: the
+# run's standard output is compared with it and any difference (or a missing
+# expected file) fails the run. Headless runs hand HTTP answers over by frame
+# count, so the lines do not race the loopback lookup.
 set -euo pipefail
 bin="$1"; script="$2"
 data="$(mktemp -d)"
@@ -27,9 +29,16 @@ offline="$(dirname "$script")/offline_settings.json"
 # A script with settings of its own keeps them beside it: NAME.settings.json.
 [ -f "${script%.txt}.settings.json" ] && offline="${script%.txt}.settings.json"
 expected="${script%.txt}.expected"
+if [[ "${CF_RECORD_EXPECTED:-}" == 1 ]]; then
+  # CF_RECORD_EXPECTED=1 writes the run's output as the expected file (review the diff before committing).
+  "$bin" --headless --data "$data" --seed 1 --clock 2026-12-23T10:00:00 --settings "$offline" "${opts[@]}" \
+    --script "$script" > "$expected"
+  exit 0
+fi
 if [[ ! -f "$expected" ]]; then
-  exec "$bin" --headless --data "$data" --seed 1 --clock 2026-12-23T10:00:00 --settings "$offline" "${opts[@]}" \
-    --script "$script"
+  # A script whose print lines check nothing is not a test: record its output as NAME.expected.
+  echo "run-scenario: $script has no ${expected##*/} beside it" >&2
+  exit 1
 fi
 actual="$work/stdout.txt"
 status=0

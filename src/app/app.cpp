@@ -37,6 +37,12 @@ App::App(AppOptions options, std::unique_ptr<Backend> backend)
 
 App::~App() {
   world_.reset();
+  // The clients this app installed answer its world's objects; a later app
+  // or test in the same process starts from fresh ones.
+  Ads::Set(nullptr);
+  RemoteConfig::Set(nullptr);
+  if (wrappedHttp_)
+    if (auto* r = dynamic_cast<RecordingHttpClient*>(Http::client())) Http::SetClient(r->TakeInner());
   if (g_app == this) g_app = nullptr;
 }
 
@@ -58,6 +64,9 @@ bool App::Boot(std::string& error) {
     Clock::Inject(*t);
   }
   if (options_.dev) Device::isDevelopment = true;
+  // A headless run stands in for the device's connection: each app starts
+  // connected, whatever `net off` an earlier app of this process left.
+  if (headless()) Device::SetNetworkAvailable(true);
   // The save folder: --data, else the desktop's data folder for a windowed run; a
   // headless run without --data keeps its store in memory.
   const std::string dataDir = !options_.dataDir.empty() ? options_.dataDir : headless() ? "" : DesktopDataDir();
@@ -151,6 +160,7 @@ bool App::StartRecording(std::string& error) {
   if (!ReplayLog::Start(std::move(h), options_.recordFile, error)) return false;
   Clock::FollowSystemClock(systemClock);
   Http::SetClient(std::make_unique<RecordingHttpClient>(Http::TakeClient()));
+  wrappedHttp_ = true;
   return true;
 }
 

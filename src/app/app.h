@@ -55,6 +55,7 @@ class App {
   std::unique_ptr<Backend> backend_;
   std::unique_ptr<World> world_;
   bool running_ = true;
+  bool wrappedHttp_ = false;  // a recording put its client around the process's
 };
 
 }  // namespace cf

@@ -6,6 +6,7 @@
 #include "app/app.h"
 #include "app/driver.h"
 #include "backends/headless/headless_backend.h"
+#include "boot/arena_stage.h"
 #include "challenge/challenge_save.h"
 #include "challenge/enemy.h"
 #include "challenge/ingame_manager_challenge.h"
@@ -14,7 +15,6 @@
 #include "challenge/soldier_challenge.h"
 #include "challenge/spot.h"
 #include "challenge/wall.h"
-#include "boot/arena_stage.h"
 #include "core/game_context.h"
 #include "core/game_manager.h"
 #include "core/level_record.h"
@@ -72,7 +72,7 @@ bool EnterChallenge(Driver& d, const Driver::Args& a, std::string& error) {
     for (const auto& s : army) cells.push_back({s.x, s.y, s.type, s.level});
     LevelRecord::Current().SetSoldiersSaveMatrix(cells);
   }
-  ModeGameManager::stageOverride = stage - 1;
+  ModeGameManager::stageOverride() = stage - 1;
   if (GameManager* gm = GameManager::instanceOrNull())
     gm->ChangeScene(Scene::NewChallenge);
   else

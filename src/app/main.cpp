@@ -18,6 +18,7 @@
 #include "backends/net/curl_http.h"
 #include "backends/offscreen/offscreen_renderer.h"
 #include "boot/game.h"
+#include "platform/frame_gated_http.h"
 #include "platform/http.h"
 #include "platform/json.h"
 #include "platform/log.h"
@@ -35,6 +36,8 @@ int RunHeadless(const AppOptions& opts) {
     return 2;
   }
   Log::SetEcho(std::getenv("CF_LOG_ECHO") != nullptr);
+  // A script prints the same lines every run: answers arrive by frame count.
+  Http::SetClient(std::make_unique<FrameGatedHttpClient>(Http::TakeClient()));
   auto backend = std::make_unique<HeadlessBackend>();
   std::string error;
   // Declared before the app so it outlives every screenshot the app takes.

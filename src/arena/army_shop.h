@@ -17,6 +17,7 @@
 
 #include <functional>
 
+#include "core/game_context.h"
 #include "core/soldier_types.h"
 #include "platform/math.h"
 #include "platform/object.h"
@@ -61,7 +62,7 @@ class ArmyShop : public Component {
   void BlockInput(float seconds);
   int goldMelee = 0;
   int goldRanger = 0;
-  static inline Ref<ArmyShop> ins_;
+  static inline InstanceSlot<ArmyShop> ins_;
 };
 
 // The arena panel with both buy buttons, under `parent` (a form's canvas);

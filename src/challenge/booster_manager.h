@@ -3,6 +3,7 @@
 // without a manager in the scene they are 1.
 #pragma once
 
+#include "core/game_context.h"
 #include "platform/coroutine.h"
 #include "platform/object.h"
 
@@ -31,7 +32,7 @@ class BoosterManager : public Component {
 
  private:
   Coroutine IECountdown(bool gold);
-  static inline Ref<BoosterManager> ins_;
+  static inline InstanceSlot<BoosterManager> ins_;
 };
 
 }  // namespace cf

@@ -1,13 +1,15 @@
 #include "challenge/challenge_save.h"
 
 #include "core/data_manager.h"
+#include "platform/world.h"
 
 namespace cf {
 namespace {
-GameSave& StandIn() {
-  static GameSave s;
-  return s;
-}
+// Per World: a fresh one (every test) starts from fresh values.
+struct StandInSave {
+  GameSave record;
+};
+GameSave& StandIn() { return World::Current().Context<StandInSave>().record; }
 }  // namespace
 
 GameSave& ChallengeSave() {

@@ -8,6 +8,7 @@
 #include <array>
 
 #include "challenge/challenge_types.h"
+#include "core/game_context.h"
 #include "platform/coroutine.h"
 #include "platform/object.h"
 #include "platform/tween.h"
@@ -61,7 +62,7 @@ class GiftBoxManager : public Component {
  private:
   void OpenOffer(TypeGift t);
   Coroutine IEOffer(TypeGift t);
-  static inline Ref<GiftBoxManager> ins_;
+  static inline InstanceSlot<GiftBoxManager> ins_;
 };
 
 }  // namespace cf

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "challenge/challenge_content.h"
+#include "core/game_context.h"
 #include "core/game_save.h"
 #include "platform/coroutine.h"
 #include "platform/object.h"
@@ -138,7 +139,7 @@ class IngameManager_challenge : public Component {
   void SpawnStep();
   void DragInput();
   void ApplyChestRule(Enemy& e);
-  static inline Ref<IngameManager_challenge> ins_;
+  static inline InstanceSlot<IngameManager_challenge> ins_;
 };
 
 }  // namespace cf

@@ -75,13 +75,21 @@ Popup_SettingChallenge* ModeGameManager::popup_SettingChallenge() const {
   return h ? h->Find<Popup_SettingChallenge>() : nullptr;
 }
 
+namespace {
+struct StageOverride {
+  int stage = -1;
+};
+}  // namespace
+
+int& ModeGameManager::stageOverride() { return World::Current().Context<StageOverride>().stage; }
+
 void ModeGameManager::ActiveMode() {
   timeBetween2SpaceStone_base = timeBetween2SpaceStone + 1.5f;
   StageForLevel(ChallengeSave().level, levelModeDailyMission, chiSoLinh);
-  if (stageOverride >= 0) {
-    levelModeDailyMission = std::min(stageOverride, kStageCount - 1);
+  if (stageOverride() >= 0) {
+    levelModeDailyMission = std::min(stageOverride(), kStageCount - 1);
     chiSoLinh = 1;
-    stageOverride = -1;
+    stageOverride() = -1;
   }
   ratioDame = ratioAtkSpeed = ratioGold = 1;
   if (Popup_levelUpChallenge* p = popup_levelUpChallenge()) p->ActiveSetup();

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "challenge/challenge_content.h"
+#include "core/game_context.h"
 #include "platform/object.h"
 
 namespace cf {
@@ -91,7 +92,8 @@ class ModeGameManager : public Component {
 
   // The stage definition the next battle starts on instead of the one the
   // normal-mode level gives (the driver's `challenge STAGE`); -1 for none.
-  static inline int stageOverride = -1;
+  // Kept per World, so a fresh one (a test) starts without.
+  static int& stageOverride();
 
   void Awake() override;
   void Start() override;
@@ -133,7 +135,7 @@ class ModeGameManager : public Component {
  private:
   const RewardPassStage& RewardRow(int index) const;
   void ShowSpeedFace();
-  static inline Ref<ModeGameManager> ins_;
+  static inline InstanceSlot<ModeGameManager> ins_;
 };
 
 }  // namespace cf

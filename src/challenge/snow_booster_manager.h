@@ -3,6 +3,7 @@
 // their animation; without a manager in the scene it is 1.
 #pragma once
 
+#include "core/game_context.h"
 #include "platform/object.h"
 
 namespace cf {
@@ -23,7 +24,7 @@ class SnowBoosterManager : public Component {
   void ActiveSnow();
 
  private:
-  static inline Ref<SnowBoosterManager> ins_;
+  static inline InstanceSlot<SnowBoosterManager> ins_;
 };
 
 }  // namespace cf

@@ -10,6 +10,7 @@
 // volume overlaps at the target before it leaves.
 #pragma once
 
+#include "core/game_context.h"
 #include "platform/object.h"
 
 namespace cf {
@@ -26,7 +27,7 @@ class SpaceStoneManager : public Component {
   void Attack(int amount, bool targetEnemy);
 
  private:
-  static inline Ref<SpaceStoneManager> ins_;
+  static inline InstanceSlot<SpaceStoneManager> ins_;
 };
 
 class SpaceStone : public Component {

@@ -3,6 +3,7 @@
 // lost, once. Its bar and text never show a negative number.
 #pragma once
 
+#include "core/game_context.h"
 #include "platform/object.h"
 #include "platform/tween.h"
 
@@ -37,7 +38,7 @@ class Wall : public Component {
   float fill() const;
 
  private:
-  static inline Ref<Wall> ins_;
+  static inline InstanceSlot<Wall> ins_;
   Vec3 restPosition_{};
   bool restKnown_ = false;
 };

@@ -4,6 +4,7 @@
 #include "core/data_manager.h"
 #include "core/game_manager.h"
 #include "core/game_settings.h"
+#include "core/level_record.h"
 #include "core/scene_controller.h"
 #include "platform/log.h"
 #include "platform/scene.h"
@@ -39,12 +40,29 @@ constexpr double kChangeGraceSeconds = 2.0;
 
 GameContext& Game() { return World::Current().Context<GameContext>(); }
 
+GameContext::GameContext() : levelRecord_(std::make_unique<PlainLevelRecord>()) {}
+GameContext::~GameContext() = default;
+
+std::size_t GameContext::NextInstanceSlot() {
+  static std::size_t next = 0;
+  return next++;
+}
+
+const GameSettings& GameContext::settings() {
+  if (!settings_) settings_ = std::make_unique<GameSettings>(LoadShippedSettings());
+  return *settings_;
+}
+void GameContext::InstallSettings(GameSettings s) { settings_ = std::make_unique<GameSettings>(std::move(s)); }
+
+void GameContext::InstallLevelRecord(std::unique_ptr<LevelRecord> record) {
+  levelRecord_ = record ? std::move(record) : std::make_unique<PlainLevelRecord>();
+}
+
 DataManager* GameContext::data() const { return DataManager::instanceOrNull(); }
 GameSave* GameContext::save() const {
   DataManager* dm = data();
   return dm ? dm->gameSave.get() : nullptr;
 }
-const GameSettings& GameContext::settings() const { return Settings(); }
 SceneController* GameContext::sceneController() const { return SceneController::instanceOrNull(); }
 PopupHost* GameContext::popups() const {
   SceneController* sc = sceneController();

@@ -2,21 +2,34 @@
 
 #include <unordered_map>
 
+#include "platform/world.h"
+
 namespace cf {
 namespace {
-std::unordered_map<const void*, PopupKind>& Kinds() {
-  static std::unordered_map<const void*, PopupKind> kinds;
-  return kinds;
+// The popup kinds a boot registered belong to its World (like its scenes),
+// so a later app or test never finds an earlier one's popups; registrations
+// made with no World current serve every World.
+struct PopupKinds {
+  std::unordered_map<const void*, PopupKind> kinds;
+};
+PopupKinds& ProcessKinds() {
+  static PopupKinds k;
+  return k;
+}
+PopupKinds& Kinds() {
+  World* w = World::CurrentOrNull();
+  return w ? w->Context<PopupKinds>() : ProcessKinds();
 }
 }  // namespace
 
 const PopupKind* FindPopupKind(const void* kind) {
-  auto it = Kinds().find(kind);
-  return it == Kinds().end() ? nullptr : &it->second;
+  for (PopupKinds* k : {&Kinds(), &ProcessKinds()})
+    if (auto it = k->kinds.find(kind); it != k->kinds.end()) return &it->second;
+  return nullptr;
 }
 
 void GameRegistry::Scene(cf::Scene kind, SceneBuilder build) {
-  SceneManager::Register(std::string(SceneName(kind)), std::move(build));
+  SceneManager::RegisterInWorld(std::string(SceneName(kind)), std::move(build));
 }
 
 void GameRegistry::Template(std::string name, TemplateBuilder build) {
@@ -25,7 +38,7 @@ void GameRegistry::Template(std::string name, TemplateBuilder build) {
 
 void GameRegistry::AddPopup(const void* key, PopupKind kind, TemplateBuilder build) {
   Templates::Register(kind.templateName, std::move(build));
-  Kinds()[key] = std::move(kind);
+  Kinds().kinds[key] = std::move(kind);
 }
 
 }  // namespace cf

@@ -4,8 +4,10 @@
 #include <optional>
 #include <set>
 
+#include "core/game_context.h"
 #include "platform/http.h"
 #include "platform/remote_config.h"
+#include "platform/world.h"
 
 namespace cf {
 namespace {
@@ -77,14 +79,6 @@ void ReadAddress(const Json& obj, const char* key, const std::string& path, Cont
   if (ReadString(obj, key, path, r, out) && !IsAllowedAddress(out))
     r.Fail(path.empty() ? key : path + "." + key,
            "'" + out + "' is not an https address (plain http is allowed only to loopback hosts)");
-}
-
-struct SettingsState {
-  std::optional<GameSettings> current;
-};
-SettingsState& S() {
-  static SettingsState s;
-  return s;
 }
 
 }  // namespace
@@ -181,15 +175,18 @@ GameSettings LoadGameSettings(const std::string& path, const std::string& overri
   return ParseGameSettings(doc, r);
 }
 
-const GameSettings& Settings() {
-  auto& s = S();
-  if (!s.current) {
-    ContentReport r{"content/settings.json", {}};
-    s.current = LoadGameSettings(ContentPath("settings.json"), "", r);
-  }
-  return *s.current;
+GameSettings LoadShippedSettings() {
+  ContentReport r{"content/settings.json", {}};
+  return LoadGameSettings(ContentPath("settings.json"), "", r);
 }
 
-void InstallSettings(GameSettings settings) { S().current = std::move(settings); }
+const GameSettings& Settings() {
+  if (World* w = World::CurrentOrNull()) return w->Context<GameContext>().settings();
+  // Outside any world (content checks, tools) only the shipped file can be meant.
+  static const GameSettings shipped = LoadShippedSettings();
+  return shipped;
+}
+
+void InstallSettings(GameSettings settings) { Game().InstallSettings(std::move(settings)); }
 
 }  // namespace cf

@@ -65,8 +65,11 @@ GameSettings ParseGameSettings(const Json& doc, ContentReport& report);
 // content/settings.json with the optional override file laid over it.
 GameSettings LoadGameSettings(const std::string& path, const std::string& overridePath, ContentReport& report);
 
-// The settings in force: loaded from the content folder on first use unless
-// the app installed others at boot.
+// content/settings.json alone (a failure is a default-valued record).
+GameSettings LoadShippedSettings();
+// The settings in force, held by the current World's game context: loaded
+// from the content folder on first use unless the app installed others at
+// boot, so every fresh World (every test) starts from the shipped file.
 const GameSettings& Settings();
 void InstallSettings(GameSettings settings);
 

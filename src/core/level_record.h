@@ -32,7 +32,9 @@ class LevelRecord {
   virtual std::vector<SavedCell> soldiersSaveMatrix() const = 0;
   virtual void SetSoldiersSaveMatrix(const std::vector<SavedCell>& cells) = 0;
 
-  // The record in use; never null (a plain in-memory record until the game installs its own).
+  // The record in use, held by the current World's game context; never null
+  // (a plain in-memory record until the game installs its own, so a fresh
+  // World starts with a fresh one).
   static LevelRecord& Current();
   static void Install(std::unique_ptr<LevelRecord> record);
 };

@@ -7,10 +7,15 @@
 // "Lỗi null  '<T>' " (two blanks, as the game has always written it) and
 // yields nullptr; callers must cope where the type is absent.
 //
+// The instance lives in the current World's game context, not in a process
+// static: a fresh World (a test, a second app) has none until its own
+// manager wakes.
+//
 // Derived managers that extend Awake call SingletonAwake() first and stop
 // when it returns false (they are the duplicate on its way out).
 #pragma once
 
+#include "core/game_context.h"
 #include "platform/log.h"
 #include "platform/object.h"
 
@@ -44,7 +49,7 @@ class Singleton : public Component {
   bool isDuplicate() const { return duplicate_; }
 
  private:
-  static inline Ref<T> instance_;
+  static inline InstanceSlot<T> instance_;  // in the current World's game context
   bool duplicate_ = false;
 };
 

@@ -7,8 +7,8 @@
 #include "platform/consent.h"
 #include "platform/device.h"
 #include "platform/log.h"
-#include "platform/ui_builder.h"
 #include "platform/replay_log.h"
+#include "platform/ui_builder.h"
 
 namespace cf {
 namespace {
@@ -34,6 +34,11 @@ LocalAdNetwork* g_active = nullptr;
 std::unique_ptr<AdMediationClient>& Installed() {
   static std::unique_ptr<AdMediationClient> c;
   return c;
+}
+
+uint64_t CurrentSerial() {
+  World* w = World::CurrentOrNull();
+  return w ? w->serial() : 0;
 }
 
 void EnsureSystem() {
@@ -121,15 +126,37 @@ LocalAdNetwork::~LocalAdNetwork() {
 
 LocalAdNetwork* LocalAdNetwork::Active() { return g_active; }
 
+void LocalAdNetwork::Post(std::function<void()> f) { queue_.push_back({CurrentSerial(), std::move(f)}); }
+
+void LocalAdNetwork::SetOnInitialized(std::function<void()> handler) {
+  onInitialized_ = std::move(handler);
+  onInitializedWorld_ = CurrentSerial();
+}
+
+void LocalAdNetwork::SetCallbacks(AdFormat format, AdCallbacks callbacks) {
+  callbacks_[format] = std::move(callbacks);
+  callbacksWorld_[format] = CurrentSerial();
+}
+
+const AdCallbacks& LocalAdNetwork::CallbacksOf(AdFormat f) {
+  static const AdCallbacks none;
+  const uint64_t w = callbacksWorld_[f];
+  return w == 0 || w == CurrentSerial() ? callbacks_[f] : none;
+}
+
 void LocalAdNetwork::Initialize() {
   if (initialized_ || initPending_) return;
   initPending_ = true;
   EnsureSystem();
-  Post([this] {
-    initPending_ = false;
-    initialized_ = true;
-    if (onInitialized_) onInitialized_();
-  });
+  // The network's own start-up completes whichever world is current then
+  // (a later one's Initialize would otherwise wait on it for ever); only
+  // the handler belongs to the world that set it.
+  queue_.push_back({0, [this] {
+                      initPending_ = false;
+                      initialized_ = true;
+                      if (onInitialized_ && (onInitializedWorld_ == 0 || onInitializedWorld_ == CurrentSerial()))
+                        onInitialized_();
+                    }});
 }
 
 AdInfo LocalAdNetwork::InfoFor(AdFormat format, const std::string& unit) const {
@@ -190,6 +217,7 @@ void LocalAdNetwork::Load(AdFormat format, const std::string& unit) {
   if (IsReady(format, unit)) return;
   PendingLoad p{format, unit, config_.fillDelaySeconds, {}, false};
   p.nonPersonalized = lastRequestNonPersonalized(format);
+  p.world = CurrentSerial();
   pending_.push_back(std::move(p));
 }
 
@@ -295,6 +323,7 @@ void LocalAdNetwork::LoadAppOpen(const std::string& unit, ScreenOrientation, App
   NoteRequest(AdFormat::AppOpen);
   PendingLoad p{AdFormat::AppOpen, unit, config_.fillDelaySeconds, std::move(done), false};
   p.nonPersonalized = lastRequestNonPersonalized(AdFormat::AppOpen);
+  p.world = CurrentSerial();
   pending_.push_back(std::move(p));
 }
 
@@ -414,7 +443,9 @@ void LocalAdNetwork::Tick(float realDelta) {
       std::stable_partition(pending_.begin(), pending_.end(), [](const PendingLoad& p) { return p.remaining > 1e-9; });
   due.assign(split, pending_.end());
   pending_.erase(split, pending_.end());
-  for (const auto& p : due) FinishLoad(p);
+  // A load asked for in a world that is gone answers nobody.
+  for (const auto& p : due)
+    if (p.world == 0 || p.world == CurrentSerial()) FinishLoad(p);
 
   // Ad views load once created.
   for (auto& [format, v] : views_) {
@@ -428,9 +459,9 @@ void LocalAdNetwork::Tick(float realDelta) {
   // Callbacks posted by earlier calls; ones posted while draining wait for the next frame.
   std::size_t n = queue_.size();
   for (std::size_t i = 0; i < n && !queue_.empty(); ++i) {
-    auto f = std::move(queue_.front());
+    Queued q = std::move(queue_.front());
     queue_.pop_front();
-    f();
+    if (q.world == 0 || q.world == CurrentSerial()) q.call();
   }
 
   if (!showing_.active) return;

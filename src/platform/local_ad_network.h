@@ -73,14 +73,14 @@ class LocalAdNetwork : public AdMediationClient, public AppOpenAdClient {
   explicit LocalAdNetwork(LocalAdNetworkConfig config = {});
   ~LocalAdNetwork() override;
 
-  void SetOnInitialized(std::function<void()> handler) override { onInitialized_ = std::move(handler); }
+  void SetOnInitialized(std::function<void()> handler) override;
   void SetUserId(const std::string& userId) override { userId_ = userId; }
   void SetSdkKey(const std::string& key) override { sdkKey_ = key; }
   void Initialize() override;
   bool isInitialized() const override { return initialized_; }
   std::string countryCode() const override { return initialized_ ? config_.countryCode : ""; }
 
-  void SetCallbacks(AdFormat format, AdCallbacks callbacks) override { callbacks_[format] = std::move(callbacks); }
+  void SetCallbacks(AdFormat format, AdCallbacks callbacks) override;
 
   void Load(AdFormat format, const std::string& unit) override;
   bool IsReady(AdFormat format, const std::string& unit) const override;
@@ -132,6 +132,7 @@ class LocalAdNetwork : public AdMediationClient, public AppOpenAdClient {
     double remaining;
     AppOpenLoadCallback appOpenDone;  // app-open loads only
     bool nonPersonalized = false;
+    uint64_t world = 0;  // the world that asked (see Post)
   };
   struct Showing {
     bool active = false;
@@ -152,11 +153,16 @@ class LocalAdNetwork : public AdMediationClient, public AppOpenAdClient {
     bool shown = false;
   };
 
-  void Post(std::function<void()> f) { queue_.push_back(std::move(f)); }
+  // Queued callbacks belong to the world they were posted in: one whose
+  // world is gone (a test's, an app's that quit) is dropped, never run
+  // against the next world's objects.
+  void Post(std::function<void()> f);
   void NoteRequest(AdFormat format);
   void FinishAppOpenLoad(const PendingLoad& p);
   void BeginShowing(AdFormat format, const std::string& unit, AdOutcome outcome, World& w);
-  const AdCallbacks& CallbacksOf(AdFormat f) { return callbacks_[f]; }
+  // The handlers of a format, or none when they were set in a world that is
+  // gone (they would reach its freed objects).
+  const AdCallbacks& CallbacksOf(AdFormat f);
   AdInfo InfoFor(AdFormat format, const std::string& unit) const;
   void FinishLoad(const PendingLoad& p);
   void OpenScreen();
@@ -170,6 +176,8 @@ class LocalAdNetwork : public AdMediationClient, public AppOpenAdClient {
   bool initialized_ = false;
   bool initPending_ = false;
   std::map<AdFormat, AdCallbacks> callbacks_;
+  std::map<AdFormat, uint64_t> callbacksWorld_;  // World::serial() of the setter
+  uint64_t onInitializedWorld_ = 0;
   std::vector<PendingLoad> pending_;
   std::map<AdFormat, std::vector<std::string>> ready_;  // loaded, unshown units
   std::map<AdFormat, std::deque<std::string>> injectedLoadFailures_;
@@ -179,7 +187,11 @@ class LocalAdNetwork : public AdMediationClient, public AppOpenAdClient {
   // Ads handed out hold this weakly, so an ad outliving its network shows nothing.
   std::shared_ptr<LocalAdNetwork*> self_ = std::make_shared<LocalAdNetwork*>(this);
   std::map<AdFormat, AdView> views_;
-  std::deque<std::function<void()>> queue_;
+  struct Queued {
+    uint64_t world = 0;  // World::serial() at Post
+    std::function<void()> call;
+  };
+  std::deque<Queued> queue_;
   AdOutcome nextOutcome_ = AdOutcome::Watch;
   Showing showing_;
   std::mt19937_64 fillRandom_{0x5eedad5ULL};

@@ -19,6 +19,8 @@ class RecordingHttpClient : public HttpClient {
  public:
   // `inner` is the real client (null when the build has none).
   explicit RecordingHttpClient(std::unique_ptr<HttpClient> inner) : inner_(std::move(inner)) {}
+  // The real client back (the recording app is ending).
+  std::unique_ptr<HttpClient> TakeInner() { return std::move(inner_); }
   void PostEmptyForm(const HttpRequest& req, std::function<void(HttpResponse)> done) override;
   void Deliver() override;
 

@@ -1,5 +1,6 @@
 #include "platform/scene.h"
 
+#include <algorithm>
 #include <map>
 
 #include "platform/log.h"
@@ -11,6 +12,14 @@ std::map<std::string, SceneBuilder, std::less<>>& SceneRegistry() {
   static std::map<std::string, SceneBuilder, std::less<>> r;
   return r;
 }
+using SceneMap = std::map<std::string, SceneBuilder, std::less<>>;
+struct WorldScenes {
+  SceneMap scenes;
+};
+SceneMap* WorldSceneRegistry() {
+  World* w = World::CurrentOrNull();
+  return w ? &w->Context<WorldScenes>().scenes : nullptr;
+}
 std::map<std::string, TemplateBuilder, std::less<>>& TemplateRegistry() {
   static std::map<std::string, TemplateBuilder, std::less<>> r;
   return r;
@@ -21,20 +30,33 @@ void SceneManager::Register(std::string name, SceneBuilder builder) {
   SceneRegistry()[std::move(name)] = std::move(builder);
 }
 
+void SceneManager::RegisterInWorld(std::string name, SceneBuilder builder) {
+  if (SceneMap* w = WorldSceneRegistry())
+    (*w)[std::move(name)] = std::move(builder);
+  else
+    Register(std::move(name), std::move(builder));
+}
+
 void SceneManager::Unregister(std::string_view name) {
-  auto& r = SceneRegistry();
-  if (auto it = r.find(name); it != r.end()) r.erase(it);
+  for (SceneMap* r : {WorldSceneRegistry(), &SceneRegistry()})
+    if (r)
+      if (auto it = r->find(name); it != r->end()) r->erase(it);
 }
 
 const SceneBuilder* SceneManager::Find(std::string_view name) {
-  auto& r = SceneRegistry();
-  auto it = r.find(name);
-  return it == r.end() ? nullptr : &it->second;
+  for (SceneMap* r : {WorldSceneRegistry(), &SceneRegistry()})
+    if (r)
+      if (auto it = r->find(name); it != r->end()) return &it->second;
+  return nullptr;
 }
 
 std::vector<std::string> SceneManager::Names() {
   std::vector<std::string> n;
-  for (auto& [k, v] : SceneRegistry()) n.push_back(k);
+  for (SceneMap* r : {WorldSceneRegistry(), &SceneRegistry()})
+    if (r)
+      for (auto& [k, v] : *r)
+        if (std::find(n.begin(), n.end(), k) == n.end()) n.push_back(k);
+  std::sort(n.begin(), n.end());
   return n;
 }
 

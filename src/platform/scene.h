@@ -23,8 +23,14 @@ using TemplateBuilder = std::function<GameObject*(Transform* parent)>;
 
 class SceneManager {
  public:
+  // For the whole process (a tool's or the driver's own scene).
   static void Register(std::string name, SceneBuilder builder);
-  static void Unregister(std::string_view name);  // tests that build with and without a feature
+  // For the current World only, found before a process-wide one of the same
+  // name and gone with the World: the game registers its scenes at each
+  // boot, so a later app or test in the process never finds an earlier
+  // one's scenes.
+  static void RegisterInWorld(std::string name, SceneBuilder builder);
+  static void Unregister(std::string_view name);  // both kinds; tests that build with and without a feature
   static const SceneBuilder* Find(std::string_view name);
   static std::vector<std::string> Names();
   // Requests the load (applied at step 9). Unknown names log an error then.

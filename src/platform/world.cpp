@@ -12,9 +12,13 @@ namespace cf {
 
 namespace {
 World* g_current = nullptr;
+uint64_t NextSerial() {
+  static uint64_t next = 0;
+  return ++next;
+}
 }  // namespace
 
-World::World() : coroutines_(std::make_unique<CoroutineScheduler>()) {
+World::World() : serial_(NextSerial()), coroutines_(std::make_unique<CoroutineScheduler>()) {
   previousCurrent_ = g_current;
   g_current = this;
 }
@@ -59,6 +63,11 @@ World& World::Current() {
 }
 
 World* World::CurrentOrNull() { return g_current; }
+
+std::size_t World::NextContextSlot() {
+  static std::size_t next = 0;
+  return next++;
+}
 void World::MakeCurrent() { g_current = this; }
 
 void World::AddSystem(std::type_index key, std::unique_ptr<System> s) {

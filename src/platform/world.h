@@ -68,6 +68,9 @@ class World {
   static World& Current();
   static World* CurrentOrNull();
   void MakeCurrent();
+  // Unique per World made in this process (addresses are reused, these are
+  // not): work queued outside the world can tell whether its world is gone.
+  uint64_t serial() const { return serial_; }
 
   // Runs steps 2..9 of one frame with the given real frame time.
   void Step(double realDeltaSeconds);
@@ -131,12 +134,14 @@ class World {
   // so a fresh world is a fresh context.
   template <class T>
   T& Context() {
-    auto it = contexts_.find(std::type_index(typeid(T)));
-    if (it == contexts_.end())
-      it =
-          contexts_.emplace(std::type_index(typeid(T)), ContextPtr(new T(), [](void* p) { delete static_cast<T*>(p); }))
-              .first;
-    return *static_cast<T*>(it->second.get());
+    // A slot per type, numbered on first use: the game reaches its context
+    // on every manager lookup, so this is an index, not a hash of the name.
+    static const std::size_t slot = NextContextSlot();
+    if (slot < contexts_.size() && contexts_[slot]) return *static_cast<T*>(contexts_[slot].get());
+    T* made = new T();  // may itself make other contexts, so the slot is found after
+    if (slot >= contexts_.size()) contexts_.resize(slot + 1);
+    contexts_[slot] = ContextPtr(made, ContextDeleter{[](void* p) { delete static_cast<T*>(p); }});
+    return *made;
   }
 
   // Called after every frame's step 9 (the driver hooks its clock here).
@@ -175,8 +180,16 @@ class World {
 
   // Declared first, freed last: components still reach both while the
   // world tears them down.
-  using ContextPtr = std::unique_ptr<void, void (*)(void*)>;
-  std::unordered_map<std::type_index, ContextPtr> contexts_;
+  struct ContextDeleter {
+    void (*free)(void*) = nullptr;
+    void operator()(void* p) const {
+      if (free) free(p);
+    }
+  };
+  using ContextPtr = std::unique_ptr<void, ContextDeleter>;
+  static std::size_t NextContextSlot();
+  std::vector<ContextPtr> contexts_;
+  uint64_t serial_;
   EventBus events_;
 
   TimeState time_;

@@ -20,6 +20,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "core/game_context.h"
 #include "platform/log.h"
 #include "platform/object.h"
 #include "platform/scene.h"
@@ -127,7 +128,7 @@ class TypedPool : public Component {
     else
       return std::to_string(k);
   }
-  static inline Ref<Self> ins_;
+  static inline InstanceSlot<Self> ins_;
 };
 
 // Hit effects of the wave-defence mode.

@@ -12,6 +12,7 @@
 // once the battle runs (isFightMode, set when the arena announces BattleStarted).
 #pragma once
 
+#include "core/game_context.h"
 #include "platform/camera.h"
 #include "platform/math.h"
 #include "platform/object.h"
@@ -48,7 +49,7 @@ class Controller : public Component {
   Ref<SoldierBase> chooseSoldier;
   RaycastHit m_Results[1];
   Ray ray;
-  static inline Ref<Controller> ins_;
+  static inline InstanceSlot<Controller> ins_;
 };
 
 // The dragged unit's three steps (operations of the unit in the game's terms).

@@ -2,8 +2,11 @@
 // isRemoveAllAds): all off by default, flipped by the debug panel. They are
 // GameManager's fields; Current() reads them there, and falls back on the
 // set held here only where no GameManager exists (tests of the ad manager
-// on its own).
+// on its own). That set belongs to the current World, so a fresh World has
+// every switch off again.
 #pragma once
+
+#include "platform/world.h"
 
 namespace cf {
 
@@ -14,12 +17,8 @@ struct AdSwitches {
   bool isRemoveAppOpenAds = false;
   bool isRemoveAllAds = false;
 
-  // The fallback set (no GameManager).
-  static AdSwitches& Get() {
-    static AdSwitches s;
-    return s;
-  }
-  static void Reset() { Get() = AdSwitches{}; }
+  // The fallback set (no GameManager), this World's.
+  static AdSwitches& Get() { return World::Current().Context<AdSwitches>(); }
   // The switches in force: GameManager's when it exists.
   static AdSwitches Current();
 };

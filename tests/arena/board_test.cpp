@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include "arena/army_shop.h"
-#include "runner/controller.h"
 #include "arena/scene_flags.h"
 #include "arena/trans_pos.h"
 #include "boot/persistent_managers.h"
@@ -16,6 +15,7 @@
 #include "platform/local_ad_network.h"
 #include "platform/store.h"
 #include "platform/ui.h"
+#include "runner/controller.h"
 #include "services/ad_switches.h"
 #include "services/max_manager.h"
 
@@ -33,7 +33,6 @@ class BoardTest : public test::LevelTest {
     savedDevelopment_ = Device::isDevelopment;
     Device::isDevelopment = false;  // the reward events are sent outside development
     EventRecorder::Clear();
-    AdSwitches::Reset();
     CreatePersistentManagers();
     DataManager::instanceOrNull()->LoadData();
     InstallGameSaveLevelRecord();

@@ -475,17 +475,12 @@ class DailyTest : public WorldTest {
  protected:
   void SetUp() override {
     WorldTest::SetUp();
-    ResetChallengeStandInSave();
     Clock::Inject(*LocalDateTime::ParseIso("2026-12-23T10:00:00"));
     ads.Install();
     p = BuildPopupDailyChallenge(nullptr)->GetComponent<PopupDailyChallenge>();
     p->gameObject()->SetActive(true);
     ChallengeSave().level = 10;
     ChallengeSave().dayOff = DayNumber();
-  }
-  void TearDown() override {
-    world.reset();
-    ResetChallengeStandInSave();
   }
   std::string Face() {
     p->UpdateStatusChallenge();

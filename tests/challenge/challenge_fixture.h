@@ -32,26 +32,19 @@ class ChallengeTest : public WorldTest {
     WorldTest::SetUp();
     Random::InitState(7);
     SoundBank::LoadContent(ContentPath("sounds.json"));
-    LevelRecord::Install(std::make_unique<PlainLevelRecord>());
-    ResetChallengeStandInSave();
     ads.Install();
     // The battle's popups come from the popup table, as in the game.
     GameRegistry registry;
     RegisterChallenge(registry);
   }
-  void TearDown() override {
-    world.reset();
-    LevelRecord::Install(nullptr);
-    ResetChallengeStandInSave();
-    ModeGameManager::stageOverride = -1;
-  }
+  void TearDown() override { world.reset(); }
   // Builds the scene with `army` saved; `stages` (when given) replace the
   // shipped ones and the battle starts on the first. One frame runs.
   IngameManager_challenge* Build(std::vector<SoldiersaveMatrix> army = {},
                                  std::vector<LevelData_challenge> stages = {}) {
     ChallengeSave().soldiersSaveMatrix = std::move(army);
     ChallengeSave().level = 12;
-    ModeGameManager::stageOverride = 0;
+    ModeGameManager::stageOverride() = 0;
     BuildNewChallengeScene();
     m = IngameManager_challenge::ins();
     if (!stages.empty()) m->levels = std::move(stages);

@@ -29,8 +29,6 @@ class RenderChallenge : public test::WorldTest {
   void TearDown() override {
     world.reset();
     Screen::SetSize(1080, 1920);
-    LevelRecord::Install(nullptr);
-    ResetChallengeStandInSave();
   }
 };
 
@@ -40,7 +38,6 @@ TEST_F(RenderChallenge, TheBusiestFrameStaysUnderSixtyDrawCalls) {
   auto offscreen = OffscreenRenderer::Create(error);
   ASSERT_TRUE(offscreen) << error;
   SoundBank::LoadContent(ContentPath("sounds.json"));
-  LevelRecord::Install(std::make_unique<PlainLevelRecord>());
   IngameManager_challenge* m = bench::SetupChallenge80(*world);
   ASSERT_EQ(m->livingEnemies(), 80);
   bench::TopUpBullets(*world, *m);

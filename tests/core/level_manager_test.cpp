@@ -21,6 +21,7 @@ TEST_F(LevelManagerTest, MissingLevelsFallBack) {
   };
   for (const Case& c : cases) {
     world = std::make_unique<World>();
+    InstallPlainRecord();
     Log::ClearCapture();
     rec->level() = c.requested;
     Game().gameManagerLevel = c.overrideLevel;

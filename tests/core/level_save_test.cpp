@@ -16,10 +16,6 @@ class LevelSaveTest : public test::SaveTest {
     InstallGameSaveLevelRecord();
     RegisterLevelContent();
   }
-  void TearDown() override {
-    LevelRecord::Install(nullptr);
-    SaveTest::TearDown();
-  }
   std::string Param(const char* event, std::size_t i, const char* name) {
     auto ev = EventRecorder::Events("analytics", event);
     return i < ev.size() ? ev[i]["params"].value(name, std::string("?")) : std::string("none");

@@ -26,13 +26,11 @@ class MaxManagerTest : public test::SaveTest {
   void SetUp() override {
     SaveTest::SetUp();
     Screen::SetSize(1080, 1920);
-    AdSwitches::Reset();
     MaxManager::isAuthoringTool = false;
     Start();
     Boot();
   }
   void TearDown() override {
-    AdSwitches::Reset();
     Ads::Set(nullptr);
     SaveTest::TearDown();
   }
@@ -255,7 +253,7 @@ TEST_F(MaxManagerTest, SuppressionSwitchesGrantRewardsAtOnceWithOnlyTheClickEven
                         {"isRemoveAllAds", &AdSwitches::isRemoveAllAds}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    AdSwitches::Reset();
+    AdSwitches::Get() = AdSwitches{};
     AdSwitches::Get().*c.flag = true;
     EventRecorder::Clear();
     Outcome o;

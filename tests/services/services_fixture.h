@@ -1,6 +1,6 @@
 // The start-up services over a memory store: the persistent managers, a
-// PluginManager, a fresh local ad network (app-open client included) and
-// the settings in force restored afterwards. Outside services are reached
+// PluginManager and a fresh local ad network (app-open client included);
+// settings changed by a test end with its World. Outside services are reached
 // only through a loopback server or local files.
 #pragma once
 
@@ -20,7 +20,6 @@ class ServicesTest : public SaveTest {
   void SetUp() override {
     SaveTest::SetUp();
     Screen::SetSize(1080, 1920);
-    savedSettings_ = Settings();
     MaxManager::isAuthoringTool = false;
     InstallNetwork();
     GameObject* go = GameObject::Create("PluginManager");
@@ -32,7 +31,6 @@ class ServicesTest : public SaveTest {
     AppOpenAds::Set(nullptr);
     RemoteConfig::Set(nullptr);
     SaveTest::TearDown();
-    InstallSettings(savedSettings_);
   }
   void InstallNetwork(LocalAdNetworkConfig cfg = {}) {
     auto n = std::make_unique<LocalAdNetwork>(cfg);
@@ -55,9 +53,6 @@ class ServicesTest : public SaveTest {
   MaxManager& mm() { return *MaxManager::instanceOrNull(); }
 
   LocalAdNetwork* net = nullptr;
-
- private:
-  GameSettings savedSettings_;
 };
 
 }  // namespace cf::test
