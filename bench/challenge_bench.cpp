@@ -57,7 +57,6 @@ BENCHMARK(BM_ChallengeFrame80)->Unit(benchmark::kMillisecond)->Iterations(1);
 void BM_ChallengeFrame80Meteors(benchmark::State& state) {
   Log::SetEcho(false);
   SoundBank::LoadContent(ContentPath("sounds.json"));
-  LevelRecord::Install(nullptr);
   World w;
   IngameManager_challenge* m = bench::SetupChallenge80(w);
   SpaceStoneManager* stones = SpaceStoneManager::ins();

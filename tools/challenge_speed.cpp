@@ -22,7 +22,6 @@ int main(int argc, char** argv) {
   const int kFrames = argc > 1 ? std::max(1, std::atoi(argv[1])) : 1200;
   Log::SetEcho(false);
   SoundBank::LoadContent(ContentPath("sounds.json"));
-  LevelRecord::Install(nullptr);
   World w;
   IngameManager_challenge* m = bench::SetupChallenge80(w);
   // CF_NO_TRAILS=1: the same frame without the projectiles' trails (to see what they cost).

@@ -46,7 +46,6 @@ Stretch Summarise(const std::vector<double>& us, std::size_t from, std::size_t t
 template <class Setup>
 void MeasureScene(const char* name, Setup setup, int frames) {
   RegisterLevelContent();
-  LevelRecord::Install(nullptr);
   auto t0 = std::chrono::steady_clock::now();
   World w;
   setup(w);
