@@ -7,8 +7,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "core/content_report.h"
 #include "boot/game.h"
+#include "core/content_report.h"
 #include "core/game_settings.h"
 #include "core/mission_data.h"
 #include "platform/log.h"
@@ -30,6 +30,18 @@ class ContentTest : public ::testing::Test {
     std::string path = dir + "/" + name;
     std::ofstream(path) << text;
     return path;
+  }
+  // The game's own `--check-content` over `folder`: its exit code (-1 when it
+  // did not exit) and everything it printed.
+  static std::pair<int, std::string> CheckContentIn(const std::string& folder) {
+    std::string cmd = "CROWDFORGE_CONTENT=" + folder + " " + CF_CROWDFORGE_BIN + " --check-content 2>&1";
+    FILE* f = popen(cmd.c_str(), "r");
+    if (!f) return {-1, "could not start " + cmd};
+    std::string output;
+    std::array<char, 512> buf{};
+    while (std::fgets(buf.data(), int(buf.size()), f)) output += buf.data();
+    int status = pclose(f);
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, output};
   }
   static bool Has(const ContentReport& r, const std::string& needle) {
     for (const auto& e : r.errors)
@@ -130,14 +142,8 @@ TEST_F(ContentTest, SettingsAreValidatedAndOverridable) {
 TEST_F(ContentTest, CheckContentExitsNonZeroListingTheErrors) {
   fs::copy_file(ContentPath("settings.json"), dir + "/settings.json");
   Write("missions.json", R"({"missions":[{"id":0,"missionDes":"d","rewardBrick":5,"progressMission":3}]})");
-  std::string cmd = "CROWDFORGE_CONTENT=" + dir + " " + CF_CROWDFORGE_BIN + " --check-content 2>&1";
-  FILE* f = popen(cmd.c_str(), "r");
-  ASSERT_TRUE(f);
-  std::string output;
-  std::array<char, 512> buf{};
-  while (std::fgets(buf.data(), int(buf.size()), f)) output += buf.data();
-  int status = pclose(f);
-  EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 1) << output;
+  auto [exitCode, output] = CheckContentIn(dir);
+  EXPECT_EQ(exitCode, 1) << output;
   EXPECT_NE(output.find("content/missions.json: missions[0].id: 0 is not a mission event"), std::string::npos)
       << output;
   EXPECT_NE(output.find("content/missions.json: missions: needs at least 6 rows"), std::string::npos) << output;
@@ -166,14 +172,8 @@ TEST_F(ContentTest, CheckContentRunsEveryTableFromTheGamesFolder) {
       {"pools.json", std::string(200000, '[') + std::string(200000, ']'), "content/pools.json: (top): not valid JSON"},
   };
   for (const Case& c : cases) Write(c.file, c.text);
-  std::string cmd = "CROWDFORGE_CONTENT=" + dir + " " + CF_CROWDFORGE_BIN + " --check-content 2>&1";
-  FILE* f = popen(cmd.c_str(), "r");
-  ASSERT_TRUE(f);
-  std::string output;
-  std::array<char, 512> buf{};
-  while (std::fgets(buf.data(), int(buf.size()), f)) output += buf.data();
-  int status = pclose(f);
-  EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 1) << output;
+  auto [exitCode, output] = CheckContentIn(dir);
+  EXPECT_EQ(exitCode, 1) << output;
   for (const Case& c : cases) EXPECT_NE(output.find(c.expected), std::string::npos) << c.file << "\n" << output;
   EXPECT_NE(output.find("in " + std::to_string(ContentTableCount()) + " table(s)"), std::string::npos) << output;
 }
