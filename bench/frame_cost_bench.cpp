@@ -139,11 +139,7 @@ void BM_LevelLoad(benchmark::State& state) {
   ContentReport report;
   SetLevelData(LoadLevelData(ContentPath("levels.json"), report));
   for (auto _ : state) {
-    AppOptions o;
-    o.headless = true;
-    o.seed = 1;
-    o.clockIso = "2026-12-23T10:00:00";
-    o.settingsFile = CF_OFFLINE_SETTINGS;
+    AppOptions o = bench::OfflineAppOptions();
     App app(o, std::make_unique<HeadlessBackend>());
     std::string error;
     std::ostringstream sink;

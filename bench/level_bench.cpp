@@ -44,6 +44,7 @@
 #include "core/game_save.h"
 #include "core/level_data.h"
 #include "level/level_manager.h"
+#include "level_scenes.h"
 #include "platform/log.h"
 #include "platform/time.h"
 
@@ -107,11 +108,7 @@ bool Run(Driver& d, const std::string& line, LevelOutcome& out) {
 
 LevelOutcome PlayLevel(const LevelPlan& plan) {
   LevelOutcome out;
-  AppOptions o;
-  o.headless = true;
-  o.seed = 1;
-  o.clockIso = "2026-12-23T10:00:00";
-  o.settingsFile = CF_OFFLINE_SETTINGS;
+  AppOptions o = bench::OfflineAppOptions();
   App app(o, std::make_unique<HeadlessBackend>());
   PhaseClock clock(out, app.world());
   if (!app.Boot(out.error)) return out;

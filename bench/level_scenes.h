@@ -37,6 +37,19 @@
 
 namespace cf::bench {
 
+#ifdef CF_OFFLINE_SETTINGS  // defined for the benchmarks, not for the speed tools that share these scenes
+// A booted app as the benchmarks run it: headless, seeded, at a fixed clock,
+// on the offline settings so no lookup waits on the network.
+inline AppOptions OfflineAppOptions() {
+  AppOptions o;
+  o.headless = true;
+  o.seed = 1;
+  o.clockIso = "2026-12-23T10:00:00";
+  o.settingsFile = CF_OFFLINE_SETTINGS;
+  return o;
+}
+#endif
+
 // Under callgrind (started with --collect-atstart=no) each measured frame is
 // collected alone and dumped, so every frame has its own count; natively the
 // requests are a handful of no-op instructions.

@@ -15,6 +15,7 @@
 #include "backends/headless/headless_backend.h"
 #include "cold_process.h"
 #include "core/content_report.h"
+#include "level_scenes.h"
 #include "platform/audio.h"
 #include "platform/log.h"
 #include "platform/sound_bank.h"
@@ -24,14 +25,7 @@ using namespace cf;
 
 namespace {
 
-AppOptions Options() {
-  AppOptions o;
-  o.headless = true;
-  o.seed = 1;
-  o.clockIso = "2026-12-23T10:00:00";
-  o.settingsFile = CF_OFFLINE_SETTINGS;
-  return o;
-}
+AppOptions Options() { return bench::OfflineAppOptions(); }
 
 template <class Work>
 void Cold(benchmark::State& st, Work work) {
