@@ -112,13 +112,33 @@ void Scenery(StaticMeshBatch& b, SceneryKind kind, Vec3 p, float size, const Wor
   }
 }
 
-void CrenellatedWall(StaticMeshBatch& b, Vec3 from, Vec3 to, float height, float thickness, Color stone) {
+namespace {
+
+// A straight run of wall or hedge from one foot to the other: its direction,
+// its turn, its middle and its length (none for a run too short to draw).
+struct Span {
+  Vec3 dir;
+  Quat rot;
+  Vec3 mid;
+  float len = 0;
+};
+
+bool SpanOf(Vec3 from, Vec3 to, Span& out) {
   const Vec3 d = to - from;
-  const float len = d.Length();
-  if (len < 0.1f) return;
-  const Vec3 dir = d / len;
-  const Quat rot = Quat::LookRotation(dir);
-  const Vec3 mid = (from + to) * 0.5f;
+  out.len = d.Length();
+  if (out.len < 0.1f) return false;
+  out.dir = d / out.len;
+  out.rot = Quat::LookRotation(out.dir);
+  out.mid = (from + to) * 0.5f;
+  return true;
+}
+
+}  // namespace
+
+void CrenellatedWall(StaticMeshBatch& b, Vec3 from, Vec3 to, float height, float thickness, Color stone) {
+  Span sp;
+  if (!SpanOf(from, to, sp)) return;
+  const auto& [dir, rot, mid, len] = sp;
   StaticInstance& body =
       b.Add(PrimitiveMesh::Box, mid + Vec3{0, height * 0.5f, 0}, rot, {thickness, height, len}, stone);
   body.material = SurfaceMaterial::Tiles;
@@ -184,12 +204,9 @@ void Torch(StaticMeshBatch& b, Vec3 foot, float height) {
 }
 
 void Hedge(StaticMeshBatch& b, Vec3 from, Vec3 to, float height, float thickness, Color leaf) {
-  const Vec3 d = to - from;
-  const float len = d.Length();
-  if (len < 0.1f) return;
-  const Vec3 dir = d / len;
-  const Quat rot = Quat::LookRotation(dir);
-  const Vec3 mid = (from + to) * 0.5f;
+  Span sp;
+  if (!SpanOf(from, to, sp)) return;
+  const auto& [dir, rot, mid, len] = sp;
   b.Add(PrimitiveMesh::Box, mid + Vec3{0, height * 0.45f, 0}, rot, {thickness, height * 0.9f, len}, leaf);
   // Rounded tufts along the top break the box's straight edge.
   const int tufts = std::max(1, int(len / 1.1f));
