@@ -6,6 +6,15 @@
 # It reports; it never fails (exit 0 whatever the figures say), so no test
 # depends on this machine's speed.
 #
+# The WebAssembly frames run under Node twice: pinned to the one core the
+# native frames have, where V8's background compiler takes its optimising
+# work out of the frames' own time, and on two cores, as on a phone whose
+# other cores take it; once more on two cores with Chromium's tiering
+# budget (a function runs about seven times longer on baseline code before
+# it is optimised there than in Node), the nearest this benchmark comes to
+# the browser. The page is timed only once the server has compressed its
+# files (a real host sends them compressed ahead).
+#
 #   tools/budgets.sh [--runs N] [--core C] [--no-web] [--no-instructions]
 set -uo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
@@ -31,7 +40,11 @@ out="$(mktemp -d)"
 trap 'rm -rf "$out"' EXIT
 log="$out/build.log"
 pin=(taskset -c "$core")
-command -v taskset >/dev/null 2>&1 || pin=()
+# Two cores for Node's runs beside the one-core runs: the frames' core and its neighbour.
+pin2=(taskset -c "$core,$(( core > 0 ? core - 1 : core + 1 ))")
+command -v taskset >/dev/null 2>&1 || { pin=(); pin2=(); }
+# Chromium 156's V8 (node 20's is 1.8 M); see `chromium --js-flags=--help`.
+chromium_tiering=(--wasm-tiering-budget=13000000)
 
 echo "building the release preset ..." >&2
 { cmake --preset release && cmake --build --preset release -j4 --target frame_cost_bench level_bench startup_bench challenge_bench collection_bench \
@@ -57,9 +70,15 @@ for i in $(seq 1 "$runs"); do
   "${pin[@]}" "$rel/cf_frame_speed" >"$out/native_speed.$i.txt" 2>/dev/null
   "${pin[@]}" "$rel/crowdforge" --bot --seed 1 --frame-stats >"$out/bot.$i.txt" 2>/dev/null
   "${pin[@]}" "$rel/cf_frame_speed" --warm-up >"$out/native_warm.$i.txt" 2>/dev/null
+  "${pin[@]}" "$rel/cf_frame_speed" --warm-up --idle 2000 >"$out/native_warm_idle.$i.txt" 2>/dev/null
   if [ "$web" = 1 ]; then
-    "${pin[@]}" node --no-experimental-fetch "$root/build/web/frame_speed.js" >"$out/wasm_speed.$i.txt" 2>/dev/null
-    "${pin[@]}" node --no-experimental-fetch "$root/build/web/frame_speed.js" --warm-up >"$out/wasm_warm.$i.txt" 2>/dev/null
+    fs="$root/build/web/frame_speed.js"
+    "${pin[@]}" node --no-experimental-fetch "$fs" >"$out/wasm_speed.$i.txt" 2>/dev/null
+    "${pin[@]}" node --no-experimental-fetch "$fs" --warm-up >"$out/wasm_warm.$i.txt" 2>/dev/null
+    "${pin2[@]}" node --no-experimental-fetch "$fs" >"$out/wasm2_speed.$i.txt" 2>/dev/null
+    "${pin2[@]}" node "${chromium_tiering[@]}" --no-experimental-fetch "$fs" >"$out/wasm2c_speed.$i.txt" 2>/dev/null
+    "${pin2[@]}" node "${chromium_tiering[@]}" --no-experimental-fetch "$fs" --warm-up --idle 2000 \
+      >"$out/wasm2c_warm_idle.$i.txt" 2>/dev/null
   fi
 done
 if [ "$instr" = 1 ]; then
@@ -78,6 +97,11 @@ if [ "$web" = 1 ]; then
   for _ in $(seq 1 600); do
     url="$(grep -o 'http://[^ ]*' "$slog" || true)"
     [ -n "$url" ] && break
+    sleep 0.1
+  done
+  # Before this line a first load waits on brotli for game.wasm (seconds): not the page's time.
+  for _ in $(seq 1 1200); do
+    grep -q ready "$slog" && break
     sleep 0.1
   done
   if [ -n "$url" ]; then
@@ -186,9 +210,13 @@ def ratios(which, native="native_speed", wasm="wasm_speed"):
                 k = 3 if which == "steady" else 1
                 out_vals.append(float(w.group(k)) / float(n.group(k)))
     return out_vals
-row("wasm / native, real frames, steady state", "<= 1.5 x", ratios("steady"), "x", fmt="{:.2f}")
-row("wasm / native, real frames, first 240 frames", "<= 1.5 x", ratios("first"), "x", fmt="{:.2f}")
-row("wasm / native, first 240 frames after the code warm-up (off in the page)", "<= 1.5 x", ratios("first", "native_warm", "wasm_warm"), "x", fmt="{:.2f}")
+row("wasm / native, real frames, steady state (Node, one core)", "<= 1.5 x", ratios("steady"), "x", fmt="{:.2f}")
+row("wasm / native, real frames, steady state (Node, two cores)", "<= 1.5 x", ratios("steady", wasm="wasm2_speed"), "x", fmt="{:.2f}")
+row("wasm / native, first 240 frames (Node, one core: its compiler in the frames)", "<= 1.5 x", ratios("first"), "x", fmt="{:.2f}")
+row("wasm / native, first 240 frames (Node, two cores)", "<= 1.5 x", ratios("first", wasm="wasm2_speed"), "x", fmt="{:.2f}")
+row("wasm / native, first 240 frames (two cores, Chromium's tiering budget)", "<= 1.5 x", ratios("first", wasm="wasm2c_speed"), "x", fmt="{:.2f}")
+row("wasm / native, first 240 frames after the code warm-up (Node, one core; off in the page)", "<= 1.5 x", ratios("first", "native_warm", "wasm_warm"), "x", fmt="{:.2f}")
+row("wasm / native, first 240 after warm-up + 2 s idle (two cores, Chromium's budget)", "<= 1.5 x", ratios("first", "native_warm_idle", "wasm2c_warm_idle"), "x", fmt="{:.2f}")
 
 pages = []
 for f in sorted(glob.glob(os.path.join(out, "page.*.json"))):
@@ -199,6 +227,10 @@ for f in sorted(glob.glob(os.path.join(out, "page.*.json"))):
 row("web page, bytes transferred (every mode)", "<= 0.8 MB", [p["transferred"] / 1e6 for p in pages if "transferred" in p], "MB")
 row("web to first frame (headless Chromium)", "<= 0.6 s", [p["firstFrameMs"] / 1e3 for p in pages if "firstFrameMs" in p], "s")
 row("web, worst frame after the first", "<= 16 ms", [p["worstFrameMs"] for p in pages if "worstFrameMs" in p], "ms")
+# The first frames of the first run in the page (up to 240; software GL draws few a second here, each frame
+# stepping the simulation as often as the time gone asks).
+row("web, first run frames: worst (headless Chromium)", "<= 16 ms", [p["run"]["worstMs"] for p in pages if p.get("run", {}).get("frames")], "ms")
+row("web, first run frames: mean (headless Chromium)", "<= 16 ms", [p["run"]["meanMs"] for p in pages if p.get("run", {}).get("frames")], "ms")
 
 w = [max(len(r[i]) for r in rows + [("budget", "limit", "measured (min / median / max)", "")]) for i in range(4)]
 head = ("budget", "limit", "measured (min / median / max)", "")

@@ -8,16 +8,27 @@
 //
 // `--warm-up` first runs the code warm-up the page can run behind its
 // loading screen (presentation/code_warm_up.h, the page's ?warmup=1) and
-// prints what it took, to see what it does to the first frames.
+// prints what it took, to see what it does to the first frames. A page
+// runs it behind its loading screen and the player then spends seconds on
+// the loading screen, the consent question and the main scene before the
+// crowd first runs: the browser compiles the optimised code of what the
+// warm-up ran in those seconds, on its own threads. `--idle MS` waits that
+// long after the warm-up (the thread sleeps, so a background compiler pinned
+// to the same core gets it) before the measured frames.
 //
-//   build/release/cf_frame_speed [frames] [--warm-up]
-//   node --no-experimental-fetch build/web/frame_speed.js [frames] [--warm-up]
+//   build/release/cf_frame_speed [frames] [--warm-up] [--idle MS]
+//   node --no-experimental-fetch build/web/frame_speed.js [frames] [--warm-up] [--idle MS]
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <thread>
 #include <vector>
+
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
 
 #include "../bench/level_scenes.h"
 #include "platform/log.h"
@@ -64,14 +75,28 @@ void MeasureScene(const char* name, Setup setup, int frames) {
       name, setupMs, first.mean, first.worst, std::max(0, frames - 240), steady.mean, steady.worst);
 }
 
+// Sleeps the thread without spinning: Node's main thread may block in
+// Atomics.wait, and the engine's compiler threads then have the core.
+void Idle(int ms) {
+  if (ms <= 0) return;
+#ifdef __EMSCRIPTEN__
+  EM_ASM({ Atomics.wait(new Int32Array(new SharedArrayBuffer(4)), 0, 0, $0); }, ms);
+#else
+  std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+#endif
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   int frames = 1000;
+  int idleMs = 0;
   bool warm = false;
   for (int i = 1; i < argc; ++i) {
     if (std::string(argv[i]) == "--warm-up")
       warm = true;
+    else if (std::string(argv[i]) == "--idle" && i + 1 < argc)
+      idleMs = std::max(0, std::atoi(argv[++i]));
     else
       frames = std::max(241, std::atoi(argv[i]));
   }
@@ -83,6 +108,7 @@ int main(int argc, char** argv) {
     std::printf("frame_speed warm-up %d frames %.1f ms\n", warmUp.framesRun(),
                 std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
   }
+  Idle(idleMs);
   MeasureScene(
       "crowd300",
       [](World& w) {

@@ -9,7 +9,9 @@
 // counts. The compressed forms are made once per file version (size and
 // modification time) and kept in memory; the page's files are compressed
 // in parallel as soon as the server listens (a request for a file not yet
-// done compresses it itself), so the address is printed at once. Caching: each answer carries an ETag of its bytes and
+// done waits for it), so the address is printed at once, and "ready" once
+// they are all done: a real host sends files compressed ahead, so a timed
+// load waits for that line. Caching: each answer carries an ETag of its bytes and
 // "no-cache" (revalidate: a rebuilt page is picked up on reload, an
 // unchanged one costs a 304); the service worker keeps the offline copy.
 // Only files inside the folder are served.
@@ -113,11 +115,17 @@ class Files {
     auto mtime = fs::last_write_time(p, ec);
     auto size = fs::file_size(p, ec);
     if (ec) return nullptr;
+    std::shared_ptr<Entry> e;
     {
       std::lock_guard<std::mutex> lock(mu_);
-      auto it = cache_.find(p.string());
-      if (it != cache_.end() && it->second->mtime == mtime && it->second->size == size) return it->second;
+      auto& slot = cache_[p.string()];
+      if (!slot) slot = std::make_shared<Entry>();
+      e = slot;
     }
+    // One compression per file version: a request that comes while it is
+    // being made waits for it rather than making it again beside it.
+    std::lock_guard<std::mutex> lock(e->mu);
+    if (e->v && e->v->mtime == mtime && e->v->size == size) return e->v;
     auto v = std::make_shared<Variants>();
     v->mtime = mtime;
     v->size = size;
@@ -128,8 +136,7 @@ class Files {
     v->etag = Etag(v->identity);
     v->gzip = Gzip(v->identity);
     v->brotli = Brotli(v->identity);
-    std::lock_guard<std::mutex> lock(mu_);
-    cache_[p.string()] = v;
+    e->v = v;
     return v;
   }
 
@@ -146,8 +153,12 @@ class Files {
 
  private:
   fs::path root_;
+  struct Entry {
+    std::mutex mu;
+    std::shared_ptr<const Variants> v;
+  };
   std::mutex mu_;
-  std::map<std::string, std::shared_ptr<const Variants>> cache_;
+  std::map<std::string, std::shared_ptr<Entry>> cache_;
 };
 
 bool Accepts(const httplib::Request& req, const char* coding) {
@@ -227,7 +238,11 @@ int main(int argc, char** argv) {
     return 1;
   }
   std::cout << "Serving " << dir << " on http://" << host << ":" << port << "/" << std::endl;
-  std::thread warm([&files] { files.Warm(); });
+  std::thread warm([&files] {
+    files.Warm();
+    // What a measurement waits for: from here no request waits on compression.
+    std::cout << "Compressed the page's files: ready" << std::endl;
+  });
   const bool ok = server.listen_after_bind();
   warm.join();
   return ok ? 0 : 1;

@@ -11,7 +11,10 @@
 // or handler sits (CSS pixels from the canvas's top-left), so a test taps
 // the game's own buttons as a finger would. The status also carries the
 // longest frame of work after the first (worstFrameMs) and how many took
-// over 16 ms: a frame the browser would drop.
+// over 16 ms: a frame the browser would drop. `run` sums the first 240
+// frames after a level's run starts (the first gate, trap and deaths, where
+// a browser still runs baseline code and compiles the rest): the page's own
+// view of what a player meets when the crowd first moves.
 // `?warmup=1` turns on a code warm-up behind the loading screen: each
 // frame gives up to 3 ms to presentation/code_warm_up.h, counted in the
 // frame's time like any other work. It is off by default: measured on the
@@ -39,6 +42,7 @@
 #include "platform/store.h"
 #include "platform/ui.h"
 #include "presentation/code_warm_up.h"
+#include "runner/player.h"
 
 using namespace cf;
 
@@ -55,6 +59,12 @@ std::unique_ptr<CodeWarmUp> g_warmUp;
 int g_warmUpFrames = 0;  // scratch frames the warm-up ran (cf_status)
 // What the warm-up may add to a loading-screen frame.
 constexpr double kWarmUpMsPerFrame = 3.0;
+// The first frames of the first run of this page.
+constexpr int kRunFrames = 240;
+struct RunFrames {
+  int frames = 0, over16 = 0;
+  double totalMs = 0, worstMs = 0;
+} g_run;
 
 void Frame() {
   if (!g_app || !g_app->running()) return;
@@ -72,6 +82,15 @@ void Frame() {
   if (++g_framesRun > 1) {
     if (ms > g_worstFrameMs) g_worstFrameMs = ms, g_worstFrame = g_framesRun;
     if (ms > 16.0) ++g_slowFrames;
+  }
+  if (g_run.frames < kRunFrames) {
+    Player* p = Player::instanceOrNull();
+    if (p && p->running()) {
+      ++g_run.frames;
+      g_run.totalMs += ms;
+      g_run.worstMs = std::max(g_run.worstMs, ms);
+      if (ms > 16.0) ++g_run.over16;
+    }
   }
 }
 
@@ -104,6 +123,10 @@ EMSCRIPTEN_KEEPALIVE const char* cf_status() {
     j["worstFrame"] = g_worstFrame;
     j["slowFrames"] = g_slowFrames;
     j["warmUpFrames"] = g_warmUpFrames;
+    j["run"] = {{"frames", g_run.frames},
+                {"meanMs", g_run.frames ? g_run.totalMs / g_run.frames : 0.0},
+                {"worstMs", g_run.worstMs},
+                {"over16", g_run.over16}};
     const ScreenInsets& in = Screen::safeAreaInsets();
     j["safeArea"] = {in.top, in.right, in.bottom, in.left};
     j["vibrations"] = Haptics::requests();
