@@ -16,8 +16,10 @@
 // long after the warm-up (the thread sleeps, so a background compiler pinned
 // to the same core gets it) before the measured frames.
 //
-//   build/release/cf_frame_speed [frames] [--warm-up] [--idle MS]
-//   node --no-experimental-fetch build/web/frame_speed.js [frames] [--warm-up] [--idle MS]
+// `--warm-up-frames N` makes the warm-up N scratch frames long.
+//
+//   build/release/cf_frame_speed [frames] [--warm-up | --warm-up-frames N] [--idle MS]
+//   node --no-experimental-fetch build/web/frame_speed.js [frames] [--warm-up | --warm-up-frames N] [--idle MS]
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -90,11 +92,13 @@ void Idle(int ms) {
 
 int main(int argc, char** argv) {
   int frames = 1000;
-  int idleMs = 0;
+  int idleMs = 0, warmFrames = CodeWarmUp::kDefaultFrames;
   bool warm = false;
   for (int i = 1; i < argc; ++i) {
     if (std::string(argv[i]) == "--warm-up")
       warm = true;
+    else if (std::string(argv[i]) == "--warm-up-frames" && i + 1 < argc)
+      warm = true, warmFrames = std::max(1, std::atoi(argv[++i]));
     else if (std::string(argv[i]) == "--idle" && i + 1 < argc)
       idleMs = std::max(0, std::atoi(argv[++i]));
     else
@@ -103,7 +107,7 @@ int main(int argc, char** argv) {
   Log::SetEcho(false);
   if (warm) {
     auto t0 = std::chrono::steady_clock::now();
-    CodeWarmUp warmUp;
+    CodeWarmUp warmUp(warmFrames);
     warmUp.RunToEnd();
     std::printf("frame_speed warm-up %d frames %.1f ms\n", warmUp.framesRun(),
                 std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
