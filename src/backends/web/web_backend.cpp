@@ -65,7 +65,37 @@ EM_BOOL OnContextLost(int, const void*, void*) {
 
 }  // namespace
 
+namespace {
+
+// The canvas's size in device pixels for its CSS box.
+void CanvasPixels(double& dpr, double& cssW, int& w, int& h) {
+  double cssH = 0;
+  emscripten_get_element_css_size(kCanvas, &cssW, &cssH);
+  dpr = std::max(1.0, emscripten_get_device_pixel_ratio());
+  w = std::max(1, int(cssW * dpr + 0.5));
+  h = std::max(1, int(cssH * dpr + 0.5));
+}
+
+// Setting a canvas's size, even to the size it has, drops and reallocates
+// its drawing buffer (tens of milliseconds for a multisampled one on a
+// phone-sized screen): only a real change does it.
+void SetCanvasPixels(int w, int h) {
+  int cw = 0, ch = 0;
+  emscripten_get_canvas_element_size(kCanvas, &cw, &ch);
+  if (cw != w || ch != h) emscripten_set_canvas_element_size(kCanvas, w, h);
+}
+
+}  // namespace
+
 std::unique_ptr<WebBackend> WebBackend::Create(std::string& error) {
+  {
+    // Sized before the context exists, the drawing buffer is made once at
+    // its real size instead of at the default 300 x 150 and again.
+    double dpr = 1, cssW = 0;
+    int w = 1, h = 1;
+    CanvasPixels(dpr, cssW, w, h);
+    SetCanvasPixels(w, h);
+  }
   EmscriptenWebGLContextAttributes attr;
   emscripten_webgl_init_context_attributes(&attr);
   attr.majorVersion = 2;
@@ -128,13 +158,12 @@ std::unique_ptr<WebBackend> WebBackend::Create(std::string& error) {
 WebBackend::~WebBackend() = default;
 
 void WebBackend::FitCanvas() {
-  double cssW = 0, cssH = 0;
-  emscripten_get_element_css_size(kCanvas, &cssW, &cssH);
-  dpr_ = std::max(1.0, emscripten_get_device_pixel_ratio());
+  double cssW = 0;
+  int w = 1, h = 1;
+  CanvasPixels(dpr_, cssW, w, h);
   cssWidth_ = std::max(1.0, cssW);
-  int w = std::max(1, int(cssW * dpr_ + 0.5)), h = std::max(1, int(cssH * dpr_ + 0.5));
   if (w != width_ || h != height_) {
-    emscripten_set_canvas_element_size(kCanvas, w, h);
+    SetCanvasPixels(w, h);
     width_ = w;
     height_ = h;
     Screen::SetSize(w, h, float(160.0 * dpr_));
