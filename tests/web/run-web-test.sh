@@ -38,6 +38,24 @@ for _ in $(seq 1 600); do
 done
 [ -n "$url" ] || { echo "the server did not start"; cat "$log"; exit 1; }
 
+# A request that comes while the server is still compressing waits for that
+# compression and gets the same brotli bytes as one after it; then the server
+# says it is ready (what tools/budgets.sh waits for before timing the page).
+early="$(mktemp)"
+late="$(mktemp)"
+trap 'kill "$pid" 2>/dev/null || true; rm -f "$log" "$early" "$late"; rm -rf "$page"' EXIT
+enc=$(curl -s -H 'Accept-Encoding: br' -o "$early" -w '%header{content-encoding}' "${url}game.wasm")
+for _ in $(seq 1 1200); do
+  grep -q ready "$log" && break
+  sleep 0.1
+done
+grep -q ready "$log" || { echo "FAIL the server never said its files were compressed"; cat "$log"; exit 1; }
+curl -s -H 'Accept-Encoding: br' -o "$late" "${url}game.wasm"
+if [ "$enc" != br ] || ! cmp -s "$early" "$late"; then
+  echo "FAIL game.wasm asked for during compression came as '$enc', $(wc -c <"$early") bytes against $(wc -c <"$late") after"
+  exit 1
+fi
+
 # Everything a start of the page loads (the offline copy and its worker), as a
 # browser accepting brotli and gzip gets it.
 total=0
