@@ -63,10 +63,6 @@ EM_BOOL OnContextLost(int, const void*, void*) {
   return EM_TRUE;
 }
 
-}  // namespace
-
-namespace {
-
 // The canvas's size in device pixels for its CSS box.
 void CanvasPixels(double& dpr, double& cssW, int& w, int& h) {
   double cssH = 0;
