@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <functional>
+#include <memory>
 #include <type_traits>
 #include <utility>
 
@@ -77,43 +79,138 @@ std::size_t MusicSampleCount(const MusicParams& p) {
   return steps * std::size_t(eighth * sr);
 }
 
-std::vector<float> SynthesizeEffect(const SfxParams& p, unsigned seed) {
-  const float sr = float(AudioClip::kSampleRate);
-  std::size_t n = EffectSampleCount(p);
-  std::vector<float> out(n);
-  uint32_t rng = seed ? seed : 1;
-  float phase = 0, noiseHold = 0;
-  ForWave(p.wave, [&](auto wave) {
-    constexpr Wave kWave = decltype(wave)::value;
-    for (std::size_t i = 0; i < n; ++i) {
-      float t = float(i) / sr;
-      float env;
-      if (t < p.attack)
-        env = t / p.attack;
-      else if (t < p.attack + p.sustain)
-        env = 1 + p.punch * (1 - (t - p.attack) / std::max(p.sustain, 1e-4f));
-      else
-        env = 1 - (t - p.attack - p.sustain) / std::max(p.decay, 1e-4f);
-      float f = std::max(p.minFrequency, p.frequency + p.slide * t);
-      if (p.vibratoDepth > 0) f *= 1 + p.vibratoDepth * std::sin(2 * kPi * p.vibratoSpeed * t);
-      float prev = phase;
-      phase += f / sr;
-      if (phase >= 1) phase -= std::floor(phase);  // floor is 0 below 1: the same value, no call
-      float s;
-      if (kWave == Wave::Noise) {
-        // Noise changes value once per period, so its frequency still colours it.
-        if (phase < prev) noiseHold = Osc(Wave::Noise, 0, 0, rng);
-        s = noiseHold;
-      } else {
-        s = Osc(kWave, phase, p.duty, rng);
-      }
-      out[i] = std::clamp(s * env * p.volume, -1.0f, 1.0f);
-    }
-  });
-  return out;
-}
+namespace {
 
-std::vector<float> SynthesizeMusic(const MusicParams& p) {
+// An effect's sample loop with its state (phase, held noise, generator) kept
+// between calls, so samples made in pieces are the ones one pass makes.
+class EffectVoice {
+ public:
+  EffectVoice(const SfxParams& p, unsigned seed) : p_(p), rng_(seed ? seed : 1) {}
+  void Run(float* out, std::size_t from, std::size_t to) {
+    const SfxParams& p = p_;
+    const float sr = float(AudioClip::kSampleRate);
+    uint32_t rng = rng_;
+    float phase = phase_, noiseHold = noiseHold_;
+    ForWave(p.wave, [&](auto wave) {
+      constexpr Wave kWave = decltype(wave)::value;
+      for (std::size_t i = from; i < to; ++i) {
+        float t = float(i) / sr;
+        float env;
+        if (t < p.attack)
+          env = t / p.attack;
+        else if (t < p.attack + p.sustain)
+          env = 1 + p.punch * (1 - (t - p.attack) / std::max(p.sustain, 1e-4f));
+        else
+          env = 1 - (t - p.attack - p.sustain) / std::max(p.decay, 1e-4f);
+        float f = std::max(p.minFrequency, p.frequency + p.slide * t);
+        if (p.vibratoDepth > 0) f *= 1 + p.vibratoDepth * std::sin(2 * kPi * p.vibratoSpeed * t);
+        float prev = phase;
+        phase += f / sr;
+        if (phase >= 1) phase -= std::floor(phase);  // floor is 0 below 1: the same value, no call
+        float s;
+        if (kWave == Wave::Noise) {
+          // Noise changes value once per period, so its frequency still colours it.
+          if (phase < prev) noiseHold = Osc(Wave::Noise, 0, 0, rng);
+          s = noiseHold;
+        } else {
+          s = Osc(kWave, phase, p.duty, rng);
+        }
+        out[i] = std::clamp(s * env * p.volume, -1.0f, 1.0f);
+      }
+    });
+    rng_ = rng, phase_ = phase, noiseHold_ = noiseHold;
+  }
+
+ private:
+  SfxParams p_;
+  uint32_t rng_;
+  float phase_ = 0, noiseHold_ = 0;
+};
+
+// A track made in time order, an eighth note's stretch at a time: in each
+// stretch the melody's note is added, then the bass's, then the sum is
+// clamped — per sample the very operations, in the same order, of making
+// the melody line whole, then the bass line, then clamping. A pitch is
+// rendered the first time it sounds and mixed in wherever it recurs. Noise
+// lines share one generator across both lines in line order, so tracks with
+// one are made in one pass instead.
+class MusicMaker {
+ public:
+  explicit MusicMaker(const MusicParams& p) : p_(p) {
+    const float sr = float(AudioClip::kSampleRate);
+    float eighth = 30.0f / std::max(1.0f, p.bpm);
+    steps_ = std::max(p.melody.size(), p.bass.size() * 2);
+    stepLen_ = std::size_t(eighth * sr);
+    lines_[0] = Line{&p_.melody, 1, p.wave, p.volume, {}, {}};
+    lines_[1] = Line{&p_.bass, 2, p.bassWave, p.volume * 0.7f, {}, {}};
+    for (Line& l : lines_) {
+      const std::size_t len = l.lenSteps * stepLen_;
+      l.env.resize(len);
+      for (std::size_t i = 0; i < len; ++i) {
+        float t = float(i) / float(len);
+        l.env[i] = std::min(1.0f, t * 40) * (1 - t) * (1 - t * 0.3f);  // a plucked note
+      }
+    }
+  }
+  static bool Streams(const MusicParams& p) { return p.wave != Wave::Noise && p.bassWave != Wave::Noise; }
+
+  // Makes stretches from where the last call stopped until `budget` is
+  // spent (at least one); true when the track is complete.
+  bool Run(float* out, std::size_t& budget) {
+    do {
+      if (next_ >= steps_) return true;
+      float* dst = out + next_ * stepLen_;
+      std::size_t work = stepLen_;
+      for (Line& l : lines_) {
+        const std::size_t k = next_ / l.lenSteps;
+        if (k >= l.notes->size() || (*l.notes)[k] <= 0) continue;
+        const float* src = Note(l, (*l.notes)[k], work).data() + (next_ % l.lenSteps) * stepLen_;
+        for (std::size_t i = 0; i < stepLen_; ++i) dst[i] += src[i];
+      }
+      for (std::size_t i = 0; i < stepLen_; ++i) dst[i] = std::clamp(dst[i], -1.0f, 1.0f);
+      ++next_;
+      budget -= std::min(budget, work);
+    } while (budget > 0);
+    return next_ >= steps_;
+  }
+
+ private:
+  struct Line {
+    const std::vector<float>* notes;
+    std::size_t lenSteps;
+    Wave wave;
+    float gain;
+    std::vector<float> env;
+    std::vector<std::pair<float, std::vector<float>>> rendered;
+  };
+  const std::vector<float>& Note(Line& l, float hz, std::size_t& work) {
+    for (const auto& [h, samples] : l.rendered)
+      if (h == hz) return samples;
+    const float sr = float(AudioClip::kSampleRate);
+    const std::size_t len = l.env.size();
+    std::vector<float> samples(len);
+    uint32_t unused = 7;  // only noise draws from a generator
+    ForWave(l.wave, [&](auto wave) {
+      constexpr Wave kWave = decltype(wave)::value;
+      float phase = 0;
+      for (std::size_t i = 0; i < len; ++i) {
+        phase += hz / sr;
+        if (phase >= 1) phase -= std::floor(phase);
+        samples[i] = Osc(kWave, phase, 0.5f, unused) * l.env[i] * l.gain;
+      }
+    });
+    work += len;
+    l.rendered.emplace_back(hz, std::move(samples));
+    return l.rendered.back().second;
+  }
+
+  MusicParams p_;
+  std::size_t steps_ = 0, stepLen_ = 0, next_ = 0;
+  Line lines_[2];
+};
+
+// Every line whole, one after the other (the form noise lines need).
+std::vector<float> SynthesizeMusicInOnePass(const MusicParams& p) {
   const float sr = float(AudioClip::kSampleRate);
   float eighth = 30.0f / std::max(1.0f, p.bpm);
   std::size_t steps = std::max(p.melody.size(), p.bass.size() * 2);
@@ -174,6 +271,22 @@ std::vector<float> SynthesizeMusic(const MusicParams& p) {
   voice(p.melody, 1, p.wave, p.volume);
   voice(p.bass, 2, p.bassWave, p.volume * 0.7f);
   for (float& s : out) s = std::clamp(s, -1.0f, 1.0f);
+  return out;
+}
+
+}  // namespace
+
+std::vector<float> SynthesizeEffect(const SfxParams& p, unsigned seed) {
+  std::vector<float> out(EffectSampleCount(p));
+  EffectVoice(p, seed).Run(out.data(), 0, out.size());
+  return out;
+}
+
+std::vector<float> SynthesizeMusic(const MusicParams& p) {
+  if (!MusicMaker::Streams(p)) return SynthesizeMusicInOnePass(p);
+  std::vector<float> out(MusicSampleCount(p), 0.0f);
+  std::size_t all = SIZE_MAX;
+  MusicMaker(p).Run(out.data(), all);
   return out;
 }
 
@@ -251,8 +364,16 @@ std::vector<std::string> SoundBank::Load(const nlohmann::json& doc, const std::s
       }
       if (!ok) continue;
       unsigned seed = unsigned(std::hash<std::string>{}(name)&0x7fffffff) | 1u;
-      AudioClips::Register(
-          std::make_shared<AudioClip>(name, EffectSampleCount(p), [p, seed] { return SynthesizeEffect(p, seed); }));
+      auto voice = std::make_shared<EffectVoice>(p, seed);
+      std::size_t at = 0;
+      AudioClips::Register(std::make_shared<AudioClip>(
+          name, EffectSampleCount(p), AudioClip::Maker([voice, at](std::vector<float>& s, std::size_t& budget) mutable {
+            const std::size_t to = std::min(s.size(), at + std::max<std::size_t>(budget, 1));
+            voice->Run(s.data(), at, to);
+            budget -= std::min(budget, to - at);
+            at = to;
+            return at >= s.size();
+          })));
     }
   } else {
     bad("effects", "needs an object of named effects");
@@ -305,7 +426,16 @@ std::vector<std::string> SoundBank::Load(const nlohmann::json& doc, const std::s
         ok = false;
       }
       if (!ok) continue;
-      AudioClips::Register(std::make_shared<AudioClip>(name, MusicSampleCount(p), [p] { return SynthesizeMusic(p); }));
+      if (MusicMaker::Streams(p)) {
+        auto maker = std::make_shared<MusicMaker>(p);
+        AudioClips::Register(std::make_shared<AudioClip>(
+            name, MusicSampleCount(p), AudioClip::Maker([maker](std::vector<float>& s, std::size_t& budget) {
+              return maker->Run(s.data(), budget);
+            })));
+      } else {
+        AudioClips::Register(std::make_shared<AudioClip>(name, MusicSampleCount(p),
+                                                         AudioClip::Generator([p] { return SynthesizeMusic(p); })));
+      }
     }
   } else {
     bad("music", "needs an object of named tracks");
