@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <limits>
@@ -169,29 +170,39 @@ std::optional<std::string> ReadTextFile(const std::string& path, std::string* er
 }
 
 std::string FindExcessiveNesting(std::string_view text, int maxDepth) {
-  int depth = 0, line = 1, column = 0;
-  bool inString = false, escaped = false;
-  for (char c : text) {
-    ++column;
-    if (c == '\n') {
-      ++line;
-      column = 0;
-    }
-    if (inString) {
-      if (escaped)
-        escaped = false;
-      else if (c == '\\')
-        escaped = true;
-      else if (c == '"')
-        inString = false;
-      continue;
-    }
-    if (c == '"') {
-      inString = true;
-    } else if (c == '[' || c == '{') {
-      if (++depth > maxDepth) return "line " + std::to_string(line) + ", column " + std::to_string(column);
-    } else if (c == ']' || c == '}') {
-      if (depth > 0) --depth;
+  // Every content file passes through here before it is parsed, so the scan
+  // keeps to the brackets; where it stops is worked out only on a refusal.
+  const char* s = text.data();
+  const std::size_t n = text.size();
+  int depth = 0;
+  for (std::size_t i = 0; i < n;) {
+    switch (s[i++]) {
+      case '"':
+        while (i < n) {
+          const char d = s[i++];
+          if (d == '\\')
+            ++i;  // the escaped character, whatever it is
+          else if (d == '"')
+            break;
+        }
+        break;
+      case '[':
+      case '{':
+        if (++depth > maxDepth) {
+          const std::size_t at = i - 1;
+          const std::string_view before = text.substr(0, at);
+          const std::size_t lastBreak = before.rfind('\n');
+          const std::size_t line = 1 + std::size_t(std::count(before.begin(), before.end(), '\n'));
+          const std::size_t column = lastBreak == std::string_view::npos ? at + 1 : at - lastBreak;
+          return "line " + std::to_string(line) + ", column " + std::to_string(column);
+        }
+        break;
+      case ']':
+      case '}':
+        if (depth > 0) --depth;
+        break;
+      default:
+        break;
     }
   }
   return "";
