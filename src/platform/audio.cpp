@@ -35,7 +35,10 @@ bool AudioClip::MakeSome(std::size_t& budget) const {
   if (made_) return true;
   if (!started_) {
     started_ = true;
-    samples_.assign(count_, 0.0f);
+    // Room for all, touched only as the maker fills it: a slice pays for
+    // the memory it writes, not the whole clip's at once.
+    samples_.clear();
+    samples_.reserve(count_);
   }
   if (maker_ && !maker_(samples_, budget)) return false;
   made_ = true;

@@ -34,9 +34,10 @@ class AudioClip {
  public:
   static constexpr int kSampleRate = 22050;
   using Generator = std::function<std::vector<float>()>;
-  // Goes on making `samples` (sized to the clip's length before the first
-  // call) where the last call stopped, spends about `budget` samples' work
-  // (taking it off `budget`) and says whether the clip is complete.
+  // Goes on making `samples` where the last call stopped (appending; room
+  // for the clip's length is reserved before the first call), spends about
+  // `budget` samples' work (taking it off `budget`) and says whether the
+  // clip is complete.
   using Maker = std::function<bool(std::vector<float>& samples, std::size_t& budget)>;
   AudioClip(std::string name, std::vector<float> samples)
       : name_(std::move(name)), count_(samples.size()), samples_(std::move(samples)), made_(true) {}
@@ -65,9 +66,10 @@ using AudioClipPtr = std::shared_ptr<const AudioClip>;
 // Named clips of the running app (filled at start-up from content/sounds.json).
 class AudioClips {
  public:
-  // What a mixer makes of the bank per frame: a music track's eighth note
-  // or a few effects, a tenth of a millisecond or so.
-  static constexpr std::size_t kMakeBudgetPerFrame = 8192;
+  // What a mixer makes of the bank per frame: half a million instructions
+  // at most (a tenth of a millisecond or so); the shipped bank takes about
+  // 330 frames, done before the main screen's music is wanted.
+  static constexpr std::size_t kMakeBudgetPerFrame = 4096;
   static void Register(AudioClipPtr clip);
   // Makes about `budget` samples' work of the clips not yet made, in the
   // order they were registered; true when every clip is made.

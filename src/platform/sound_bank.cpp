@@ -154,24 +154,31 @@ class MusicMaker {
   }
   static bool Streams(const MusicParams& p) { return p.wave != Wave::Noise && p.bassWave != Wave::Noise; }
 
-  // Makes stretches from where the last call stopped until `budget` is
-  // spent (at least one); true when the track is complete.
-  bool Run(float* out, std::size_t& budget) {
-    do {
-      if (next_ >= steps_) return true;
-      float* dst = out + next_ * stepLen_;
-      std::size_t work = stepLen_;
+  // Goes on from where the last call stopped until `budget` is spent: the
+  // notes a stretch needs are rendered first (a long one over several
+  // calls), then the stretch is mixed. True when the track is complete.
+  bool Run(std::vector<float>& out, std::size_t& budget) {
+    while (next_ < steps_) {
+      if (budget == 0) return false;
       for (Line& l : lines_) {
-        const std::size_t k = next_ / l.lenSteps;
-        if (k >= l.notes->size() || (*l.notes)[k] <= 0) continue;
-        const float* src = Note(l, (*l.notes)[k], work).data() + (next_ % l.lenSteps) * stepLen_;
+        const float hz = NoteNow(l);
+        if (hz > 0 && !Rendered(l, hz) && !Render(l, hz, budget)) return false;
+      }
+      // The track grows a stretch at a time (zeros, then the lines added), so
+      // its memory is first touched a stretch at a time too.
+      out.resize((next_ + 1) * stepLen_, 0.0f);
+      float* dst = out.data() + next_ * stepLen_;
+      for (Line& l : lines_) {
+        const float hz = NoteNow(l);
+        if (hz <= 0) continue;
+        const float* src = Rendered(l, hz)->data() + (next_ % l.lenSteps) * stepLen_;
         for (std::size_t i = 0; i < stepLen_; ++i) dst[i] += src[i];
       }
       for (std::size_t i = 0; i < stepLen_; ++i) dst[i] = std::clamp(dst[i], -1.0f, 1.0f);
       ++next_;
-      budget -= std::min(budget, work);
-    } while (budget > 0);
-    return next_ >= steps_;
+      budget -= std::min(budget, stepLen_);
+    }
+    return true;
   }
 
  private:
@@ -182,26 +189,44 @@ class MusicMaker {
     float gain;
     std::vector<float> env;
     std::vector<std::pair<float, std::vector<float>>> rendered;
+    // The note being rendered: its samples so far and its oscillator's phase.
+    std::vector<float> partial;
+    std::size_t partialAt = 0;
+    float partialPhase = 0;
   };
-  const std::vector<float>& Note(Line& l, float hz, std::size_t& work) {
+  // The line's pitch in the current stretch (0: a rest or past its end).
+  float NoteNow(const Line& l) const {
+    const std::size_t k = next_ / l.lenSteps;
+    return k < l.notes->size() && (*l.notes)[k] > 0 ? (*l.notes)[k] : 0.0f;
+  }
+  static const std::vector<float>* Rendered(const Line& l, float hz) {
     for (const auto& [h, samples] : l.rendered)
-      if (h == hz) return samples;
+      if (h == hz) return &samples;
+    return nullptr;
+  }
+  // Renders more of the note (from phase 0, as every note starts); true
+  // once it is whole and kept.
+  bool Render(Line& l, float hz, std::size_t& budget) {
     const float sr = float(AudioClip::kSampleRate);
     const std::size_t len = l.env.size();
-    std::vector<float> samples(len);
+    if (l.partial.size() != len) l.partial.assign(len, 0.0f), l.partialAt = 0, l.partialPhase = 0;
+    const std::size_t to = std::min(len, l.partialAt + budget);
     uint32_t unused = 7;  // only noise draws from a generator
+    float phase = l.partialPhase;
     ForWave(l.wave, [&](auto wave) {
       constexpr Wave kWave = decltype(wave)::value;
-      float phase = 0;
-      for (std::size_t i = 0; i < len; ++i) {
+      for (std::size_t i = l.partialAt; i < to; ++i) {
         phase += hz / sr;
         if (phase >= 1) phase -= std::floor(phase);
-        samples[i] = Osc(kWave, phase, 0.5f, unused) * l.env[i] * l.gain;
+        l.partial[i] = Osc(kWave, phase, 0.5f, unused) * l.env[i] * l.gain;
       }
     });
-    work += len;
-    l.rendered.emplace_back(hz, std::move(samples));
-    return l.rendered.back().second;
+    budget -= to - l.partialAt;
+    l.partialAt = to, l.partialPhase = phase;
+    if (to < len) return false;
+    l.rendered.emplace_back(hz, std::move(l.partial));
+    l.partial.clear();
+    return true;
   }
 
   MusicParams p_;
@@ -284,9 +309,10 @@ std::vector<float> SynthesizeEffect(const SfxParams& p, unsigned seed) {
 
 std::vector<float> SynthesizeMusic(const MusicParams& p) {
   if (!MusicMaker::Streams(p)) return SynthesizeMusicInOnePass(p);
-  std::vector<float> out(MusicSampleCount(p), 0.0f);
+  std::vector<float> out;
+  out.reserve(MusicSampleCount(p));
   std::size_t all = SIZE_MAX;
-  MusicMaker(p).Run(out.data(), all);
+  MusicMaker(p).Run(out, all);
   return out;
 }
 
@@ -343,6 +369,10 @@ std::vector<std::string> SoundBank::Load(const nlohmann::json& doc, const std::s
     }
     return true;
   };
+  // Tracks are registered before effects, so a mixer making the bank ahead
+  // makes them first: a track made in the frame that first plays it is the
+  // hitch, an effect is a few thousand samples.
+  std::vector<AudioClipPtr> effects;
   if (doc.contains("effects") && doc["effects"].is_object()) {
     for (auto& [name, e] : doc["effects"].items()) {
       std::string path = "effects." + name;
@@ -365,14 +395,14 @@ std::vector<std::string> SoundBank::Load(const nlohmann::json& doc, const std::s
       if (!ok) continue;
       unsigned seed = unsigned(std::hash<std::string>{}(name)&0x7fffffff) | 1u;
       auto voice = std::make_shared<EffectVoice>(p, seed);
-      std::size_t at = 0;
-      AudioClips::Register(std::make_shared<AudioClip>(
-          name, EffectSampleCount(p), AudioClip::Maker([voice, at](std::vector<float>& s, std::size_t& budget) mutable {
-            const std::size_t to = std::min(s.size(), at + std::max<std::size_t>(budget, 1));
+      const std::size_t count = EffectSampleCount(p);
+      effects.push_back(std::make_shared<AudioClip>(
+          name, count, AudioClip::Maker([voice, count](std::vector<float>& s, std::size_t& budget) {
+            const std::size_t at = s.size(), to = std::min(count, at + std::max<std::size_t>(budget, 1));
+            s.resize(to);
             voice->Run(s.data(), at, to);
             budget -= std::min(budget, to - at);
-            at = to;
-            return at >= s.size();
+            return to >= count;
           })));
     }
   } else {
@@ -429,9 +459,8 @@ std::vector<std::string> SoundBank::Load(const nlohmann::json& doc, const std::s
       if (MusicMaker::Streams(p)) {
         auto maker = std::make_shared<MusicMaker>(p);
         AudioClips::Register(std::make_shared<AudioClip>(
-            name, MusicSampleCount(p), AudioClip::Maker([maker](std::vector<float>& s, std::size_t& budget) {
-              return maker->Run(s.data(), budget);
-            })));
+            name, MusicSampleCount(p),
+            AudioClip::Maker([maker](std::vector<float>& s, std::size_t& budget) { return maker->Run(s, budget); })));
       } else {
         AudioClips::Register(std::make_shared<AudioClip>(name, MusicSampleCount(p),
                                                          AudioClip::Generator([p] { return SynthesizeMusic(p); })));
@@ -440,6 +469,7 @@ std::vector<std::string> SoundBank::Load(const nlohmann::json& doc, const std::s
   } else {
     bad("music", "needs an object of named tracks");
   }
+  for (AudioClipPtr& c : effects) AudioClips::Register(std::move(c));
   for (const auto& pr : problems) Log::Error(pr);
   return problems;
 }
