@@ -141,8 +141,8 @@ class MusicMaker {
     float eighth = 30.0f / std::max(1.0f, p.bpm);
     steps_ = std::max(p.melody.size(), p.bass.size() * 2);
     stepLen_ = std::size_t(eighth * sr);
-    lines_[0] = Line{&p_.melody, 1, p.wave, p.volume, {}, {}};
-    lines_[1] = Line{&p_.bass, 2, p.bassWave, p.volume * 0.7f, {}, {}};
+    lines_[0].notes = &p_.melody, lines_[0].lenSteps = 1, lines_[0].wave = p.wave, lines_[0].gain = p.volume;
+    lines_[1].notes = &p_.bass, lines_[1].lenSteps = 2, lines_[1].wave = p.bassWave, lines_[1].gain = p.volume * 0.7f;
     for (Line& l : lines_) {
       const std::size_t len = l.lenSteps * stepLen_;
       l.env.resize(len);
@@ -183,10 +183,10 @@ class MusicMaker {
 
  private:
   struct Line {
-    const std::vector<float>* notes;
-    std::size_t lenSteps;
-    Wave wave;
-    float gain;
+    const std::vector<float>* notes = nullptr;
+    std::size_t lenSteps = 1;
+    Wave wave = Wave::Square;
+    float gain = 0;
     std::vector<float> env;
     std::vector<std::pair<float, std::vector<float>>> rendered;
     // The note being rendered: its samples so far and its oscillator's phase.
