@@ -190,7 +190,11 @@ for a in (0, 4, 5):
 row("statue on display, draw calls", "<= 60 calls", calls, "calls", fmt="{:.0f}")
 row("native start to first frame (cold process)", "<= 400 ms", bench("startup", "BM_BootToFirstFrame", "wall_ms"), "ms")
 row("start-up to the main scene, consent answered (cold)", "<= 400 ms", bench("startup", "BM_BootToMainScene", "wall_ms"), "ms")
-row("sprite atlas + sound bank ready at start-up", "<= 10 ms", bench("startup", "BM_AtlasAndSoundBank", "wall_ms"), "ms")
+# At start-up a windowed run makes the atlas and the clips its first second plays; the mixer makes the
+# rest of the bank a slice a frame (worst slice in thread CPU time); all of it at once is the last row.
+row("sprite atlas + sound bank ready at start-up (atlas, first clips)", "<= 10 ms", bench("startup", "BM_StartUpAssets", "wall_ms"), "ms")
+row("sound bank made in slices, worst slice (thread CPU)", "<= 0.5 ms", bench("startup", "BM_SoundBankInSlices", "worst_slice_us"), "ms", scale=1e-3)
+row("sprite atlas + every clip made at once (cold)", "<= 10 ms", bench("startup", "BM_AtlasAndSoundBank", "wall_ms"), "ms")
 row("headless full level 1 (cold process)", ">= 1000 x", bench("level", "BM_WholeLevel/1", "realtime_x"), "x", higher_is_better=True, fmt="{:.0f}")
 row("headless full level 45 (cold process, won)", ">= 1000 x", bench("level", "BM_WholeLevel/45", "realtime_x"), "x", higher_is_better=True, fmt="{:.0f}")
 row("native peak RSS for a whole level", "<= 64 MB", bench("level", "BM_WholeLevel/1", "peak_rss_mb") + bench("level", "BM_WholeLevel/45", "peak_rss_mb"), "MB")

@@ -444,6 +444,41 @@ Json BuildLevel(int n, Rng& rng) {
   return l;
 }
 
+bool HoldsObject(const Json& v) {
+  if (v.is_object()) return true;
+  if (v.is_array())
+    for (const Json& x : v)
+      if (HoldsObject(x)) return true;
+  return false;
+}
+
+// Objects one key a line, indented a space a level; a value with no object
+// inside (a point, a road's path, the arena's cells, a row's gate values) on
+// one line. The file still reads level by level, key by key, at 55 % of the
+// fully indented size, and the game reads it at every start: most of the
+// parse went on skipping the indentation of every number.
+void Write(const Json& v, int depth, std::string& out) {
+  if (!HoldsObject(v)) {
+    out += v.dump();
+    return;
+  }
+  const bool object = v.is_object();
+  if (v.empty()) {
+    out += object ? "{}" : "[]";
+    return;
+  }
+  out += object ? "{\n" : "[\n";
+  std::size_t i = 0;
+  for (auto it = v.begin(); it != v.end(); ++it, ++i) {
+    out.append(std::size_t(depth + 1), ' ');
+    if (object) out += Json(it.key()).dump() + ": ";
+    Write(*it, depth + 1, out);
+    out += i + 1 < v.size() ? ",\n" : "\n";
+  }
+  out.append(std::size_t(depth), ' ');
+  out += object ? "}" : "]";
+}
+
 std::string Generate(uint64_t seed) {
   Json levels = Json::array();
   levels.push_back(TutorialLevel());
@@ -453,7 +488,9 @@ std::string Generate(uint64_t seed) {
   }
   Json doc;
   doc["levels"] = levels;
-  return doc.dump(1) + "\n";
+  std::string text;
+  Write(doc, 0, text);
+  return text + "\n";
 }
 
 int Usage() {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <map>
 
 #include "platform/log.h"
@@ -13,24 +14,63 @@ std::map<std::string, AudioClipPtr, std::less<>>& ClipMap() {
   static std::map<std::string, AudioClipPtr, std::less<>> m;
   return m;
 }
+// Clips still to be made, in registration order (made ones leave from the front).
+std::vector<AudioClipPtr>& Unmade() {
+  static std::vector<AudioClipPtr> v;
+  return v;
+}
 }  // namespace
 
-const std::vector<float>& AudioClip::samples() const {
-  if (!made_) {
-    made_ = true;
-    samples_ = generator_ ? generator_() : std::vector<float>();
-    generator_ = nullptr;
-    if (samples_.size() != count_) {
-      Log::Error("AudioClip " + name_ + ": made " + std::to_string(samples_.size()) + " samples, expected " +
-                 std::to_string(count_) + "; padded or cut to its length");
-      samples_.resize(count_, 0.0f);
-    }
+AudioClip::AudioClip(std::string name, std::size_t sampleCount, Generator generator)
+    : name_(std::move(name)), count_(sampleCount) {
+  if (generator)
+    maker_ = [g = std::move(generator)](std::vector<float>& s, std::size_t& budget) {
+      s = g();
+      budget -= std::min(budget, s.size());
+      return true;
+    };
+}
+
+bool AudioClip::MakeSome(std::size_t& budget) const {
+  if (made_) return true;
+  if (!started_) {
+    started_ = true;
+    // Room for all, touched only as the maker fills it: a slice pays for
+    // the memory it writes, not the whole clip's at once.
+    samples_.clear();
+    samples_.reserve(count_);
   }
+  if (maker_ && !maker_(samples_, budget)) return false;
+  made_ = true;
+  maker_ = nullptr;
+  if (samples_.size() != count_) {
+    Log::Error("AudioClip " + name_ + ": made " + std::to_string(samples_.size()) + " samples, expected " +
+               std::to_string(count_) + "; padded or cut to its length");
+    samples_.resize(count_, 0.0f);
+  }
+  return true;
+}
+
+const std::vector<float>& AudioClip::samples() const {
+  for (std::size_t all = SIZE_MAX; !MakeSome(all);) all = SIZE_MAX;
   return samples_;
 }
 
 void AudioClips::Register(AudioClipPtr clip) {
-  if (clip) ClipMap()[clip->name()] = std::move(clip);
+  if (!clip) return;
+  if (!clip->samplesMade()) Unmade().push_back(clip);
+  ClipMap()[clip->name()] = std::move(clip);
+}
+bool AudioClips::MakeSome(std::size_t budget) {
+  std::vector<AudioClipPtr>& v = Unmade();
+  std::size_t done = 0;
+  while (done < v.size() && budget > 0) {
+    if (!v[done]->MakeSome(budget)) break;
+    ++done;
+  }
+  // Clips made meanwhile (played before their turn) pass through at no cost.
+  v.erase(v.begin(), v.begin() + long(done));
+  return v.empty();
 }
 AudioClipPtr AudioClips::Find(std::string_view name) {
   auto it = ClipMap().find(name);
@@ -41,7 +81,10 @@ std::vector<std::string> AudioClips::Names() {
   for (auto& [k, v] : ClipMap()) n.push_back(k);
   return n;
 }
-void AudioClips::Clear() { ClipMap().clear(); }
+void AudioClips::Clear() {
+  ClipMap().clear();
+  Unmade().clear();
+}
 
 void AudioSource::PlayDelayed(float delay) {
   if (!clip) {

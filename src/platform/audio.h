@@ -24,30 +24,41 @@
 
 namespace cf {
 
-// A clip's samples may be given, or made by a generator on first use (the
-// synthesised bank: the headless run never asks for a sample, and a
-// windowed run pays only for the clips it plays, when it first plays them).
-// The length is known without the samples.
+// A clip's samples may be given, or made on demand (the synthesised bank:
+// the headless run never asks for a sample). A made-on-demand clip is made
+// whole on first use, or a piece at a time beforehand: a windowed run's
+// mixer makes a little of the bank every frame (AudioClips::MakeSome), so
+// its sounds are there before they are first played and no frame makes a
+// whole track. The length is known without the samples.
 class AudioClip {
  public:
   static constexpr int kSampleRate = 22050;
   using Generator = std::function<std::vector<float>()>;
+  // Goes on making `samples` where the last call stopped (appending; room
+  // for the clip's length is reserved before the first call), spends about
+  // `budget` samples' work (taking it off `budget`) and says whether the
+  // clip is complete.
+  using Maker = std::function<bool(std::vector<float>& samples, std::size_t& budget)>;
   AudioClip(std::string name, std::vector<float> samples)
       : name_(std::move(name)), count_(samples.size()), samples_(std::move(samples)), made_(true) {}
   // `generator` must make exactly `sampleCount` samples.
-  AudioClip(std::string name, std::size_t sampleCount, Generator generator)
-      : name_(std::move(name)), count_(sampleCount), generator_(std::move(generator)) {}
+  AudioClip(std::string name, std::size_t sampleCount, Generator generator);
+  AudioClip(std::string name, std::size_t sampleCount, Maker maker)
+      : name_(std::move(name)), count_(sampleCount), maker_(std::move(maker)) {}
   const std::string& name() const { return name_; }
   float length() const { return float(count_) / float(kSampleRate); }
-  const std::vector<float>& samples() const;  // mono, -1..1
+  const std::vector<float>& samples() const;  // mono, -1..1; made now if they are not yet
   bool samplesMade() const { return made_; }
+  // Makes about `budget` samples' more work of the clip (taken off
+  // `budget`); true once it is complete.
+  bool MakeSome(std::size_t& budget) const;
 
  private:
   std::string name_;
   std::size_t count_ = 0;
   mutable std::vector<float> samples_;
-  mutable Generator generator_;
-  mutable bool made_ = false;
+  mutable Maker maker_;
+  mutable bool made_ = false, started_ = false;
 };
 
 using AudioClipPtr = std::shared_ptr<const AudioClip>;
@@ -55,7 +66,14 @@ using AudioClipPtr = std::shared_ptr<const AudioClip>;
 // Named clips of the running app (filled at start-up from content/sounds.json).
 class AudioClips {
  public:
+  // What a mixer makes of the bank per frame: half a million instructions
+  // at most (a tenth of a millisecond or so); the shipped bank takes about
+  // 330 frames, done before the main screen's music is wanted.
+  static constexpr std::size_t kMakeBudgetPerFrame = 4096;
   static void Register(AudioClipPtr clip);
+  // Makes about `budget` samples' work of the clips not yet made, in the
+  // order they were registered; true when every clip is made.
+  static bool MakeSome(std::size_t budget = kMakeBudgetPerFrame);
   static AudioClipPtr Find(std::string_view name);
   static std::vector<std::string> Names();
   static void Clear();

@@ -97,7 +97,7 @@ uint64_t Font::defaultGeneration() { return DefaultGenerationSlot(); }
 
 const std::string& Font::defaultPath() { return DefaultPathSlot(); }
 
-Font::Font(const std::string& path) : impl_(std::make_unique<Impl>()), atlas_(std::size_t(kAtlasSize) * kAtlasSize, 0) {
+Font::Font(const std::string& path) : impl_(std::make_unique<Impl>()) {
   // A font is a regular file of a few megabytes at most.
   std::string why;
   auto bytes = ReadTextFile(path, &why, 32u << 20);
@@ -105,7 +105,8 @@ Font::Font(const std::string& path) : impl_(std::make_unique<Impl>()), atlas_(st
     Log::Error("Font: cannot read '" + path + "' (" + why + "); text is measured with fallback metrics and not drawn");
     return;
   }
-  impl_->data.assign(bytes->begin(), bytes->end());
+  const auto* b = reinterpret_cast<const unsigned char*>(bytes->data());
+  impl_->data.assign(b, b + bytes->size());  // one block copy, not a byte-by-byte one
   int offset = impl_->data.empty() ? -1 : stbtt_GetFontOffsetForIndex(impl_->data.data(), 0);
   if (offset < 0 || !stbtt_InitFont(&impl_->info, impl_->data.data(), offset)) {
     Log::Error("Font: '" + path + "' is not a TrueType font; text is measured with fallback metrics and not drawn");
@@ -159,6 +160,11 @@ float Font::MeasureLine(std::u32string_view line, float px) const {
 
 bool Font::HasGlyph(char32_t cp) const { return loaded_ && stbtt_FindGlyphIndex(&impl_->info, int(cp)) != 0; }
 
+const std::vector<uint8_t>& Font::atlasPixels() const {
+  if (atlas_.empty()) atlas_.assign(std::size_t(kAtlasSize) * kAtlasSize, 0);
+  return atlas_;
+}
+
 const FontGlyph& Font::Glyph(char32_t cp) {
   if (auto it = glyphs_.find(cp); it != glyphs_.end()) return it->second;
   FontGlyph g;
@@ -180,6 +186,7 @@ const FontGlyph& Font::Glyph(char32_t cp) {
         if (!atlasFullLogged_) Log::Error("Font: glyph atlas is full; further new glyphs are not drawn");
         atlasFullLogged_ = true;
       } else {
+        atlasPixels();
         stbtt_MakeCodepointBitmap(&impl_->info, atlas_.data() + std::size_t(penY_) * kAtlasSize + penX_, w, h,
                                   kAtlasSize, sc, sc, int(cp));
         g.x = penX_;

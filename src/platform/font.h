@@ -67,9 +67,10 @@ class Font {
   float MeasureLine(std::u32string_view line, float pixelSize) const;
   bool HasGlyph(char32_t cp) const;
 
-  // Rasterises on demand; the atlas is kAtlasSize squared, one byte (coverage) per pixel.
+  // Rasterises on demand; the atlas is kAtlasSize squared, one byte (coverage) per pixel,
+  // allocated on first use (measuring alone, as a headless run does, never needs it).
   const FontGlyph& Glyph(char32_t cp);
-  const std::vector<uint8_t>& atlasPixels() const { return atlas_; }
+  const std::vector<uint8_t>& atlasPixels() const;
   uint64_t atlasVersion() const { return atlasVersion_; }
 
  private:
@@ -78,7 +79,7 @@ class Font {
   std::unique_ptr<Impl> impl_;
   bool loaded_ = false;
   float emScale_ = 1.0f;  // pixels per font unit at a size of one pixel
-  std::vector<uint8_t> atlas_;
+  mutable std::vector<uint8_t> atlas_;
   uint64_t atlasVersion_ = 0;
   int penX_ = 1, penY_ = 1, rowH_ = 0;
   bool atlasFullLogged_ = false;

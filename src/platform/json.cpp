@@ -4,7 +4,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <type_traits>
@@ -61,11 +65,173 @@ class QuietDomBuilder {
   std::string reason_;
 };
 
+// Reads the plain texts the game ships and stores (ASCII strings without
+// escapes, numbers in JSON's own grammar) straight into the DOM builder that
+// nlohmann's parser feeds, so the document is the one it would build. At
+// anything else (an escape, a byte above 127, a number out of range, any
+// fault) it gives up and the text is parsed again by nlohmann, whose answer,
+// value or error text, stands. nlohmann's lexer copies each character into a
+// token buffer and each number into another; the content tables are mostly
+// numbers, and reading them was most of a cold start.
+template <class Sax>
+class PlainReader {
+ public:
+  PlainReader(std::string_view text, Sax& sax) : p_(text.data()), end_(text.data() + text.size()), sax_(sax) {}
+  bool Read() {
+    Skip();
+    if (!Value()) return false;
+    Skip();
+    return p_ == end_;
+  }
+
+ private:
+  using string_t = std::string;
+  void Skip() {
+    while (p_ < end_ && (*p_ == ' ' || *p_ == '\n' || *p_ == '\r' || *p_ == '\t')) ++p_;
+  }
+  bool Value() {
+    if (p_ >= end_) return false;
+    switch (*p_) {
+      case '{':
+        return Container<'}'>();
+      case '[':
+        return Container<']'>();
+      case '"': {
+        string_t v;
+        return String(v) && sax_.string(v);
+      }
+      case 't':
+        return Word("true") && sax_.boolean(true);
+      case 'f':
+        return Word("false") && sax_.boolean(false);
+      case 'n':
+        return Word("null") && sax_.null();
+      default:
+        return Number();
+    }
+  }
+  template <char kClose>
+  bool Container() {
+    constexpr bool kObject = kClose == '}';
+    ++p_;
+    if (!(kObject ? sax_.start_object(std::size_t(-1)) : sax_.start_array(std::size_t(-1)))) return false;
+    Skip();
+    if (p_ < end_ && *p_ == kClose) {
+      ++p_;
+      return kObject ? sax_.end_object() : sax_.end_array();
+    }
+    for (;;) {
+      Skip();
+      if constexpr (kObject) {
+        string_t key;
+        if (p_ >= end_ || *p_ != '"' || !String(key) || !sax_.key(key)) return false;
+        Skip();
+        if (p_ >= end_ || *p_ != ':') return false;
+        ++p_;
+        Skip();
+      }
+      if (!Value()) return false;
+      Skip();
+      if (p_ >= end_) return false;
+      if (*p_ == ',') {
+        ++p_;
+        continue;
+      }
+      if (*p_ != kClose) return false;
+      ++p_;
+      return kObject ? sax_.end_object() : sax_.end_array();
+    }
+  }
+  bool String(string_t& out) {
+    const char* from = ++p_;
+    for (; p_ < end_; ++p_) {
+      const auto c = static_cast<unsigned char>(*p_);
+      if (c == '"') {
+        out.assign(from, p_);
+        ++p_;
+        return true;
+      }
+      if (c < 0x20 || c > 0x7e || c == '\\') return false;
+    }
+    return false;
+  }
+  bool Word(std::string_view w) {
+    if (std::size_t(end_ - p_) < w.size() || std::string_view(p_, w.size()) != w) return false;
+    p_ += w.size();
+    return true;
+  }
+  static bool Digit(char c) { return c >= '0' && c <= '9'; }
+  bool Digits() {
+    if (p_ >= end_ || !Digit(*p_)) return false;
+    while (p_ < end_ && Digit(*p_)) ++p_;
+    return true;
+  }
+  bool Number() {
+    const char* from = p_;
+    const bool negative = *p_ == '-';
+    if (negative) ++p_;
+    if (p_ < end_ && *p_ == '0')
+      ++p_;
+    else if (!Digits())
+      return false;
+    bool fraction = false;
+    if (p_ < end_ && *p_ == '.') {
+      ++p_;
+      fraction = true;
+      if (!Digits()) return false;
+    }
+    if (p_ < end_ && (*p_ == 'e' || *p_ == 'E')) {
+      ++p_;
+      fraction = true;
+      if (p_ < end_ && (*p_ == '+' || *p_ == '-')) ++p_;
+      if (!Digits()) return false;
+    }
+    // The values nlohmann's strtoll / strtoull / strtod give, which round
+    // correctly: from_chars rounds the same, in any locale, without copying
+    // the token (where the library lacks it for doubles, strtod on a copy;
+    // a decimal point other than '.' in the C locale stops it short).
+    const char* to = p_;
+    if (!fraction && negative) {
+      long long v = 0;
+      const auto r = std::from_chars(from, to, v);
+      return r.ec == std::errc() && r.ptr == to && sax_.number_integer(v);
+    }
+    if (!fraction) {
+      unsigned long long v = 0;
+      const auto r = std::from_chars(from, to, v);
+      return r.ec == std::errc() && r.ptr == to && sax_.number_unsigned(v);
+    }
+    double v = 0;
+#if defined(__cpp_lib_to_chars)
+    const auto r = std::from_chars(from, to, v);
+    if (r.ec != std::errc() || r.ptr != to) return false;
+#else
+    token_.assign(from, to);
+    char* stop = nullptr;
+    v = std::strtod(token_.c_str(), &stop);
+    if (stop != token_.c_str() + token_.size()) return false;
+#endif
+    // nlohmann refuses a number too large for a double.
+    return std::isfinite(v) && sax_.number_float(v, noText_);
+  }
+
+  const char* p_;
+  const char* end_;
+  Sax& sax_;
+  string_t token_;
+  string_t noText_;  // the DOM keeps the value, not its text
+};
+
 template <class J>
 std::optional<J> ParseAs(std::string_view text, std::string* error) {
   if (std::string where = FindExcessiveNesting(text); !where.empty()) {
     if (error) *error = where + ": nested deeper than " + std::to_string(kMaxJsonDepth) + " levels";
     return std::nullopt;
+  }
+  {
+    J plain;
+    QuietDomBuilder<J> builder(plain);
+    if (PlainReader<QuietDomBuilder<J>>(text, builder).Read()) return plain;
   }
   J result;
   QuietDomBuilder<J> builder(result);
@@ -169,29 +335,39 @@ std::optional<std::string> ReadTextFile(const std::string& path, std::string* er
 }
 
 std::string FindExcessiveNesting(std::string_view text, int maxDepth) {
-  int depth = 0, line = 1, column = 0;
-  bool inString = false, escaped = false;
-  for (char c : text) {
-    ++column;
-    if (c == '\n') {
-      ++line;
-      column = 0;
-    }
-    if (inString) {
-      if (escaped)
-        escaped = false;
-      else if (c == '\\')
-        escaped = true;
-      else if (c == '"')
-        inString = false;
-      continue;
-    }
-    if (c == '"') {
-      inString = true;
-    } else if (c == '[' || c == '{') {
-      if (++depth > maxDepth) return "line " + std::to_string(line) + ", column " + std::to_string(column);
-    } else if (c == ']' || c == '}') {
-      if (depth > 0) --depth;
+  // Every content file passes through here before it is parsed, so the scan
+  // keeps to the brackets; where it stops is worked out only on a refusal.
+  const char* s = text.data();
+  const std::size_t n = text.size();
+  int depth = 0;
+  for (std::size_t i = 0; i < n;) {
+    switch (s[i++]) {
+      case '"':
+        while (i < n) {
+          const char d = s[i++];
+          if (d == '\\')
+            ++i;  // the escaped character, whatever it is
+          else if (d == '"')
+            break;
+        }
+        break;
+      case '[':
+      case '{':
+        if (++depth > maxDepth) {
+          const std::size_t at = i - 1;
+          const std::string_view before = text.substr(0, at);
+          const std::size_t lastBreak = before.rfind('\n');
+          const std::size_t line = 1 + std::size_t(std::count(before.begin(), before.end(), '\n'));
+          const std::size_t column = lastBreak == std::string_view::npos ? at + 1 : at - lastBreak;
+          return "line " + std::to_string(line) + ", column " + std::to_string(column);
+        }
+        break;
+      case ']':
+      case '}':
+        if (depth > 0) --depth;
+        break;
+      default:
+        break;
     }
   }
   return "";

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <functional>
+#include <memory>
 #include <type_traits>
 #include <utility>
 
@@ -77,43 +79,163 @@ std::size_t MusicSampleCount(const MusicParams& p) {
   return steps * std::size_t(eighth * sr);
 }
 
-std::vector<float> SynthesizeEffect(const SfxParams& p, unsigned seed) {
-  const float sr = float(AudioClip::kSampleRate);
-  std::size_t n = EffectSampleCount(p);
-  std::vector<float> out(n);
-  uint32_t rng = seed ? seed : 1;
-  float phase = 0, noiseHold = 0;
-  ForWave(p.wave, [&](auto wave) {
-    constexpr Wave kWave = decltype(wave)::value;
-    for (std::size_t i = 0; i < n; ++i) {
-      float t = float(i) / sr;
-      float env;
-      if (t < p.attack)
-        env = t / p.attack;
-      else if (t < p.attack + p.sustain)
-        env = 1 + p.punch * (1 - (t - p.attack) / std::max(p.sustain, 1e-4f));
-      else
-        env = 1 - (t - p.attack - p.sustain) / std::max(p.decay, 1e-4f);
-      float f = std::max(p.minFrequency, p.frequency + p.slide * t);
-      if (p.vibratoDepth > 0) f *= 1 + p.vibratoDepth * std::sin(2 * kPi * p.vibratoSpeed * t);
-      float prev = phase;
-      phase += f / sr;
-      if (phase >= 1) phase -= std::floor(phase);  // floor is 0 below 1: the same value, no call
-      float s;
-      if (kWave == Wave::Noise) {
-        // Noise changes value once per period, so its frequency still colours it.
-        if (phase < prev) noiseHold = Osc(Wave::Noise, 0, 0, rng);
-        s = noiseHold;
-      } else {
-        s = Osc(kWave, phase, p.duty, rng);
-      }
-      out[i] = std::clamp(s * env * p.volume, -1.0f, 1.0f);
-    }
-  });
-  return out;
-}
+namespace {
 
-std::vector<float> SynthesizeMusic(const MusicParams& p) {
+// An effect's sample loop with its state (phase, held noise, generator) kept
+// between calls, so samples made in pieces are the ones one pass makes.
+class EffectVoice {
+ public:
+  EffectVoice(const SfxParams& p, unsigned seed) : p_(p), rng_(seed ? seed : 1) {}
+  void Run(float* out, std::size_t from, std::size_t to) {
+    const SfxParams& p = p_;
+    const float sr = float(AudioClip::kSampleRate);
+    uint32_t rng = rng_;
+    float phase = phase_, noiseHold = noiseHold_;
+    ForWave(p.wave, [&](auto wave) {
+      constexpr Wave kWave = decltype(wave)::value;
+      for (std::size_t i = from; i < to; ++i) {
+        float t = float(i) / sr;
+        float env;
+        if (t < p.attack)
+          env = t / p.attack;
+        else if (t < p.attack + p.sustain)
+          env = 1 + p.punch * (1 - (t - p.attack) / std::max(p.sustain, 1e-4f));
+        else
+          env = 1 - (t - p.attack - p.sustain) / std::max(p.decay, 1e-4f);
+        float f = std::max(p.minFrequency, p.frequency + p.slide * t);
+        if (p.vibratoDepth > 0) f *= 1 + p.vibratoDepth * std::sin(2 * kPi * p.vibratoSpeed * t);
+        float prev = phase;
+        phase += f / sr;
+        if (phase >= 1) phase -= std::floor(phase);  // floor is 0 below 1: the same value, no call
+        float s;
+        if (kWave == Wave::Noise) {
+          // Noise changes value once per period, so its frequency still colours it.
+          if (phase < prev) noiseHold = Osc(Wave::Noise, 0, 0, rng);
+          s = noiseHold;
+        } else {
+          s = Osc(kWave, phase, p.duty, rng);
+        }
+        out[i] = std::clamp(s * env * p.volume, -1.0f, 1.0f);
+      }
+    });
+    rng_ = rng, phase_ = phase, noiseHold_ = noiseHold;
+  }
+
+ private:
+  SfxParams p_;
+  uint32_t rng_;
+  float phase_ = 0, noiseHold_ = 0;
+};
+
+// A track made in time order, an eighth note's stretch at a time: in each
+// stretch the melody's note is added, then the bass's, then the sum is
+// clamped — per sample the very operations, in the same order, of making
+// the melody line whole, then the bass line, then clamping. A pitch is
+// rendered the first time it sounds and mixed in wherever it recurs. Noise
+// lines share one generator across both lines in line order, so tracks with
+// one are made in one pass instead.
+class MusicMaker {
+ public:
+  explicit MusicMaker(const MusicParams& p) : p_(p) {
+    const float sr = float(AudioClip::kSampleRate);
+    float eighth = 30.0f / std::max(1.0f, p.bpm);
+    steps_ = std::max(p.melody.size(), p.bass.size() * 2);
+    stepLen_ = std::size_t(eighth * sr);
+    lines_[0].notes = &p_.melody, lines_[0].lenSteps = 1, lines_[0].wave = p.wave, lines_[0].gain = p.volume;
+    lines_[1].notes = &p_.bass, lines_[1].lenSteps = 2, lines_[1].wave = p.bassWave, lines_[1].gain = p.volume * 0.7f;
+    for (Line& l : lines_) {
+      const std::size_t len = l.lenSteps * stepLen_;
+      l.env.resize(len);
+      for (std::size_t i = 0; i < len; ++i) {
+        float t = float(i) / float(len);
+        l.env[i] = std::min(1.0f, t * 40) * (1 - t) * (1 - t * 0.3f);  // a plucked note
+      }
+    }
+  }
+  static bool Streams(const MusicParams& p) { return p.wave != Wave::Noise && p.bassWave != Wave::Noise; }
+
+  // Goes on from where the last call stopped until `budget` is spent: the
+  // notes a stretch needs are rendered first (a long one over several
+  // calls), then the stretch is mixed. True when the track is complete.
+  bool Run(std::vector<float>& out, std::size_t& budget) {
+    while (next_ < steps_) {
+      if (budget == 0) return false;
+      for (Line& l : lines_) {
+        const float hz = NoteNow(l);
+        if (hz > 0 && !Rendered(l, hz) && !Render(l, hz, budget)) return false;
+      }
+      // The track grows a stretch at a time (zeros, then the lines added), so
+      // its memory is first touched a stretch at a time too.
+      out.resize((next_ + 1) * stepLen_, 0.0f);
+      float* dst = out.data() + next_ * stepLen_;
+      for (Line& l : lines_) {
+        const float hz = NoteNow(l);
+        if (hz <= 0) continue;
+        const float* src = Rendered(l, hz)->data() + (next_ % l.lenSteps) * stepLen_;
+        for (std::size_t i = 0; i < stepLen_; ++i) dst[i] += src[i];
+      }
+      for (std::size_t i = 0; i < stepLen_; ++i) dst[i] = std::clamp(dst[i], -1.0f, 1.0f);
+      ++next_;
+      budget -= std::min(budget, stepLen_);
+    }
+    return true;
+  }
+
+ private:
+  struct Line {
+    const std::vector<float>* notes = nullptr;
+    std::size_t lenSteps = 1;
+    Wave wave = Wave::Square;
+    float gain = 0;
+    std::vector<float> env;
+    std::vector<std::pair<float, std::vector<float>>> rendered;
+    // The note being rendered: its samples so far and its oscillator's phase.
+    std::vector<float> partial;
+    std::size_t partialAt = 0;
+    float partialPhase = 0;
+  };
+  // The line's pitch in the current stretch (0: a rest or past its end).
+  float NoteNow(const Line& l) const {
+    const std::size_t k = next_ / l.lenSteps;
+    return k < l.notes->size() && (*l.notes)[k] > 0 ? (*l.notes)[k] : 0.0f;
+  }
+  static const std::vector<float>* Rendered(const Line& l, float hz) {
+    for (const auto& [h, samples] : l.rendered)
+      if (h == hz) return &samples;
+    return nullptr;
+  }
+  // Renders more of the note (from phase 0, as every note starts); true
+  // once it is whole and kept.
+  bool Render(Line& l, float hz, std::size_t& budget) {
+    const float sr = float(AudioClip::kSampleRate);
+    const std::size_t len = l.env.size();
+    if (l.partial.size() != len) l.partial.assign(len, 0.0f), l.partialAt = 0, l.partialPhase = 0;
+    const std::size_t to = std::min(len, l.partialAt + budget);
+    uint32_t unused = 7;  // only noise draws from a generator
+    float phase = l.partialPhase;
+    ForWave(l.wave, [&](auto wave) {
+      constexpr Wave kWave = decltype(wave)::value;
+      for (std::size_t i = l.partialAt; i < to; ++i) {
+        phase += hz / sr;
+        if (phase >= 1) phase -= std::floor(phase);
+        l.partial[i] = Osc(kWave, phase, 0.5f, unused) * l.env[i] * l.gain;
+      }
+    });
+    budget -= to - l.partialAt;
+    l.partialAt = to, l.partialPhase = phase;
+    if (to < len) return false;
+    l.rendered.emplace_back(hz, std::move(l.partial));
+    l.partial.clear();
+    return true;
+  }
+
+  MusicParams p_;
+  std::size_t steps_ = 0, stepLen_ = 0, next_ = 0;
+  Line lines_[2];
+};
+
+// Every line whole, one after the other (the form noise lines need).
+std::vector<float> SynthesizeMusicInOnePass(const MusicParams& p) {
   const float sr = float(AudioClip::kSampleRate);
   float eighth = 30.0f / std::max(1.0f, p.bpm);
   std::size_t steps = std::max(p.melody.size(), p.bass.size() * 2);
@@ -177,6 +299,23 @@ std::vector<float> SynthesizeMusic(const MusicParams& p) {
   return out;
 }
 
+}  // namespace
+
+std::vector<float> SynthesizeEffect(const SfxParams& p, unsigned seed) {
+  std::vector<float> out(EffectSampleCount(p));
+  EffectVoice(p, seed).Run(out.data(), 0, out.size());
+  return out;
+}
+
+std::vector<float> SynthesizeMusic(const MusicParams& p) {
+  if (!MusicMaker::Streams(p)) return SynthesizeMusicInOnePass(p);
+  std::vector<float> out;
+  out.reserve(MusicSampleCount(p));
+  std::size_t all = SIZE_MAX;
+  MusicMaker(p).Run(out, all);
+  return out;
+}
+
 bool NoteFrequency(const std::string& note, float& hz) {
   if (note == "-") {
     hz = 0;
@@ -230,6 +369,10 @@ std::vector<std::string> SoundBank::Load(const nlohmann::json& doc, const std::s
     }
     return true;
   };
+  // Tracks are registered before effects, so a mixer making the bank ahead
+  // makes them first: a track made in the frame that first plays it is the
+  // hitch, an effect is a few thousand samples.
+  std::vector<AudioClipPtr> effects;
   if (doc.contains("effects") && doc["effects"].is_object()) {
     for (auto& [name, e] : doc["effects"].items()) {
       std::string path = "effects." + name;
@@ -251,8 +394,16 @@ std::vector<std::string> SoundBank::Load(const nlohmann::json& doc, const std::s
       }
       if (!ok) continue;
       unsigned seed = unsigned(std::hash<std::string>{}(name)&0x7fffffff) | 1u;
-      AudioClips::Register(
-          std::make_shared<AudioClip>(name, EffectSampleCount(p), [p, seed] { return SynthesizeEffect(p, seed); }));
+      auto voice = std::make_shared<EffectVoice>(p, seed);
+      const std::size_t count = EffectSampleCount(p);
+      effects.push_back(std::make_shared<AudioClip>(
+          name, count, AudioClip::Maker([voice, count](std::vector<float>& s, std::size_t& budget) {
+            const std::size_t at = s.size(), to = std::min(count, at + std::max<std::size_t>(budget, 1));
+            s.resize(to);
+            voice->Run(s.data(), at, to);
+            budget -= std::min(budget, to - at);
+            return to >= count;
+          })));
     }
   } else {
     bad("effects", "needs an object of named effects");
@@ -305,11 +456,20 @@ std::vector<std::string> SoundBank::Load(const nlohmann::json& doc, const std::s
         ok = false;
       }
       if (!ok) continue;
-      AudioClips::Register(std::make_shared<AudioClip>(name, MusicSampleCount(p), [p] { return SynthesizeMusic(p); }));
+      if (MusicMaker::Streams(p)) {
+        auto maker = std::make_shared<MusicMaker>(p);
+        AudioClips::Register(std::make_shared<AudioClip>(
+            name, MusicSampleCount(p),
+            AudioClip::Maker([maker](std::vector<float>& s, std::size_t& budget) { return maker->Run(s, budget); })));
+      } else {
+        AudioClips::Register(std::make_shared<AudioClip>(name, MusicSampleCount(p),
+                                                         AudioClip::Generator([p] { return SynthesizeMusic(p); })));
+      }
     }
   } else {
     bad("music", "needs an object of named tracks");
   }
+  for (AudioClipPtr& c : effects) AudioClips::Register(std::move(c));
   for (const auto& pr : problems) Log::Error(pr);
   return problems;
 }

@@ -1,7 +1,9 @@
 // The sound bank: every clip of the game is synthesised from parameters in
 // content/sounds.json, so the game ships no audio files. Loading registers
-// each clip with its length; its samples are made the first time a mixer
-// asks for them (a headless run never does), so start-up parses, not plays.
+// each clip with its length; its samples are made when a mixer first asks
+// for them, or a piece at a time before (a windowed run's mixer makes a bit
+// of the bank every frame); a headless run makes none, so start-up parses,
+// not plays. Made in pieces or whole, a clip's samples are the same.
 //
 // Effects use an sfxr-style voice: one oscillator (square with duty, saw,
 // sine, triangle or noise), an attack / sustain / decay envelope with an

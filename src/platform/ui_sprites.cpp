@@ -15,11 +15,77 @@ namespace {
 // no look at all, pixels inside the second are covered without one. The
 // inner boxes keep half a pixel from the edge, far beyond float rounding, so
 // every point in them is one the test calls inside.
+// Shapes are a small tagged tree, not closures: the test runs a few hundred
+// thousand times per atlas, and a call through std::function per look was a
+// third of the drawing. Each kind's arithmetic is the one it always had, so
+// the pixels stay the same bit for bit.
 struct Inside {
-  std::function<bool(Vec2)> test;
-  float x0, y0, x1, y1;
+  enum class Kind : uint8_t { Circle, Ring, RoundBox, Box, Polygon, Union, Minus, Gear };
+  Kind kind = Kind::Box;
+  Vec2 c{}, half{};                          // centre; a rounded box's half size
+  float r0 = 0, r1 = 0;                      // radius (circle, rounded box's corners), ring radii
+  float bx0 = 0, by0 = 0, bx1 = 0, by1 = 0;  // a plain box's edges
+  std::vector<Vec2> pts;                     // polygon
+  std::vector<Inside> parts;                 // union: any; minus: [0] and not [1]
+  float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
   float ix0 = 1, iy0 = 1, ix1 = 0, iy1 = 0;
-  bool operator()(Vec2 p) const { return test(p); }
+  // When a pixel's four corners agree, may its centre look be skipped?
+  // `cornersInHoldCentre`: convex, so a pixel whose corners are inside is
+  // inside. `cornersOutHoldCentre`: nothing thinner than a pixel pokes
+  // between corners (corners rounded by a pixel or more, or a box on whole
+  // pixels), so a pixel whose corners are outside is outside.
+  bool cornersInHoldCentre = false, cornersOutHoldCentre = false;
+
+  static bool InCircle(const Inside& s, Vec2 p) { return (p - s.c).Length() <= s.r0; }
+  static bool InRoundBox(const Inside& s, Vec2 p) {
+    const float r = s.r0;
+    float qx = std::fabs(p.x - s.c.x) - s.half.x + r, qy = std::fabs(p.y - s.c.y) - s.half.y + r;
+    float out = std::sqrt(std::max(qx, 0.0f) * std::max(qx, 0.0f) + std::max(qy, 0.0f) * std::max(qy, 0.0f));
+    return out + std::min(std::max(qx, qy), 0.0f) - r <= 0.0f;
+  }
+  static bool InBox(const Inside& s, Vec2 p) { return p.x >= s.bx0 && p.x <= s.bx1 && p.y >= s.by0 && p.y <= s.by1; }
+  static bool InPolygon(const Inside& s, Vec2 p) {
+    const std::vector<Vec2>& pts = s.pts;
+    bool in = false;
+    for (std::size_t i = 0, j = pts.size() - 1; i < pts.size(); j = i++) {
+      const Vec2 &a = pts[i], &b = pts[j];
+      if ((a.y > p.y) != (b.y > p.y) && p.x < (b.x - a.x) * (p.y - a.y) / (b.y - a.y) + a.x) in = !in;
+    }
+    return in;
+  }
+  bool operator()(Vec2 p) const {
+    switch (kind) {
+      case Kind::Circle:
+        return InCircle(*this, p);
+      case Kind::Ring: {
+        float d = (p - c).Length();
+        return d <= r1 && d >= r0;
+      }
+      case Kind::RoundBox:
+        return InRoundBox(*this, p);
+      case Kind::Box:
+        return InBox(*this, p);
+      case Kind::Polygon:
+        return InPolygon(*this, p);
+      case Kind::Union:
+        for (const Inside& f : parts)
+          if (f(p)) return true;
+        return false;
+      case Kind::Minus:
+        return parts[0](p) && !parts[1](p);
+      case Kind::Gear: {
+        Vec2 d = p - c;
+        float r = d.Length();
+        if (r < 17.0f) return false;
+        if (r <= 40.0f) return true;
+        if (r > 56.0f) return false;
+        float a = std::atan2(d.y, d.x) * kRad2Deg + 360.0f;
+        float m = std::fmod(a, 45.0f);
+        return m < 11.0f || m > 34.0f;
+      }
+    }
+    return false;
+  }
   bool Fills(float ax, float ay, float bx, float by) const { return ax >= ix0 && bx <= ix1 && ay >= iy0 && by <= iy1; }
 };
 constexpr float kRootHalf = 0.70710678f;
@@ -28,55 +94,57 @@ struct Shape {
   Color color;
 };
 
+Inside Bounded(Inside s, float x0, float y0, float x1, float y1) {
+  s.x0 = x0, s.y0 = y0, s.x1 = x1, s.y1 = y1;
+  return s;
+}
+Inside Filling(Inside s, float x0, float y0, float x1, float y1) {
+  s.ix0 = x0, s.iy0 = y0, s.ix1 = x1, s.iy1 = y1;
+  return s;
+}
+
 Inside CircleAt(Vec2 c, float r) {
   const float h = r * kRootHalf - 0.5f;
-  return {[=](Vec2 p) { return (p - c).Length() <= r; },
-          c.x - r,
-          c.y - r,
-          c.x + r,
-          c.y + r,
-          c.x - h,
-          c.y - h,
-          c.x + h,
-          c.y + h};
+  Inside s;
+  s.kind = Inside::Kind::Circle, s.c = c, s.r0 = r;
+  s.cornersInHoldCentre = true, s.cornersOutHoldCentre = r >= 1.0f;
+  return Filling(Bounded(std::move(s), c.x - r, c.y - r, c.x + r, c.y + r), c.x - h, c.y - h, c.x + h, c.y + h);
 }
 Inside RingAt(Vec2 c, float r0, float r1) {
-  return {[=](Vec2 p) {
-            float d = (p - c).Length();
-            return d <= r1 && d >= r0;
-          },
-          c.x - r1, c.y - r1, c.x + r1, c.y + r1};
+  Inside s;
+  s.kind = Inside::Kind::Ring, s.c = c, s.r0 = r0, s.r1 = r1;
+  return Bounded(std::move(s), c.x - r1, c.y - r1, c.x + r1, c.y + r1);
 }
 Inside RoundBox(Vec2 c, Vec2 half, float r) {
-  return {[=](Vec2 p) {
-            float qx = std::fabs(p.x - c.x) - half.x + r, qy = std::fabs(p.y - c.y) - half.y + r;
-            float out = std::sqrt(std::max(qx, 0.0f) * std::max(qx, 0.0f) + std::max(qy, 0.0f) * std::max(qy, 0.0f));
-            return out + std::min(std::max(qx, qy), 0.0f) - r <= 0.0f;
-          },
-          c.x - half.x, c.y - half.y, c.x + half.x, c.y + half.y,
-          // The rounded corners' circles meet this box's corners well inside.
-          c.x - (half.x - r + r * kRootHalf - 0.5f), c.y - (half.y - r + r * kRootHalf - 0.5f),
-          c.x + (half.x - r + r * kRootHalf - 0.5f), c.y + (half.y - r + r * kRootHalf - 0.5f)};
+  Inside s;
+  s.kind = Inside::Kind::RoundBox, s.c = c, s.half = half, s.r0 = r;
+  s.cornersInHoldCentre = true, s.cornersOutHoldCentre = r >= 1.0f;
+  // The rounded corners' circles meet this box's corners well inside.
+  const float ex = half.x - r + r * kRootHalf - 0.5f, ey = half.y - r + r * kRootHalf - 0.5f;
+  return Filling(Bounded(std::move(s), c.x - half.x, c.y - half.y, c.x + half.x, c.y + half.y), c.x - ex, c.y - ey,
+                 c.x + ex, c.y + ey);
 }
 Inside Box(float x0, float y0, float x1, float y1) {
+  Inside s;
+  s.kind = Inside::Kind::Box, s.bx0 = x0, s.by0 = y0, s.bx1 = x1, s.by1 = y1;
+  // On whole pixels a box's edges run through pixel corners: a centre inside
+  // means the corners around it are inside too.
+  s.cornersInHoldCentre = true;
+  s.cornersOutHoldCentre = x0 == std::floor(x0) && y0 == std::floor(y0) && x1 == std::floor(x1) && y1 == std::floor(y1);
   // Its own comparisons are exact: the box fills itself.
-  return {[=](Vec2 p) { return p.x >= x0 && p.x <= x1 && p.y >= y0 && p.y <= y1; }, x0, y0, x1, y1, x0, y0, x1, y1};
+  return Filling(Bounded(std::move(s), x0, y0, x1, y1), x0, y0, x1, y1);
 }
 Inside Polygon(std::vector<Vec2> pts) {
   float x0 = pts[0].x, y0 = pts[0].y, x1 = x0, y1 = y0;
   for (Vec2 v : pts) x0 = std::min(x0, v.x), y0 = std::min(y0, v.y), x1 = std::max(x1, v.x), y1 = std::max(y1, v.y);
-  return {[pts = std::move(pts)](Vec2 p) {
-            bool in = false;
-            for (std::size_t i = 0, j = pts.size() - 1; i < pts.size(); j = i++) {
-              const Vec2 &a = pts[i], &b = pts[j];
-              if ((a.y > p.y) != (b.y > p.y) && p.x < (b.x - a.x) * (p.y - a.y) / (b.y - a.y) + a.x) in = !in;
-            }
-            return in;
-          },
-          x0, y0, x1, y1};
+  Inside s;
+  s.kind = Inside::Kind::Polygon, s.pts = std::move(pts);
+  return Bounded(std::move(s), x0, y0, x1, y1);
 }
 Inside Union(std::vector<Inside> parts) {
-  Inside u{nullptr, parts[0].x0, parts[0].y0, parts[0].x1, parts[0].y1};
+  Inside u;
+  u.kind = Inside::Kind::Union;
+  u.x0 = parts[0].x0, u.y0 = parts[0].y0, u.x1 = parts[0].x1, u.y1 = parts[0].y1;
   float filled = 0;
   for (const Inside& f : parts) {
     u.x0 = std::min(u.x0, f.x0), u.y0 = std::min(u.y0, f.y0), u.x1 = std::max(u.x1, f.x1), u.y1 = std::max(u.y1, f.y1);
@@ -84,16 +152,20 @@ Inside Union(std::vector<Inside> parts) {
     const float area = std::max(0.0f, f.ix1 - f.ix0) * std::max(0.0f, f.iy1 - f.iy0);
     if (area > filled) filled = area, u.ix0 = f.ix0, u.iy0 = f.iy0, u.ix1 = f.ix1, u.iy1 = f.iy1;
   }
-  u.test = [parts = std::move(parts)](Vec2 p) {
-    for (const auto& f : parts)
-      if (f(p)) return true;
-    return false;
-  };
+  // Corners outside the union are outside every part: when each part's
+  // corners speak for its centre, the union's do too.
+  u.cornersOutHoldCentre =
+      std::all_of(parts.begin(), parts.end(), [](const Inside& f) { return f.cornersOutHoldCentre; });
+  u.parts = std::move(parts);
   return u;
 }
 Inside Minus(Inside a, Inside b) {
+  Inside s;
+  s.kind = Inside::Kind::Minus;
   const float x0 = a.x0, y0 = a.y0, x1 = a.x1, y1 = a.y1;
-  return {[=](Vec2 p) { return a(p) && !b(p); }, x0, y0, x1, y1};
+  s.parts.push_back(std::move(a));
+  s.parts.push_back(std::move(b));
+  return Bounded(std::move(s), x0, y0, x1, y1);
 }
 
 std::vector<Vec2> StarPoints(Vec2 c, float outer, float inner) {
@@ -107,18 +179,9 @@ std::vector<Vec2> StarPoints(Vec2 c, float outer, float inner) {
 }
 
 Inside Gear(Vec2 c) {
-  Inside g{nullptr, c.x - 56.0f, c.y - 56.0f, c.x + 56.0f, c.y + 56.0f};
-  g.test = [=](Vec2 p) {
-    Vec2 d = p - c;
-    float r = d.Length();
-    if (r < 17.0f) return false;
-    if (r <= 40.0f) return true;
-    if (r > 56.0f) return false;
-    float a = std::atan2(d.y, d.x) * kRad2Deg + 360.0f;
-    float m = std::fmod(a, 45.0f);
-    return m < 11.0f || m > 34.0f;
-  };
-  return g;
+  Inside g;
+  g.kind = Inside::Kind::Gear, g.c = c;
+  return Bounded(std::move(g), c.x - 56.0f, c.y - 56.0f, c.x + 56.0f, c.y + 56.0f);
 }
 
 constexpr Color kGoldDark{0.80f, 0.52f, 0.08f, 1}, kGold{1.0f, 0.78f, 0.18f, 1}, kGoldLight{1.0f, 0.92f, 0.55f, 1};
@@ -210,6 +273,58 @@ uint8_t ToByte(float channel) {
   return uint8_t(whole + (v - float(whole) >= 0.5f ? 1 : 0));
 }
 
+constexpr int kCell = SpriteAtlas::kCell;
+
+// Lays one shape over a cell's colours, only over the pixels its box
+// reaches. Each pixel looks at its four corners, which it shares with its
+// neighbours: the corners are looked at once, on a lattice. Pixels well
+// inside or outside need at most one more look; only pixels whose corners
+// disagree (an edge) are supersampled, 4 x 4.
+template <class Test>
+void Lay(const Inside& in, Color color, std::vector<uint8_t>& corner, std::vector<Color>& cell, Test test) {
+  constexpr int kSub = 4;
+  // Padded by a pixel so that rounding in a box's edge never drops a point
+  // of the shape; every point a pixel looks at lies in its square.
+  auto lo = [](float v) { return std::clamp(int(std::floor(v)) - 1, 0, kCell); };
+  auto hi = [](float v) { return std::clamp(int(std::ceil(v)) + 1, 0, kCell); };
+  const int x0 = lo(in.x0), y0 = lo(in.y0), x1 = hi(in.x1), y1 = hi(in.y1);  // pixels [x0, x1) x [y0, y1)
+  for (int y = y0; y <= y1; ++y)
+    for (int x = x0; x <= x1; ++x) {
+      const float fx = float(x), fy = float(y);
+      corner[std::size_t(y) * (kCell + 1) + std::size_t(x)] = in.Fills(fx, fy, fx, fy) || test({fx, fy});
+    }
+  for (int py = y0; py < y1; ++py)
+    for (int px = x0; px < x1; ++px) {
+      const float fx = float(px), fy = float(py);
+      const uint8_t* row0 = &corner[std::size_t(py) * (kCell + 1) + std::size_t(px)];
+      const uint8_t* row1 = row0 + (kCell + 1);
+      const bool c0 = row0[0], c1 = row0[1], c2 = row1[0], c3 = row1[1];
+      int hits;
+      if (in.Fills(fx, fy, fx + 1, fy + 1)) {
+        hits = kSub * kSub;
+      } else if (c0 == c1 && c1 == c2 && c2 == c3 &&
+                 ((c0 ? in.cornersInHoldCentre : in.cornersOutHoldCentre) || c3 == test({fx + 0.5f, fy + 0.5f}))) {
+        hits = c0 ? kSub * kSub : 0;
+      } else {
+        hits = 0;
+        for (int sy = 0; sy < kSub; ++sy)
+          for (int sx = 0; sx < kSub; ++sx)
+            if (test({fx + (float(sx) + 0.5f) / kSub, fy + (float(sy) + 0.5f) / kSub})) ++hits;
+      }
+      if (hits == 0) continue;
+      Color& acc = cell[std::size_t(py) * kCell + std::size_t(px)];
+      // An opaque colour over the whole pixel is the colour itself: Over's
+      // sums reduce to it exactly (x * 1 + 0, over 1).
+      if (hits == kSub * kSub && color.a == 1.0f) {
+        acc = color;
+        continue;
+      }
+      Color src = color;
+      src.a *= float(hits) / float(kSub * kSub);
+      acc = Over(acc, src);
+    }
+}
+
 }  // namespace
 
 const SpriteAtlas& SpriteAtlas::Get() {
@@ -231,12 +346,8 @@ const std::vector<uint8_t>& SpriteAtlas::pixels() const {
 
 void SpriteAtlas::Draw() const {
   pixels_.assign(std::size_t(kSize) * kSize * 4, 0);
-  constexpr int kSub = 4;
   std::vector<Def> defs = Definitions();
-  // Each pixel looks at its four corners, which it shares with its
-  // neighbours: the corners of a shape are looked at once, on a lattice.
-  // Shapes are laid over a cell's colours one after the other, each only
-  // over the pixels its box reaches.
+  // Shapes are laid over a cell's colours one after the other.
   std::vector<uint8_t> corner(std::size_t(kCell + 1) * (kCell + 1));
   std::vector<Color> cell(std::size_t(kCell) * kCell);
   for (std::size_t i = 0; i < defs.size(); ++i) {
@@ -244,41 +355,25 @@ void SpriteAtlas::Draw() const {
     std::fill(cell.begin(), cell.end(), Color::Clear());
     for (const Shape& s : def.shapes) {
       const Inside& in = s.inside;
-      // Padded by a pixel so that rounding in a box's edge never drops a point
-      // of the shape; every point a pixel looks at lies in its square.
-      auto lo = [](float v) { return std::clamp(int(std::floor(v)) - 1, 0, kCell); };
-      auto hi = [](float v) { return std::clamp(int(std::ceil(v)) + 1, 0, kCell); };
-      const int x0 = lo(in.x0), y0 = lo(in.y0), x1 = hi(in.x1), y1 = hi(in.y1);  // pixels [x0, x1) x [y0, y1)
-      for (int y = y0; y <= y1; ++y)
-        for (int x = x0; x <= x1; ++x) {
-          const float fx = float(x), fy = float(y);
-          corner[std::size_t(y) * (kCell + 1) + std::size_t(x)] = in.Fills(fx, fy, fx, fy) || in({fx, fy});
-        }
-      for (int py = y0; py < y1; ++py)
-        for (int px = x0; px < x1; ++px) {
-          // Pixels well inside or outside a shape need one look; only pixels
-          // whose corners disagree (an edge) are supersampled.
-          const float fx = float(px), fy = float(py);
-          const uint8_t* row0 = &corner[std::size_t(py) * (kCell + 1) + std::size_t(px)];
-          const uint8_t* row1 = row0 + (kCell + 1);
-          const bool c0 = row0[0], c1 = row0[1], c2 = row1[0], c3 = row1[1];
-          int hits;
-          if (in.Fills(fx, fy, fx + 1, fy + 1)) {
-            hits = kSub * kSub;
-          } else if (c0 == c1 && c1 == c2 && c2 == c3 && c3 == in({fx + 0.5f, fy + 0.5f})) {
-            hits = c0 ? kSub * kSub : 0;
-          } else {
-            hits = 0;
-            for (int sy = 0; sy < kSub; ++sy)
-              for (int sx = 0; sx < kSub; ++sx)
-                if (in({fx + (float(sx) + 0.5f) / kSub, fy + (float(sy) + 0.5f) / kSub})) ++hits;
-          }
-          if (hits == 0) continue;
-          Color src = s.color;
-          src.a *= float(hits) / float(kSub * kSub);
-          Color& acc = cell[std::size_t(py) * kCell + std::size_t(px)];
-          acc = Over(acc, src);
-        }
+      switch (in.kind) {
+        // The plain kinds get their test inlined into the loops; the rest go
+        // through the tree.
+        case Inside::Kind::Circle:
+          Lay(in, s.color, corner, cell, [&](Vec2 p) { return Inside::InCircle(in, p); });
+          break;
+        case Inside::Kind::RoundBox:
+          Lay(in, s.color, corner, cell, [&](Vec2 p) { return Inside::InRoundBox(in, p); });
+          break;
+        case Inside::Kind::Box:
+          Lay(in, s.color, corner, cell, [&](Vec2 p) { return Inside::InBox(in, p); });
+          break;
+        case Inside::Kind::Polygon:
+          Lay(in, s.color, corner, cell, [&](Vec2 p) { return Inside::InPolygon(in, p); });
+          break;
+        default:
+          Lay(in, s.color, corner, cell, [&](Vec2 p) { return in(p); });
+          break;
+      }
     }
     const Sprite& sp = sprites_[i];
     for (int py = 0; py < kCell; ++py)

@@ -1,6 +1,7 @@
 #include "platform/audio.h"
 
 #include <fstream>
+#include <map>
 
 #include "platform/sound_bank.h"
 #include "test_support.h"
@@ -153,6 +154,52 @@ TEST(SoundBank, BadEntriesAreNamedAndSkipped) {
 
   EXPECT_FALSE(SoundBank::Load(nlohmann::json::array(), "x.json").empty());
   EXPECT_FALSE(SoundBank::LoadFile("/nonexistent/sounds.json").empty());
+}
+
+uint64_t Fnv(const void* data, std::size_t n, uint64_t h = 1469598103934665603ull) {
+  const auto* b = static_cast<const unsigned char*>(data);
+  for (std::size_t i = 0; i < n; ++i) h = (h ^ b[i]) * 1099511628211ull;
+  return h;
+}
+
+std::map<std::string, uint64_t> ClipHashes() {
+  std::map<std::string, uint64_t> h;
+  for (const std::string& n : AudioClips::Names()) {
+    const std::vector<float>& s = AudioClips::Find(n)->samples();
+    h[n] = Fnv(s.data(), s.size() * sizeof(float));
+  }
+  return h;
+}
+
+// The synthesiser is tuned for speed: the shipped bank's samples must stay
+// the same bytes whatever it does inside (a change to content/sounds.json or
+// to how a voice sounds updates the figure here). And a bank made a slice at
+// a time, as a mixer makes it between frames, with a clip played (made whole)
+// before its turn, holds the very samples of a bank made whole.
+TEST(SoundBank, ClipsMadeInPiecesAreTheClipsMadeWhole) {
+  const std::string file = std::string(CF_SOURCE_DIR) + "/content/sounds.json";
+  AudioClips::Clear();
+  ASSERT_TRUE(SoundBank::LoadFile(file).empty());
+  const std::map<std::string, uint64_t> whole = ClipHashes();
+  uint64_t bank = 1469598103934665603ull;
+  for (const auto& [name, h] : whole) bank = Fnv(&h, sizeof h, bank);
+  EXPECT_EQ(bank, 0x0a51b6560f19fd8bull) << "the shipped bank's samples changed";
+
+  for (std::size_t budget : {std::size_t(1), std::size_t(777), AudioClips::kMakeBudgetPerFrame}) {
+    SCOPED_TRACE(budget);
+    AudioClips::Clear();
+    ASSERT_TRUE(SoundBank::LoadFile(file).empty());
+    int slices = 0;
+    bool done = false;
+    while (!done && slices < 2000000) {
+      done = AudioClips::MakeSome(budget);
+      if (++slices == 3) AudioClips::Find("Menu")->samples();  // played before its turn
+    }
+    ASSERT_TRUE(done);
+    EXPECT_GT(slices, 3);
+    for (const std::string& n : AudioClips::Names()) EXPECT_TRUE(AudioClips::Find(n)->samplesMade()) << n;
+    EXPECT_EQ(ClipHashes(), whole);
+  }
 }
 
 TEST(SoundBank, ShippedBankHasEveryEffectAndTrack) {

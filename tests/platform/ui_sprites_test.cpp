@@ -37,6 +37,18 @@ TEST(SpriteAtlas, EveryIconIsDrawnInsideItsCell) {
   EXPECT_GT(atlas.Find("RoundedRect")->border, 0);
 }
 
+// The atlas is drawn with shortcuts (boxes it surely fills, corners shared on
+// a lattice, centre looks skipped where corners decide): its bytes must stay
+// those of the plain supersampled drawing. A change to a sprite's shapes
+// updates the figure here.
+TEST(SpriteAtlas, PixelsStayTheSameBytes) {
+  const SpriteAtlas atlas;
+  const std::vector<uint8_t>& px = atlas.pixels();
+  uint64_t h = 1469598103934665603ull;
+  for (uint8_t b : px) h = (h ^ b) * 1099511628211ull;
+  EXPECT_EQ(h, 0xee3e7a67772d70daull);
+}
+
 TEST(SpriteAtlas, AnUnknownNameFallsBackToWhiteWithOneError) {
   Log::SetEcho(false);
   Log::ClearCapture();

@@ -112,6 +112,9 @@ void OpenAlMixer::Sync(World& w) {
     alDeleteSources(1, &it->second.source);
     it = voices_.erase(it);
   }
+  // A little of the bank every frame: its clips are made before they are first
+  // played (a whole track made in the frame that starts it is a hitch).
+  AudioClips::MakeSome();
 }
 
 }  // namespace cf

@@ -2,7 +2,8 @@
 // logical state the simulation keeps (audio.h). A voice starts when its
 // source's delay has run out, restarts when the source's play count moves
 // (a new Play replaces the old clip), pauses and resumes with it, and is
-// freed when the source leaves the scene. Clips become AL buffers once each.
+// freed when the source leaves the scene. Clips become AL buffers once each;
+// every frame the mixer also makes a slice of the clips not yet made.
 // Without an audio device the mixer stays off and the game plays silent.
 #pragma once
 
