@@ -107,9 +107,9 @@ void SoldierBase::TweenMoveTo(Vec3 to, float seconds, std::function<void()> done
 
 void SoldierBase::TweenTurnToward(Vec3 point, float seconds) {
   // One short turn at a time: the fresh turn of each frame replaces the
-  // last one instead of queueing behind it.
-  turnTween_.Kill();
-  turnTween_ = DOLookAt(transform(), point, seconds, /*upright=*/true);
+  // last one instead of queueing behind it (in a battle that is every unit
+  // every frame, so the replaced turn's memory is reused).
+  DOLookAtReplacing(turnTween_, transform(), point, seconds, /*upright=*/true);
 }
 
 void SoldierBase::JumpY(float firstY, float firstSeconds, float secondY, float secondSeconds) {
