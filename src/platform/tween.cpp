@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <exception>
+#include <typeinfo>
 
 #include "platform/log.h"
 #include "platform/random.h"
@@ -457,19 +458,24 @@ TweenHandle TweenSystem::Renew(TweenCore& t, float duration) {
     auto at = std::find(v.begin(), v.end(), &t);
     if (at != v.end()) std::rotate(at, at + 1, v.end());
   }
-  std::unique_ptr<TweenPlugin> plugin = std::move(t.plugin);
-  Ref<GameObject> target = t.target;
-  const uint32_t slot = t.slot;
-  const uint64_t key = t.targetKey;
-  t = TweenCore{};
-  t.slot = slot;
+  // A fresh tween's settings (the callbacks are empty: only such tweens are renewed).
   t.id = ++gNextTweenId;
-  t.plugin = std::move(plugin);
   t.duration = duration;
+  t.delay = 0;
+  t.ease = kDefaultEase;
+  t.overshoot = kDefaultOvershoot;
+  if (t.curve) t.curve.reset();
+  t.loops = 1;
+  t.loopType = LoopType::Restart;
+  t.cycle = 0;
+  t.time = 0;
+  t.delayTime = 0;
+  t.realtime = false;
+  t.playing = true;
+  t.started = false;
+  t.createdFrame = 0;
   if (World* w = World::CurrentOrNull()) t.createdFrame = w->time().frameCount;
-  t.target = target;
-  t.bound = true;
-  t.targetKey = key;
+  const uint32_t slot = t.slot;
   slots_[slot] = {&t, t.id};
   t.order = order_.size();
   order_.push_back(std::move(core));
@@ -854,12 +860,14 @@ TweenHandle DOLookAt(Transform* t, Vec3 point, float d, bool upright) {
   return AddTransformTween("DOLookAt", t, std::make_unique<LookAtPlugin>(point, upright), d);
 }
 TweenHandle DOLookAtReplacing(TweenHandle& previous, Transform* t, Vec3 point, float d, bool upright) {
-  if (TweenCore* c = previous.Resolve(); c && t) {
-    auto* look = dynamic_cast<LookAtPlugin*>(c->plugin.get());
-    if (look && c->bound && c->target.get() == t->gameObject() && !c->onKill && !c->onComplete && !c->onUpdate &&
-        !c->onStep) {
-      look->Aim(point, upright);
-      return previous = TweenSystem::Current().Renew(*c, d);
+  World* w = World::CurrentOrNull();
+  TweenSystem* sys = w && previous.id_ != 0 ? w->FindSystem<TweenSystem>() : nullptr;
+  if (TweenCore* c = sys && t ? sys->Resolve(previous.slot_, previous.id_) : nullptr) {
+    TweenPlugin* p = c->plugin.get();
+    if (p && typeid(*p) == typeid(LookAtPlugin) && c->bound && c->target.get() == t->gameObject() && !c->onKill &&
+        !c->onComplete && !c->onUpdate && !c->onStep) {
+      static_cast<LookAtPlugin*>(p)->Aim(point, upright);
+      return previous = sys->Renew(*c, d);
     }
   }
   previous.Kill();
