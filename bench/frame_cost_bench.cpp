@@ -2,7 +2,8 @@
 // with its events in it: a 300-soldier crowd running through +12 gates,
 // traps across its path and barrels (spawn and death frames); a +100 gate
 // on a crowd of 500; plain crowds of 1,000 to 3,000; the 15 vs 40 battle
-// and a 220 vs 220 battle, counted only while the battle is live; and the
+// and a 220 vs 220 battle (and the same at 60 to 440 units, the cost
+// curve), counted only while the battle is live; and the
 // frames of a level load (the main scene rebuilt for the next level).
 //
 // Reported per scene, in microseconds: the mean, the 99th percentile and
@@ -129,6 +130,16 @@ void BM_Battle220v220(benchmark::State& state) {
       state, [](World& w) { return bench::SetupBigBattle(w, 220); }, 600);
 }
 BENCHMARK(BM_Battle220v220)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The same battle at 60, 120, 240 and 440 units: the cost of a unit should
+// not grow with the size of the battle.
+void BM_BattleCurve(benchmark::State& state) {
+  const int perSide = int(state.range(0));
+  RunBattle(
+      state, [perSide](World& w) { return bench::SetupBigBattle(w, perSide); }, 600);
+  state.counters["units"] = 2 * perSide;
+}
+BENCHMARK(BM_BattleCurve)->Arg(30)->Arg(60)->Arg(120)->Arg(220)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // The main scene rebuilt for the next level, as after a won level: every
 // frame from the request until the level stands and a second after.

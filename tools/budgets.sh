@@ -83,7 +83,7 @@ for i in $(seq 1 "$runs"); do
 done
 if [ "$instr" = 1 ]; then
   echo "counting instructions (callgrind) ..." >&2
-  "$root/tools/frame_instructions.sh" "$rel/frame_cost_bench" BM_CrowdRun300 BM_GateBurst500 BM_Battle15v40 \
+  "$root/tools/frame_instructions.sh" "$rel/frame_cost_bench" BM_CrowdRun300 BM_GateBurst500 BM_Battle15v40 BM_Battle220v220 \
     >"$out/instructions.txt" 2>/dev/null
   "$root/tools/frame_instructions.sh" "$rel/challenge_bench" BM_ChallengeFrame80 >>"$out/instructions.txt" 2>/dev/null
 fi
@@ -172,6 +172,9 @@ row("1,000-soldier crowd frame (worst)", "<= 1 ms", bench("frame", "BM_Crowd/100
 for n in (1000, 2000, 3000):
     row("crowd of %d, mean frame per 1,000 soldiers" % n, "<= 1 ms", [v * 1000.0 / n for v in bench("frame", "BM_Crowd/%d" % n, "mean_us")], "ms", scale=1e-3)
 row("440-unit battle frame (worst, live)", "<= 1 ms", bench("frame", "BM_Battle220v220", "worst_us"), "ms", scale=1e-3)
+if "BM_Battle220v220" in instr:  # no budget of its own: the instructions behind the row above
+    m, wst = instr["BM_Battle220v220"]
+    rows.append(("instructions, 440-unit battle (worst frame)", "—", "%.3f M (mean %.3f M)" % (wst, m), "—"))
 row("level load frame (worst)", "<= 2 ms", bench("frame", "BM_LevelLoad", "worst_us"), "ms", scale=1e-3)
 row("challenge frame (5 lanes, 80 enemies, 60 projectiles)", "<= 0.5 ms", bench("challenge", "BM_ChallengeFrame80", "worst_us"), "ms", scale=1e-3)
 if "BM_ChallengeFrame80" in instr:

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 
 #include "combat/soldier_states.h"
 #include "platform/log.h"
@@ -90,7 +91,7 @@ void OpponentGrid::Build(const std::vector<Ref<SoldierBase>>& list) {
   for (const Placed& p : placed) entries_[fill[cellOf(p)]++] = {p.index, p.unit, p.p};
 }
 
-SoldierBase* OpponentGrid::Nearest(const std::vector<Ref<SoldierBase>>& list, Vec3 me) {
+SoldierBase* OpponentGrid::Nearest(const std::vector<Ref<SoldierBase>>& list, Vec3 me, const SoldierBase* hint) {
   float best = 99999.0f;
   long bestIndex = -1;
   SoldierBase* choice = nullptr;
@@ -120,25 +121,48 @@ SoldierBase* OpponentGrid::Nearest(const std::vector<Ref<SoldierBase>>& list, Ve
   } else {
     const std::size_t cells = std::size_t(nx_) * std::size_t(nz_);
     for (uint32_t e = start_[cells]; e < start_[cells + 1]; ++e) considerFiled(entries_[e]);
-    // Rings of cells around the searcher's own cell (which may lie outside
-    // the grid): after ring r every unvisited opponent is more than r cells
-    // away, so the search stops once the best found is nearer than that.
     auto cellIndex = [&](float v, float origin) {
       float c = std::floor((v - origin) / cell_);
       return int(std::clamp(c, -1e6f, 1e6f));
     };
-    const int cx = std::isfinite(me.x) ? cellIndex(me.x, x0_) : 0, cz = std::isfinite(me.z) ? cellIndex(me.z, z0_) : 0;
-    const int far = std::max({std::abs(cx), std::abs(cz), std::abs(cx - nx_), std::abs(cz - nz_)}) + 1;
-    bool finite = std::isfinite(me.x) && std::isfinite(me.z);
-    for (int r = 0; r <= far; ++r) {
-      if (finite && r > 0 && best < float(r - 1) * cell_ * 0.9999f - 1e-4f) break;
-      auto visit = [&](int x, int z) {
-        if (x < 0 || z < 0 || x >= nx_ || z >= nz_) return;
-        std::size_t c = std::size_t(z) * std::size_t(nx_) + std::size_t(x);
-        for (uint32_t e = start_[c]; e < start_[c + 1]; ++e) considerFiled(entries_[e]);
-      };
+    auto visit = [&](int x, int z) {
+      std::size_t c = std::size_t(z) * std::size_t(nx_) + std::size_t(x);
+      for (uint32_t e = start_[c]; e < start_[c + 1]; ++e) considerFiled(entries_[e]);
+    };
+    // Last frame's target is usually still the nearest or close to it: taken
+    // first, its distance ends the ring walk early. It is one of the filed
+    // entries, so the answer is the same as without it.
+    if (hint && nx_ > 0) {
+      Vec3 at = hint->transform()->position();
+      if (std::isfinite(at.x) && std::isfinite(at.z)) {
+        int hx = std::clamp(cellIndex(at.x, x0_), 0, nx_ - 1), hz = std::clamp(cellIndex(at.z, z0_), 0, nz_ - 1);
+        std::size_t c = std::size_t(hz) * std::size_t(nx_) + std::size_t(hx);
+        for (uint32_t e = start_[c]; e < start_[c + 1]; ++e)
+          if (entries_[e].unit == hint) considerFiled(entries_[e]);
+      }
+    }
+    // Rings of cells around the searcher's own cell (which may lie outside
+    // the grid). Before ring r, every cell within r - 1 rings is visited, so
+    // an unvisited opponent lies beyond the edge of that square on a side
+    // where the grid goes on; the walk stops once the best found is nearer
+    // than the nearest such edge (with a margin for the rounding of cells),
+    // or when no side has cells left.
+    const bool finite = std::isfinite(me.x) && std::isfinite(me.z);
+    const int cx = finite ? cellIndex(me.x, x0_) : 0, cz = finite ? cellIndex(me.z, z0_) : 0;
+    constexpr float kNone = std::numeric_limits<float>::infinity();
+    for (int r = 0; nx_ > 0; ++r) {
+      if (r > 0) {
+        const int lo = r - 1;
+        float edge = kNone;
+        if (cx - lo > 0) edge = std::min(edge, me.x - (x0_ + float(cx - lo) * cell_));
+        if (cx + lo < nx_ - 1) edge = std::min(edge, x0_ + float(cx + lo + 1) * cell_ - me.x);
+        if (cz - lo > 0) edge = std::min(edge, me.z - (z0_ + float(cz - lo) * cell_));
+        if (cz + lo < nz_ - 1) edge = std::min(edge, z0_ + float(cz + lo + 1) * cell_ - me.z);
+        if (edge == kNone) break;  // the whole grid is visited
+        if (finite && best < edge * 0.9999f - 1e-4f) break;
+      }
       if (r == 0) {
-        visit(cx, cz);
+        if (cx >= 0 && cz >= 0 && cx < nx_ && cz < nz_) visit(cx, cz);
         continue;
       }
       // Only the part of the ring over the grid: at a battle's start the

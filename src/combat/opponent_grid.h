@@ -26,7 +26,9 @@ namespace cf {
 class OpponentGrid {
  public:
   // The nearest living opponent in `list` of a unit at `me` (nullptr: none).
-  SoldierBase* Nearest(const std::vector<Ref<SoldierBase>>& list, Vec3 me);
+  // `hint` (may be null, dead or not in the list) is a likely answer, such as
+  // the searcher's last target: it shortens the search, never changes its answer.
+  SoldierBase* Nearest(const std::vector<Ref<SoldierBase>>& list, Vec3 me, const SoldierBase* hint = nullptr);
 
   // The grid of this frame for `list`, rebuilt when the frame or the list changed.
   static OpponentGrid& For(const std::vector<Ref<SoldierBase>>& list);
@@ -40,7 +42,7 @@ class OpponentGrid {
   void Build(const std::vector<Ref<SoldierBase>>& list);
   bool Matches(const std::vector<Ref<SoldierBase>>& list) const;
 
-  static constexpr float kCell = 2.0f;
+  static constexpr float kCell = 3.0f;
   static constexpr int kMaxSide = 64;  // cells a side; a wider spread gets bigger cells
   const void* list_ = nullptr;
   const void* data_ = nullptr;

@@ -32,6 +32,8 @@ class SoldierBase;
 class HealthBar;
 class SoldierAnimEvent;
 class Battlefield;
+class NavAgent;
+class FollowTarget;
 
 class SoldierBaseState {
  public:
@@ -147,6 +149,12 @@ class SoldierBase : public Component {
 
  private:
   TweenHandle turnTween_;
+  // The unit's own agent and follow target, asked for every frame of a
+  // fight; looked up again only if one is gone.
+  Ref<NavAgent> agent_;
+  Ref<FollowTarget> follow_;
+  NavAgent* Agent();
+  FollowTarget* Follow();
   void JumpY(float firstY, float firstSeconds, float secondY, float secondSeconds);
   Coroutine IEVictory();
   Coroutine IESecondAttack();

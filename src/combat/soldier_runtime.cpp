@@ -86,18 +86,28 @@ void SoldierBase::SetColliderTrigger(bool on) {
 void SoldierBase::SetBodyKinematic(bool on) {
   if (auto* b = GetComponent<Rigidbody>()) b->isKinematic = on;
 }
+NavAgent* SoldierBase::Agent() {
+  NavAgent* a = agent_.get();
+  if (!a) agent_ = a = GetComponent<NavAgent>();
+  return a;
+}
+FollowTarget* SoldierBase::Follow() {
+  FollowTarget* f = follow_.get();
+  if (!f) follow_ = f = GetComponent<FollowTarget>();
+  return f;
+}
 void SoldierBase::SetAgentSpeed(float speed) {
-  if (auto* a = GetComponent<NavAgent>()) a->speed = speed;
+  if (auto* a = Agent()) a->speed = speed;
 }
 void SoldierBase::StopAgent() {
-  if (auto* a = GetComponent<NavAgent>()) {
+  if (auto* a = Agent()) {
     a->radius = 0;
     a->speed = 0;
     a->turnSpeed = 0;
   }
 }
 void SoldierBase::SetFollowTarget(Transform* target) {
-  if (auto* f = GetComponent<FollowTarget>()) f->SetTarget(target);
+  if (auto* f = Follow()) f->SetTarget(target);
 }
 
 void SoldierBase::TweenMoveTo(Vec3 to, float seconds, std::function<void()> done) {
@@ -107,9 +117,9 @@ void SoldierBase::TweenMoveTo(Vec3 to, float seconds, std::function<void()> done
 
 void SoldierBase::TweenTurnToward(Vec3 point, float seconds) {
   // One short turn at a time: the fresh turn of each frame replaces the
-  // last one instead of queueing behind it.
-  turnTween_.Kill();
-  turnTween_ = DOLookAt(transform(), point, seconds, /*upright=*/true);
+  // last one instead of queueing behind it (in a battle that is every unit
+  // every frame, so the replaced turn's memory is reused).
+  DOLookAtReplacing(turnTween_, transform(), point, seconds, /*upright=*/true);
 }
 
 void SoldierBase::JumpY(float firstY, float firstSeconds, float secondY, float secondSeconds) {

@@ -64,7 +64,8 @@ void SoldierBase_FightState::UpdateState(SoldierBase& s) {
   if (HealthBar* bar = s.healthBar)
     if (Camera* cam = field->BattleCamera()) bar->transform()->SetRotation(cam->transform()->rotation());
   const auto& opponents = field->OpponentsOf(s.isEnemy);
-  SoldierBase* target = OpponentGrid::For(opponents).Nearest(opponents, s.transform()->position());
+  SoldierBase* target =
+      OpponentGrid::For(opponents).Nearest(opponents, s.transform()->position(), s.targetAttack.get());
   s.targetAttack = target;
   if (!target) return;
   float dt = Time::deltaTime();

@@ -198,12 +198,29 @@ void NavigationSystem::Step(float dt) {
     }
   }
 
-  // 3. write back
+  // 3. write back. The agents of a battle share one parent (the arena), so
+  // its inverse is worked out once, not once per agent as SetPosition does
+  // (the same matrix and product, so the same local position); a parent that
+  // changed since, as a write below might make it, is worked out again.
+  Transform* invOf = nullptr;
+  uint64_t invVersion = 0;
+  Mat4 inv;
   for (Work& w : work_) {
     if (!w.walks) continue;
     Vec3 moved = w.pos - w.start;
     if (moved.SqrLength() <= 0) continue;
-    w.agent->transform()->SetPosition(w.pos);
+    Transform* t = w.agent->transform();
+    if (Transform* parent = t->parent()) {
+      const Mat4& toWorld = parent->localToWorldMatrix();
+      if (parent != invOf || parent->version() != invVersion) {
+        inv = toWorld.Inverse();
+        invOf = parent;
+        invVersion = parent->version();
+      }
+      t->SetLocalPosition(inv.MultiplyPoint(w.pos));
+    } else {
+      t->SetPosition(w.pos);
+    }
     w.agent->velocity_ = moved / dt;
   }
 }

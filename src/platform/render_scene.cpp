@@ -55,13 +55,13 @@ void Light::OnEnable() { RenderRegistry::AddTo(RenderRegistry::Of(world()).light
 void Light::OnDisable() {
   if (auto* reg = Existing(*this)) RenderRegistry::RemoveFrom(reg->lightList(), this);
 }
-void WorldLabel::OnEnable() { RenderRegistry::AddTo(RenderRegistry::Of(world()).labelList(), this); }
+void WorldLabel::OnEnable() { RenderRegistry::Of(world()).labelList().Add(this); }
 void WorldLabel::OnDisable() {
-  if (auto* reg = Existing(*this)) RenderRegistry::RemoveFrom(reg->labelList(), this);
+  if (auto* reg = Existing(*this)) reg->labelList().Remove(this);
 }
-void WorldBar::OnEnable() { RenderRegistry::AddTo(RenderRegistry::Of(world()).barList(), this); }
+void WorldBar::OnEnable() { RenderRegistry::Of(world()).barList().Add(this); }
 void WorldBar::OnDisable() {
-  if (auto* reg = Existing(*this)) RenderRegistry::RemoveFrom(reg->barList(), this);
+  if (auto* reg = Existing(*this)) reg->barList().Remove(this);
 }
 
 void StaticMeshBatch::OnEnable() { RenderRegistry::AddTo(RenderRegistry::Of(world()).batchList(), this); }

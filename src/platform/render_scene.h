@@ -94,6 +94,10 @@ class WorldLabel : public Component {
 
   void OnEnable() override;
   void OnDisable() override;
+
+ private:
+  friend class RenderRegistry;
+  std::size_t registryIndex_ = SIZE_MAX;
 };
 
 // A horizontal bar at a world point, facing the screen (health bars).
@@ -107,6 +111,10 @@ class WorldBar : public Component {
 
   void OnEnable() override;
   void OnDisable() override;
+
+ private:
+  friend class RenderRegistry;
+  std::size_t registryIndex_ = SIZE_MAX;
 };
 
 // Many unmoving pieces (trees, rocks, fences, kerb posts) as one component:
@@ -164,8 +172,8 @@ class RenderRegistry : public System {
 
   const std::vector<MeshRenderer*>& meshRenderers() const { return meshes_; }
   const std::vector<Light*>& lights() const { return lights_; }
-  const std::vector<WorldLabel*>& labels() const { return labels_; }
-  const std::vector<WorldBar*>& bars() const { return bars_; }
+  const std::vector<WorldLabel*>& labels() const { return labels_.Read(); }
+  const std::vector<WorldBar*>& bars() const { return bars_.Read(); }
   const std::vector<StaticMeshBatch*>& staticBatches() const { return batches_; }
   // The first registered light, or nullptr (the renderer then uses a default sun).
   Light* mainLight() const { return lights_.empty() ? nullptr : lights_.front(); }
@@ -187,15 +195,48 @@ class RenderRegistry : public System {
       }
   }
   std::vector<Light*>& lightList() { return lights_; }
-  std::vector<WorldLabel*>& labelList() { return labels_; }
-  std::vector<WorldBar*>& barList() { return bars_; }
   std::vector<StaticMeshBatch*>& batchList() { return batches_; }
+
+  // Labels and bars are drawn in the order they came (a later one over an
+  // earlier one), and a battle's start or end hides hundreds of them in one
+  // frame: each keeps its place in its list, a removal leaves a hole, and the
+  // holes close up in one pass when the list is next read.
+  template <class T>
+  class DrawList {
+   public:
+    void Add(T* p) {
+      if (p->registryIndex_ != SIZE_MAX) return;
+      p->registryIndex_ = items_.size();
+      items_.push_back(p);
+    }
+    void Remove(T* p) {
+      std::size_t i = p->registryIndex_;
+      if (i == SIZE_MAX || i >= items_.size() || items_[i] != p) return;
+      items_[i] = nullptr;
+      ++holes_;
+      p->registryIndex_ = SIZE_MAX;
+    }
+    const std::vector<T*>& Read() const {
+      if (holes_ > 0) {
+        std::erase(items_, nullptr);
+        for (std::size_t i = 0; i < items_.size(); ++i) items_[i]->registryIndex_ = i;
+        holes_ = 0;
+      }
+      return items_;
+    }
+
+   private:
+    mutable std::vector<T*> items_;
+    mutable std::size_t holes_ = 0;
+  };
+  DrawList<WorldLabel>& labelList() { return labels_; }
+  DrawList<WorldBar>& barList() { return bars_; }
 
  private:
   std::vector<MeshRenderer*> meshes_;
   std::vector<Light*> lights_;
-  std::vector<WorldLabel*> labels_;
-  std::vector<WorldBar*> bars_;
+  DrawList<WorldLabel> labels_;
+  DrawList<WorldBar> bars_;
   std::vector<StaticMeshBatch*> batches_;
 };
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <exception>
+#include <typeinfo>
 
 #include "platform/log.h"
 #include "platform/random.h"
@@ -31,6 +32,7 @@ struct TweenCore {
   bool started = false;
   bool alive = true;
   uint64_t createdFrame = 0;
+  std::size_t order = 0;  // index in TweenSystem::order_, kept by Compact
   std::function<void()> onComplete, onUpdate, onStep, onKill;
 };
 
@@ -152,6 +154,11 @@ class RotatePlugin final : public TweenPlugin {
 class LookAtPlugin final : public TweenPlugin {
  public:
   LookAtPlugin(Vec3 point, bool upright) : point_(point), upright_(upright) {}
+  // What a fresh plugin aimed at `point` would be (start values are read at Begin).
+  void Aim(Vec3 point, bool upright) {
+    point_ = point;
+    upright_ = upright;
+  }
   void Begin(GameObject* go) override {
     Transform* t = go->transform();
     fromQ_ = t->rotation();
@@ -397,11 +404,18 @@ TweenHandle AddValueTween(const char* what, bool ok, std::unique_ptr<TweenPlugin
 TweenSystem::TweenSystem() = default;
 TweenSystem::~TweenSystem() = default;
 
-TweenHandle TweenSystem::Add(std::unique_ptr<TweenPlugin> plugin, float duration, GameObject* target) {
+namespace {
+float ValidDuration(float duration) {
   if (!std::isfinite(duration) || duration < 0) {
     Log::Error("Tween: duration " + std::to_string(duration) + " is not a valid number of seconds; using 0");
-    duration = 0;
+    return 0;
   }
+  return duration;
+}
+}  // namespace
+
+TweenHandle TweenSystem::Add(std::unique_ptr<TweenPlugin> plugin, float duration, GameObject* target) {
+  duration = ValidDuration(duration);
   auto core = std::make_unique<TweenCore>();
   TweenCore& t = *core;
   uint32_t slot;
@@ -424,8 +438,47 @@ TweenHandle TweenSystem::Add(std::unique_ptr<TweenPlugin> plugin, float duration
     bound_[t.targetKey].push_back(&t);
   }
   slots_[slot] = {&t, t.id};
+  t.order = order_.size();
   order_.push_back(std::move(core));
   ++live_;
+  return TweenHandle(slot, t.id);
+}
+
+// Kill + Add, minus the allocations. Each step below is what the pair would
+// have done to the engine's books: the killed tween's slot is the one the
+// new tween takes (the free list is last in, first out), the new tween joins
+// the end of the start order and of its object's list, and it starts fresh.
+TweenHandle TweenSystem::Renew(TweenCore& t, float duration) {
+  duration = ValidDuration(duration);
+  std::unique_ptr<TweenCore> core = std::move(order_[t.order]);  // its old place reads as ended
+  dirty_ = true;
+  auto it = bound_.find(t.targetKey);
+  if (it != bound_.end()) {
+    auto& v = it->second;
+    auto at = std::find(v.begin(), v.end(), &t);
+    if (at != v.end()) std::rotate(at, at + 1, v.end());
+  }
+  // A fresh tween's settings (the callbacks are empty: only such tweens are renewed).
+  t.id = ++gNextTweenId;
+  t.duration = duration;
+  t.delay = 0;
+  t.ease = kDefaultEase;
+  t.overshoot = kDefaultOvershoot;
+  if (t.curve) t.curve.reset();
+  t.loops = 1;
+  t.loopType = LoopType::Restart;
+  t.cycle = 0;
+  t.time = 0;
+  t.delayTime = 0;
+  t.realtime = false;
+  t.playing = true;
+  t.started = false;
+  t.createdFrame = 0;
+  if (World* w = World::CurrentOrNull()) t.createdFrame = w->time().frameCount;
+  const uint32_t slot = t.slot;
+  slots_[slot] = {&t, t.id};
+  t.order = order_.size();
+  order_.push_back(std::move(core));
   return TweenHandle(slot, t.id);
 }
 
@@ -566,7 +619,7 @@ void TweenSystem::OnTweens() {
   const std::size_t n = order_.size();
   for (std::size_t i = 0; i < n; ++i) {
     TweenCore* t = order_[i].get();
-    if (!t->alive || !t->playing || t->createdFrame == frame) continue;
+    if (!t || !t->alive || !t->playing || t->createdFrame == frame) continue;
     double dt = t->realtime ? ts.unscaledDeltaTime : ts.deltaTime;
     if (dt <= 0) continue;
     Advance(*t, dt);
@@ -575,7 +628,10 @@ void TweenSystem::OnTweens() {
 }
 
 void TweenSystem::Compact() {
-  order_.erase(std::remove_if(order_.begin(), order_.end(), [](const auto& c) { return !c->alive; }), order_.end());
+  // Places left empty by a renewed tween go too.
+  order_.erase(std::remove_if(order_.begin(), order_.end(), [](const auto& c) { return !c || !c->alive; }),
+               order_.end());
+  for (std::size_t i = 0; i < order_.size(); ++i) order_[i]->order = i;
   dirty_ = false;
 }
 
@@ -597,7 +653,7 @@ int TweenSystem::KillAll(bool complete) {
   std::vector<uint64_t> ids;
   std::vector<TweenCore*> cores;
   for (auto& c : order_)
-    if (c->alive) {
+    if (c && c->alive) {
       cores.push_back(c.get());
       ids.push_back(c->id);
     }
@@ -802,6 +858,20 @@ TweenHandle DOLocalRotate(Transform* t, Vec3 euler, float d, RotateMode mode) {
 }
 TweenHandle DOLookAt(Transform* t, Vec3 point, float d, bool upright) {
   return AddTransformTween("DOLookAt", t, std::make_unique<LookAtPlugin>(point, upright), d);
+}
+TweenHandle DOLookAtReplacing(TweenHandle& previous, Transform* t, Vec3 point, float d, bool upright) {
+  World* w = World::CurrentOrNull();
+  TweenSystem* sys = w && previous.id_ != 0 ? w->FindSystem<TweenSystem>() : nullptr;
+  if (TweenCore* c = sys && t ? sys->Resolve(previous.slot_, previous.id_) : nullptr) {
+    TweenPlugin* p = c->plugin.get();
+    if (p && typeid(*p) == typeid(LookAtPlugin) && c->bound && c->target.get() == t->gameObject() && !c->onKill &&
+        !c->onComplete && !c->onUpdate && !c->onStep) {
+      static_cast<LookAtPlugin*>(p)->Aim(point, upright);
+      return previous = sys->Renew(*c, d);
+    }
+  }
+  previous.Kill();
+  return previous = DOLookAt(t, point, d, upright);
 }
 TweenHandle DOScale(Transform* t, Vec3 to, float d) {
   return AddTransformTween("DOScale", t, std::make_unique<ScalePlugin>(to), d);

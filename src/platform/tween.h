@@ -116,6 +116,7 @@ class TweenHandle {
 
  private:
   friend class TweenSystem;
+  friend TweenHandle DOLookAtReplacing(TweenHandle&, Transform*, Vec3, float, bool);
   TweenHandle(uint32_t slot, uint64_t id) : slot_(slot), id_(id) {}
   TweenCore* Resolve() const;
   uint32_t slot_ = 0;
@@ -161,6 +162,7 @@ class TweenSystem final : public System {
 
  private:
   friend class TweenHandle;
+  friend TweenHandle DOLookAtReplacing(TweenHandle&, Transform*, Vec3, float, bool);
   TweenCore* Resolve(uint32_t slot, uint64_t id) const;
   void Advance(TweenCore& t, double dt);
   void Finish(TweenCore& t, bool runComplete);
@@ -168,6 +170,7 @@ class TweenSystem final : public System {
   void Remove(TweenCore& t);
   void KillBound(GameObject* go);
   void Compact();
+  TweenHandle Renew(TweenCore& t, float duration);
   void ApplyAt(TweenCore& t, double cycleTime, int cycle);
   void StartIfNeeded(TweenCore& t, GameObject* target);
   bool Call(TweenCore& t, const std::function<void()>& fn, const char* what);
@@ -207,6 +210,11 @@ TweenHandle DORotate(Transform* t, Vec3 euler, float duration, RotateMode mode =
 TweenHandle DOLocalRotate(Transform* t, Vec3 euler, float duration, RotateMode mode = RotateMode::Shortest);
 // Turns to face a world point (read at the start); `upright` ignores height.
 TweenHandle DOLookAt(Transform* t, Vec3 worldPoint, float duration, bool upright = false);
+// previous.Kill() then DOLookAt(...), stored back in `previous`: for a turn
+// renewed every frame (a unit facing a moving target), which then reuses the
+// killed tween's memory instead of allocating a new one.
+TweenHandle DOLookAtReplacing(TweenHandle& previous, Transform* t, Vec3 worldPoint, float duration,
+                              bool upright = false);
 TweenHandle DOScale(Transform* t, Vec3 to, float duration);
 TweenHandle DOScale(Transform* t, float to, float duration);
 // Catmull–Rom through the current position then every point; constant speed

@@ -1,6 +1,9 @@
+#include <cmath>
+#include <functional>
 #include <set>
 
 #include "combat/health_bar.h"
+#include "combat/opponent_grid.h"
 #include "core/game_events.h"
 #include "level_fixture.h"
 
@@ -25,6 +28,66 @@ TEST_F(BattleTest, NearestLivingOpponentWithTiesToTheLaterOne) {
   EXPECT_EQ(SoldierBase_FightState::FindNearestOpponent(*me, list), b);
   a->isAlive = b->isAlive = false;
   EXPECT_EQ(SoldierBase_FightState::FindNearestOpponent(*me, list), nullptr);
+}
+
+// The grid search must give the plain scan's answer for every searcher,
+// wherever it stands, and whatever it is told to try first: exact ties on a
+// lattice, searchers on cell edges, outside the grid and far from it, the
+// fallen, a destroyed entry, a unit whose position is not a number, and
+// hints that are dead, not in the list or merely near.
+TEST_F(BattleTest, TheOpponentGridAnswersAsThePlainScanWhateverItIsHinted) {
+  struct Layout {
+    const char* what;
+    std::function<Vec3(int)> place;
+    int count;
+  };
+  const std::vector<Layout> layouts = {
+      {"ranks on a lattice (ties)",
+       [](int i) {
+         return Vec3{-6.0f + 1.5f * float(i % 9), 0, -6.0f - 1.5f * float(i / 9)};
+       },
+       45},
+      {"a wide scatter (big cells)",
+       [](int i) {
+         return Vec3{std::fmod(37.0f * float(i), 140.0f) - 70, float(i % 3) * 0.5f, std::fmod(11.0f * float(i), 23.0f)};
+       },
+       60},
+      {"a clump and a straggler",
+       [](int i) {
+         return i == 0 ? Vec3{40, 0, 40} : Vec3{0.1f * float(i % 5), 0, 0.1f * float(i / 5)};
+       },
+       30},
+  };
+  GameObject* searcherObj = GameObject::Create("searcher");
+  SoldierBase* searcher = searcherObj->AddComponent<SoldierBase>();
+  GameObject* strangerObj = GameObject::Create("stranger");
+  SoldierBase* stranger = strangerObj->AddComponent<SoldierBase>();
+  for (const Layout& l : layouts) {
+    SCOPED_TRACE(l.what);
+    std::vector<Ref<SoldierBase>> list;
+    for (int i = 0; i < l.count; ++i) {
+      SoldierBase* u = GameObject::Create("opponent")->AddComponent<SoldierBase>();
+      u->transform()->SetPosition(l.place(i));
+      u->isAlive = i % 7 != 3;
+      list.push_back(u);
+    }
+    list[5]->transform()->SetPosition({NAN, 0, 0});
+    Destroy(list[8]->gameObject());
+    Step();  // the destroyed one is gone; the grid is filed afresh for this frame
+    std::vector<Vec3> searchers = {{0, 0, 0},   {-6, 0, -6},  {-5.25f, 0, -7.5f}, {3, 0, 3},
+                                   {-60, 0, 5}, {200, 0, -3}, {1000, 0, 1000},    {NAN, 0, 0}};
+    for (int k = 0; k < 20; ++k) searchers.push_back(l.place(k) + Vec3{0.75f, 0, -0.75f});
+    std::vector<const SoldierBase*> hints = {nullptr, stranger, list[3].get(), list[1].get(), list[l.count - 1].get()};
+    for (Vec3 at : searchers) {
+      searcher->transform()->SetPosition(at);
+      SoldierBase* scan = SoldierBase_FightState::FindNearestOpponent(*searcher, list);
+      std::vector<const SoldierBase*> tried = hints;
+      tried.push_back(scan);
+      for (const SoldierBase* hint : tried)
+        EXPECT_EQ(OpponentGrid::For(list).Nearest(list, at, hint), scan)
+            << "searcher at " << at.x << "," << at.z << " hint " << (hint ? hint->gameObject()->name : "none");
+    }
+  }
 }
 
 TEST_F(BattleTest, ARangedAttackFiresTwoShotsThatEachDealDamage) {

@@ -96,6 +96,42 @@ TEST_F(NavigationTest, TurnsNoFasterThanItsTurnSpeed) {
   EXPECT_NEAR(a->transform()->eulerAngles().y, 270.0f, 0.5f);
 }
 
+// Agents are moved in world space whatever they hang under: a turned and
+// scaled parent shared by several (as the arena is to a battle's units), and
+// a parent that is itself an agent, stepped between two of its riders.
+TEST_F(NavigationTest, AgentsUnderParentsStepInWorldSpaceEvenWhenAParentMovesBetweenThem) {
+  MakeSwitch();
+  GameObject* field = GameObject::Create("field");
+  field->transform()->SetPosition({3, 0, -2});
+  field->transform()->SetRotation(Quat::Euler(0, 90, 0));
+  field->transform()->SetLocalScale({2, 2, 2});
+  Transform* ahead = MakePoint({0, 0, 40});
+  // Agents step in the order they were made: rider, carrier, rider, then two
+  // under the field. The first rider is written before its carrier moves, so
+  // it is carried on (and left out below); the second is written after.
+  NavAgent* front = MakeAgent({-6, 0, 1}, MakePoint({-40, 0, 1}), 2, 0.1f);
+  NavAgent* carrier = MakeAgent({0, 0, 0}, ahead, 3, 0.1f);
+  NavAgent* back = MakeAgent({6, 0, -1}, MakePoint({40, 0, -1}), 2, 0.1f);
+  NavAgent* left = MakeAgent({-3, 0, 8}, ahead, 1.5f, 0.1f);
+  NavAgent* right = MakeAgent({9, 0, 8}, ahead, 1.0f, 0.1f);
+  for (NavAgent* r : {front, back}) r->transform()->SetParent(carrier->transform());
+  for (NavAgent* f : {left, right}) f->transform()->SetParent(field->transform());
+  std::vector<NavAgent*> agents = {front, carrier, back, left, right};
+  for (int frame = 0; frame < 5; ++frame) {
+    std::vector<Vec3> expect;
+    for (NavAgent* a : agents) {
+      Vec3 p = a->transform()->position();
+      Vec3 to = a->GetComponent<FollowTarget>()->target->position() - p;
+      to.y = 0;
+      expect.push_back(p + to.Normalized() * (a->speed / 60.0f));
+    }
+    Step();
+    for (std::size_t i = 1; i < agents.size(); ++i)
+      EXPECT_TRUE(ApproxEqual(agents[i]->transform()->position(), expect[i], 1e-4f))
+          << "agent " << i << " frame " << frame;
+  }
+}
+
 TEST_F(NavigationTest, TwoFightersMeetAtTouchingDistanceFacingEachOther) {
   MakeSwitch();
   NavAgent* a = MakeAgent({0, 0, 0}, nullptr, 1.5f, 0.5f);

@@ -1,6 +1,8 @@
 #include "platform/render_scene.h"
 
 #include <algorithm>
+#include <string>
+#include <vector>
 
 #include "test_support.h"
 
@@ -48,6 +50,39 @@ TEST_F(SceneRenderablesTest, FirstLightStaysMainUntilItGoes) {
   Step();
   EXPECT_EQ(RenderRegistry::Of(*world).mainLight(), l2);
   EXPECT_TRUE(RenderRegistry::Of(*world).labels().empty());
+}
+
+// Labels (and bars) draw in the order they were shown, a later one over an
+// earlier one; hiding some, in the middle of a read or between reads, and
+// showing them again must give the order of a plain list that erased and appended.
+TEST_F(SceneRenderablesTest, LabelsKeepTheOrderTheyWereShownInThroughHidingAndShowing) {
+  std::vector<WorldLabel*> made;
+  for (int i = 0; i < 6; ++i) made.push_back(GameObject::Create("L" + std::to_string(i))->AddComponent<WorldLabel>());
+  std::vector<WorldLabel*> plain = made;
+  auto hide = [&](int i) {
+    made[std::size_t(i)]->SetEnabled(false);
+    std::erase(plain, made[std::size_t(i)]);
+  };
+  auto show = [&](int i) {
+    made[std::size_t(i)]->SetEnabled(true);
+    plain.push_back(made[std::size_t(i)]);
+  };
+  hide(1);
+  hide(4);
+  show(1);
+  EXPECT_EQ(RenderRegistry::Of(*world).labels(), plain);
+  hide(0);
+  show(4);
+  hide(1);
+  hide(1);  // hiding a hidden one changes nothing
+  EXPECT_EQ(RenderRegistry::Of(*world).labels(), plain);
+  Destroy(made[3]->gameObject());
+  Step();
+  std::erase(plain, made[3]);
+  made.push_back(GameObject::Create("L6")->AddComponent<WorldLabel>());
+  plain.push_back(made.back());
+  show(0);
+  EXPECT_EQ(RenderRegistry::Of(*world).labels(), plain);
 }
 
 }  // namespace

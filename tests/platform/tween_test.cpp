@@ -390,6 +390,59 @@ TEST_F(TweenTest, LookAtTurnsToFaceThePoint) {
   EXPECT_TRUE(ApproxEqual(p->forward(), Vec3{0, 1, 1}.Normalized(), 1e-4f));
 }
 
+// A battle unit renews its turn toward its target in its Update, every
+// frame. The renewal reuses the killed turn's memory; whatever it does must
+// read exactly as a Kill followed by a fresh DOLookAt: the fresh turn runs
+// after tweens made before it, first moves in the next frame, and a copy of
+// the old handle is empty.
+class Turner : public Component {
+ public:
+  std::function<void()> onUpdate;
+  void Update() override {
+    if (onUpdate) onUpdate();
+  }
+};
+
+TEST_F(TweenTest, ARenewedTurnReadsExactlyAsAKillAndAFreshLookAt) {
+  auto play = [&](bool renew) {
+    world.reset();
+    world = std::make_unique<World>();
+    std::vector<float> log;
+    Transform* u = Make("unit", {0, 0, 0});
+    TweenHandle turn, stale;
+    std::vector<std::string> killed;
+    int f = 0;
+    u->gameObject()->AddComponent<Turner>()->onUpdate = [&] {
+      Vec3 target{std::sin(0.3f * float(f)) * 4, 0, 3 + 0.1f * float(f)};
+      if (f == 5) DORotate(u, {0, 120, 0}, 0.3f).OnKill([&] { killed.push_back("rotate"); });
+      if (f == 12) DOMove(u, {1, 0, 2}, 0.25f).OnKill([&] { killed.push_back("move"); });
+      if (f == 20) stale = turn;
+      // Frames without a renewal let the last turn run on.
+      if (f % 7 != 3 && f < 30) {
+        if (renew) {
+          DOLookAtReplacing(turn, u, target, 5.0f / 60.0f, true);
+        } else {
+          turn.Kill();
+          turn = DOLookAt(u, target, 5.0f / 60.0f, true);
+        }
+      }
+      if (f == 20) log.push_back(stale.active() ? 1.0f : 0.0f);
+    };
+    for (; f < 40; ++f) {
+      Step();
+      Quat q = u->rotation();
+      Vec3 p = u->position();
+      log.insert(log.end(), {q.x, q.y, q.z, q.w, p.x, p.z, float(TweenSystem::Current().activeCount())});
+    }
+    KillTweens(u->gameObject());
+    for (const std::string& k : killed) log.push_back(k == "rotate" ? 2.0f : 3.0f);
+    return log;
+  };
+  const std::vector<float> fresh = play(false), renewed = play(true);
+  ASSERT_EQ(renewed.size(), fresh.size());
+  for (std::size_t i = 0; i < fresh.size(); ++i) EXPECT_EQ(renewed[i], fresh[i]) << "entry " << i;
+}
+
 // The road of a level: start at the player, then its points.
 const std::vector<Vec3> kRoad = {{0, 0, 5}, {3, 0, 10}, {3, 2, 16}, {-2, 2, 22}, {0, 0, 30}};
 
