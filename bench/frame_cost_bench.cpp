@@ -99,8 +99,9 @@ BENCHMARK(BM_CrowdRun300)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_GateBurst500(benchmark::State& state) {
   // A +100 gate met by a crowd of 500: its SpawnSoldier(100) in frame 30,
-  // the newcomers' first frames after it.
-  RunScene(state, 500, {}, 120, 30, 100);
+  // the newcomers' first frames after it. The gate stands far down the road
+  // (the crowd never reaches it here), so the crowd knows what it may meet.
+  RunScene(state, 500, {1000, 100, 0, 0, 600}, 120, 30, 100);
 }
 BENCHMARK(BM_GateBurst500)->Unit(benchmark::kMillisecond)->Iterations(1);
 

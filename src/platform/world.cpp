@@ -25,6 +25,7 @@ World::World() : serial_(NextSerial()), coroutines_(std::make_unique<CoroutineSc
 
 World::~World() {
   tearingDown_ = true;
+  CloseObjectHoles();  // a spare adopted outside a frame leaves holes until the frame's end
   coroutines_->StopEverything();
   // Teardown tells every component, then frees everything at once: walking
   // subtrees one by one would be quadratic in the number of objects.
@@ -122,6 +123,10 @@ GameObject* World::NewObject(std::string name, Transform* parent) {
 }
 
 void World::Register(Component* c) {
+  if (staged_) {
+    staged_->emplace_back(c);
+    return;
+  }
   c->behaviourIndex_ = behaviours_.size();
   behaviours_.push_back(c);
   const auto index = uint32_t(c->behaviourIndex_);
@@ -152,6 +157,10 @@ void World::AwakeAndEnable(Component* c) {
   }
 }
 
+void World::BeginStaging(std::vector<Ref<Component>>& out) { staged_ = &out; }
+
+void World::EndStaging() { staged_ = nullptr; }
+
 void World::BeginBuild() { ++buildDepth_; }
 
 void World::EndBuild() {
@@ -177,6 +186,30 @@ void GatherTree(GameObject* go, std::vector<Ref<GameObject>>& out) {
   for (Transform* t : go->transform()->children()) GatherTree(t->gameObject(), out);
 }
 }  // namespace
+
+void World::AdoptStaged(GameObject* root, const std::vector<Ref<Component>>& comps, Transform* parent) {
+  if (!root) return;
+  BuildScope scope(*this);
+  std::vector<Ref<GameObject>> nodes;
+  GatherTree(root, nodes);
+  // Creation order is serial order; each node moves to the end of the list
+  // and leaves a hole, closed up with the frame's destructions.
+  std::sort(nodes.begin(), nodes.end(),
+            [](const Ref<GameObject>& a, const Ref<GameObject>& b) { return a->serial_ < b->serial_; });
+  for (auto& n : nodes) {
+    GameObject* g = n.get();
+    g->serial_ = ++objectSerial_;
+    if (g->slot_ < objects_.size() && objects_[g->slot_].get() == g) {
+      std::unique_ptr<GameObject> own = std::move(objects_[g->slot_]);
+      objectHoles_ = true;
+      g->slot_ = objects_.size();
+      objects_.push_back(std::move(own));
+    }
+  }
+  root->transform()->SetParent(parent, false);
+  for (const Ref<Component>& r : comps)
+    if (Component* c = r.get(); c && !c->destroyRequested_) Register(c);
+}
 
 void World::ActivateTree(GameObject* root) {
   if (buildDepth_ > 0) return;  // the build flush wakes everything active

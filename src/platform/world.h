@@ -108,6 +108,20 @@ class World {
   void EndBuild();
   bool building() const { return buildDepth_ > 0; }
 
+  // Spares: trees built ahead of need under an inactive parent. While a
+  // staging scope is open, new components go to `out` instead of the
+  // frame's lists (no creation-order place, no Start queued); AdoptStaged
+  // later brings such a tree in as though it were built at that moment:
+  // its objects take the end of the object list with fresh serials, its
+  // components join the frame's lists in the order they were made and wake
+  // in that order, as after an Instantiate. So whatever reads creation
+  // order (Update and Start order, finders, state hashes) cannot tell a
+  // spare from a freshly built tree.
+  void BeginStaging(std::vector<Ref<Component>>& out);
+  void EndStaging();
+  bool staging() const { return staged_ != nullptr; }
+  void AdoptStaged(GameObject* root, const std::vector<Ref<Component>>& comps, Transform* parent);
+
   // Scene loading (applied at step 9). See scene.h for the registry.
   void RequestSceneLoad(std::string name);
   const std::string& activeSceneName() const { return activeScene_; }
@@ -224,6 +238,7 @@ class World {
   std::vector<Ref<GameObject>> destroyObjects_;
   std::vector<Ref<Component>> destroyComponents_;
   int buildDepth_ = 0;
+  std::vector<Ref<Component>>* staged_ = nullptr;
   bool behavioursDirty_ = false;
   std::string activeScene_;
   std::string pendingScene_;

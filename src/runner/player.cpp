@@ -84,8 +84,20 @@ void Player::StartRun() {
   tweener = DOPath(transform(), pathPoints, duration, opt).SetEase(Ease::Linear).OnComplete([this] { EndRun(); });
 }
 
+void Player::Update() {
+  if (spawnedThisFrame_) {
+    spawnedThisFrame_ = false;
+    return;
+  }
+  if (runEnded_ || spareTarget <= 0 || int(spares_.count()) >= spareTarget) return;
+  auto it = Soldiers().melee.lvTemplates.find(1);
+  if (it == Soldiers().melee.lvTemplates.end()) return;  // the spawn path logs this when a gate needs one
+  spares_.Prepare(it->second, transform(), std::min(spareTarget, kMaxSpares), kSparesPerFrame);
+}
+
 void Player::EndRun() {
   running_ = false;
+  runEnded_ = true;
   SoundManager::PlayEffect(SoundEffect::Ready);
   GameContext& game = Game();
   if (game.levelState == LevelState::HomeScreen) return;  // no level under way
@@ -202,7 +214,9 @@ void Player::SpawnMeleeLv1_RunMode(Vec3 posSpawn, const std::function<void()>& O
     Log::Error("Player.SpawnMeleeLv1_RunMode: no level-1 melee template; no soldier spawned");
     return;
   }
-  GameObject* go = Templates::Instantiate(it->second, parent);
+  spawnedThisFrame_ = true;
+  GameObject* go = spares_.Take(it->second, parent);
+  if (!go) go = Templates::Instantiate(it->second, parent);
   if (!go) return;
   go->transform()->SetLocalPosition(posSpawn);
   auto* s = go->GetComponent<Soldier>();
