@@ -50,6 +50,7 @@ World::~World() {
   }
   objects_.clear();
   systemOrder_.clear();
+  systemSlots_.clear();
   systems_.clear();
   if (g_current == this) g_current = previousCurrent_;
 }
@@ -108,6 +109,7 @@ GameObject* World::NewObject(std::string name, Transform* parent) {
   raw->serial_ = ++objectSerial_;
   raw->slot_ = objects_.size();
   objects_.push_back(std::move(go));
+  if (staged_) staged_->objects.emplace_back(raw);
   auto t = std::make_unique<Transform>();
   raw->transform_ = t.get();
   t->gameObject_ = raw;
@@ -124,7 +126,7 @@ GameObject* World::NewObject(std::string name, Transform* parent) {
 
 void World::Register(Component* c) {
   if (staged_) {
-    staged_->emplace_back(c);
+    staged_->components.emplace_back(c);
     return;
   }
   c->behaviourIndex_ = behaviours_.size();
@@ -157,7 +159,7 @@ void World::AwakeAndEnable(Component* c) {
   }
 }
 
-void World::BeginStaging(std::vector<Ref<Component>>& out) { staged_ = &out; }
+void World::BeginStaging(StagedTree& out) { staged_ = &out; }
 
 void World::EndStaging() { staged_ = nullptr; }
 
@@ -187,27 +189,25 @@ void GatherTree(GameObject* go, std::vector<Ref<GameObject>>& out) {
 }
 }  // namespace
 
-void World::AdoptStaged(GameObject* root, const std::vector<Ref<Component>>& comps, Transform* parent) {
+void World::AdoptStaged(const StagedTree& tree, Transform* parent) {
+  GameObject* root = tree.objects.empty() ? nullptr : tree.objects.front().get();
   if (!root) return;
   BuildScope scope(*this);
-  std::vector<Ref<GameObject>> nodes;
-  GatherTree(root, nodes);
-  // Creation order is serial order; each node moves to the end of the list
+  // Each object moves to the end of the list, in the order it was made,
   // and leaves a hole, closed up with the frame's destructions.
-  std::sort(nodes.begin(), nodes.end(),
-            [](const Ref<GameObject>& a, const Ref<GameObject>& b) { return a->serial_ < b->serial_; });
-  for (auto& n : nodes) {
-    GameObject* g = n.get();
+  for (const Ref<GameObject>& r : tree.objects) {
+    GameObject* g = r.get();
+    if (!g) continue;
     g->serial_ = ++objectSerial_;
     if (g->slot_ < objects_.size() && objects_[g->slot_].get() == g) {
       std::unique_ptr<GameObject> own = std::move(objects_[g->slot_]);
-      objectHoles_ = true;
+      NoteObjectHole(g->slot_);
       g->slot_ = objects_.size();
       objects_.push_back(std::move(own));
     }
   }
   root->transform()->SetParent(parent, false);
-  for (const Ref<Component>& r : comps)
+  for (const Ref<Component>& r : tree.components)
     if (Component* c = r.get(); c && !c->destroyRequested_) Register(c);
 }
 
@@ -296,14 +296,15 @@ void World::DestroyTree(GameObject* go) {
     if (!g || g->slot_ >= objects_.size() || objects_[g->slot_].get() != g) continue;
     g->transform()->children_.clear();
     objects_[g->slot_].reset();
-    objectHoles_ = true;
+    NoteObjectHole(g->slot_);
   }
 }
 
 void World::CloseObjectHoles() {
   if (!objectHoles_) return;
-  std::size_t w = 0;
-  for (std::size_t r = 0; r < objects_.size(); ++r) {
+  // Everything before the first hole is already in place.
+  std::size_t w = std::min(firstHole_, objects_.size());
+  for (std::size_t r = w; r < objects_.size(); ++r) {
     if (!objects_[r]) continue;
     objects_[r]->slot_ = w;
     if (w != r) objects_[w] = std::move(objects_[r]);
@@ -311,6 +312,7 @@ void World::CloseObjectHoles() {
   }
   objects_.resize(w);
   objectHoles_ = false;
+  firstHole_ = SIZE_MAX;
 }
 
 void World::DestroyComponentNow(Component* c) {

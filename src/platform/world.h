@@ -87,14 +87,24 @@ class World {
   const TimeState& time() const { return time_; }
   CoroutineScheduler& coroutines() { return *coroutines_; }
 
+  // A slot per system type, as for contexts: components reach their system
+  // on every OnEnable (a gate's newcomers: thousands of times in a frame),
+  // and hashing the type's name each time was a visible share of that.
   template <class S>
   S& GetSystem() {
-    auto it = systems_.find(std::type_index(typeid(S)));
-    if (it != systems_.end()) return static_cast<S&>(*it->second);
-    auto owned = std::make_unique<S>();
-    S& ref = *owned;
-    AddSystem(std::type_index(typeid(S)), std::move(owned));
-    return ref;
+    static const std::size_t slot = NextContextSlot();
+    if (slot < systemSlots_.size() && systemSlots_[slot]) return *static_cast<S*>(systemSlots_[slot]);
+    S* found = nullptr;
+    if (auto it = systems_.find(std::type_index(typeid(S))); it != systems_.end()) {
+      found = static_cast<S*>(it->second.get());
+    } else {
+      auto owned = std::make_unique<S>();
+      found = owned.get();
+      AddSystem(std::type_index(typeid(S)), std::move(owned));
+    }
+    if (slot >= systemSlots_.size()) systemSlots_.resize(slot + 1);
+    systemSlots_[slot] = found;
+    return *found;
   }
   template <class S>
   S* FindSystem() const {
@@ -109,7 +119,8 @@ class World {
   bool building() const { return buildDepth_ > 0; }
 
   // Spares: trees built ahead of need under an inactive parent. While a
-  // staging scope is open, new components go to `out` instead of the
+  // staging scope is open, new objects and components are noted in `out`
+  // (in the order they are made) and the components stay out of the
   // frame's lists (no creation-order place, no Start queued); AdoptStaged
   // later brings such a tree in as though it were built at that moment:
   // its objects take the end of the object list with fresh serials, its
@@ -117,10 +128,15 @@ class World {
   // in that order, as after an Instantiate. So whatever reads creation
   // order (Update and Start order, finders, state hashes) cannot tell a
   // spare from a freshly built tree.
-  void BeginStaging(std::vector<Ref<Component>>& out);
+  struct StagedTree {
+    std::vector<Ref<GameObject>> objects;
+    std::vector<Ref<Component>> components;
+  };
+  void BeginStaging(StagedTree& out);
   void EndStaging();
   bool staging() const { return staged_ != nullptr; }
-  void AdoptStaged(GameObject* root, const std::vector<Ref<Component>>& comps, Transform* parent);
+  // `root` must be the first object of `tree`; objects destroyed since are skipped.
+  void AdoptStaged(const StagedTree& tree, Transform* parent);
 
   // Scene loading (applied at step 9). See scene.h for the registry.
   void RequestSceneLoad(std::string name);
@@ -209,6 +225,7 @@ class World {
   TimeState time_;
   std::unique_ptr<CoroutineScheduler> coroutines_;
   std::unordered_map<std::type_index, std::unique_ptr<System>> systems_;
+  std::vector<System*> systemSlots_;  // by GetSystem's per-type slot; null until first asked
   std::vector<System*> systemOrder_;
   int systemWalks_ = 0;  // hooks in progress (nested walks possible)
   bool systemsUnsorted_ = false;
@@ -219,6 +236,11 @@ class World {
   // objects_ until the outermost batch closes the list up in one pass.
   int destroyBatch_ = 0;
   bool objectHoles_ = false;
+  std::size_t firstHole_ = SIZE_MAX;  // lowest slot emptied since the list was last closed up
+  void NoteObjectHole(std::size_t slot) {
+    objectHoles_ = true;
+    if (slot < firstHole_) firstHole_ = slot;
+  }
   void CloseObjectHoles();
   void DestroyTree(GameObject* go);
   std::vector<Component*> behaviours_;  // creation order; null once destroyed
@@ -238,7 +260,7 @@ class World {
   std::vector<Ref<GameObject>> destroyObjects_;
   std::vector<Ref<Component>> destroyComponents_;
   int buildDepth_ = 0;
-  std::vector<Ref<Component>>* staged_ = nullptr;
+  StagedTree* staged_ = nullptr;
   bool behavioursDirty_ = false;
   std::string activeScene_;
   std::string pendingScene_;

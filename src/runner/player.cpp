@@ -166,11 +166,19 @@ void Player::SpawnSoldier(int amount) {
           // Recentre the frontmost soldier on the crowd centre so a gate's
           // newcomers never leave the crowd lopsided toward one side.
           Prune(baseSoldiers);
-          sols = baseSoldiers;
           Vec3 fwd = transform()->forward();
-          std::stable_sort(sols.begin(), sols.end(), [fwd](const Ref<SoldierBase>& a, const Ref<SoldierBase>& b) {
-            return Dot(a->transform()->position(), fwd) < Dot(b->transform()->position(), fwd);
-          });
+          // Each soldier's place along the road is read once, not at every
+          // comparison of the sort (a big crowd made this a tenth of a gate's frame).
+          struct Along {
+            float d;
+            Ref<SoldierBase> s;
+          };
+          std::vector<Along> along;
+          along.reserve(baseSoldiers.size());
+          for (const Ref<SoldierBase>& r : baseSoldiers) along.push_back({Dot(r->transform()->position(), fwd), r});
+          std::stable_sort(along.begin(), along.end(), [](const Along& a, const Along& b) { return a.d < b.d; });
+          sols.clear();
+          for (const Along& a : along) sols.push_back(a.s);
           if (!sols.empty()) {
             SoldierBase* front = sols.back().get();
             Vec3 p = front->transform()->position();

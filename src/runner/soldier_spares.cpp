@@ -9,7 +9,7 @@ namespace {
 // Keeps the staging scope balanced even if a builder logs and bails out.
 struct StagingScope {
   World& w;
-  StagingScope(World& world, std::vector<Ref<Component>>& out) : w(world) { w.BeginStaging(out); }
+  StagingScope(World& world, World::StagedTree& out) : w(world) { w.BeginStaging(out); }
   ~StagingScope() { w.EndStaging(); }
   StagingScope(const StagingScope&) = delete;
   StagingScope& operator=(const StagingScope&) = delete;
@@ -18,11 +18,11 @@ struct StagingScope {
 }  // namespace
 
 void SoldierSpares::Prepare(const TemplateRef& tmpl, Transform* owner, int target, int perFrame) {
-  if (tmpl.empty() || !owner || target <= 0) return;
+  if (gaveUp_ || tmpl.empty() || !owner || target <= 0) return;
   if (tmpl_ != tmpl) {
     // Spares of another template would not be what the gate asks for.
-    for (Spare& s : stock_)
-      if (s.root) Destroy(s.root.get());
+    for (World::StagedTree& s : stock_)
+      if (!s.objects.empty() && s.objects.front()) Destroy(s.objects.front().get());
     stock_.clear();
     tmpl_ = tmpl;
   }
@@ -35,14 +35,24 @@ void SoldierSpares::Prepare(const TemplateRef& tmpl, Transform* owner, int targe
     holder_ = h;
   }
   for (int n = 0; n < perFrame && int(stock_.size()) < target; ++n) {
-    Spare s;
+    World::StagedTree s;
     GameObject* go = nullptr;
     {
-      StagingScope scope(w, s.comps);
+      StagingScope scope(w, s);
       go = Templates::Instantiate(tmpl, holder_->transform());
     }
     if (!go) return;  // Instantiate logged why; the gates build their own
-    s.root = go;
+    // Only a tree made wholly under its root can be handed out whole: a
+    // builder that also made something elsewhere builds fresh every time.
+    bool whole = !s.objects.empty() && s.objects.front().get() == go;
+    for (const Ref<GameObject>& o : s.objects)
+      if (o && !o->transform()->IsChildOf(go->transform())) whole = false;
+    if (!whole) {
+      for (const Ref<GameObject>& o : s.objects)
+        if (o) Destroy(o.get());
+      gaveUp_ = true;
+      return;
+    }
     stock_.push_back(std::move(s));
   }
 }
@@ -52,12 +62,12 @@ GameObject* SoldierSpares::Take(const TemplateRef& tmpl, Transform* parent) {
   World& w = World::Current();
   if (w.staging()) return nullptr;
   while (!stock_.empty()) {
-    Spare s = std::move(stock_.back());
+    World::StagedTree s = std::move(stock_.back());
     stock_.pop_back();
-    GameObject* go = s.root.get();
+    GameObject* go = s.objects.front().get();
     // One that something else destroyed or moved is no longer a spare.
     if (!go || go->destroyRequested() || !holder_ || go->transform()->parent() != holder_->transform()) continue;
-    w.AdoptStaged(go, s.comps, parent);
+    w.AdoptStaged(s, parent);
     return go;
   }
   return nullptr;

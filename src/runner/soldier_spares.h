@@ -16,6 +16,7 @@
 
 #include "platform/object.h"
 #include "platform/scene.h"
+#include "platform/world.h"
 
 namespace cf {
 
@@ -30,13 +31,10 @@ class SoldierSpares {
   std::size_t count() const { return stock_.size(); }
 
  private:
-  struct Spare {
-    Ref<GameObject> root;
-    std::vector<Ref<Component>> comps;  // in the order they were made
-  };
-  std::vector<Spare> stock_;
+  std::vector<World::StagedTree> stock_;
   TemplateRef tmpl_;
   Ref<GameObject> holder_;
+  bool gaveUp_ = false;
 };
 
 }  // namespace cf
