@@ -50,7 +50,6 @@ World::~World() {
   }
   objects_.clear();
   systemOrder_.clear();
-  systemSlots_.clear();
   systems_.clear();
   if (g_current == this) g_current = previousCurrent_;
 }
@@ -295,8 +294,9 @@ void World::DestroyTree(GameObject* go) {
     GameObject* g = it->get();
     if (!g || g->slot_ >= objects_.size() || objects_[g->slot_].get() != g) continue;
     g->transform()->children_.clear();
-    objects_[g->slot_].reset();
-    NoteObjectHole(g->slot_);
+    const std::size_t slot = g->slot_;
+    objects_[slot].reset();
+    NoteObjectHole(slot);
   }
 }
 

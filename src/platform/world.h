@@ -87,24 +87,14 @@ class World {
   const TimeState& time() const { return time_; }
   CoroutineScheduler& coroutines() { return *coroutines_; }
 
-  // A slot per system type, as for contexts: components reach their system
-  // on every OnEnable (a gate's newcomers: thousands of times in a frame),
-  // and hashing the type's name each time was a visible share of that.
   template <class S>
   S& GetSystem() {
-    static const std::size_t slot = NextContextSlot();
-    if (slot < systemSlots_.size() && systemSlots_[slot]) return *static_cast<S*>(systemSlots_[slot]);
-    S* found = nullptr;
-    if (auto it = systems_.find(std::type_index(typeid(S))); it != systems_.end()) {
-      found = static_cast<S*>(it->second.get());
-    } else {
-      auto owned = std::make_unique<S>();
-      found = owned.get();
-      AddSystem(std::type_index(typeid(S)), std::move(owned));
-    }
-    if (slot >= systemSlots_.size()) systemSlots_.resize(slot + 1);
-    systemSlots_[slot] = found;
-    return *found;
+    auto it = systems_.find(std::type_index(typeid(S)));
+    if (it != systems_.end()) return static_cast<S&>(*it->second);
+    auto owned = std::make_unique<S>();
+    S& ref = *owned;
+    AddSystem(std::type_index(typeid(S)), std::move(owned));
+    return ref;
   }
   template <class S>
   S* FindSystem() const {
@@ -225,7 +215,6 @@ class World {
   TimeState time_;
   std::unique_ptr<CoroutineScheduler> coroutines_;
   std::unordered_map<std::type_index, std::unique_ptr<System>> systems_;
-  std::vector<System*> systemSlots_;  // by GetSystem's per-type slot; null until first asked
   std::vector<System*> systemOrder_;
   int systemWalks_ = 0;  // hooks in progress (nested walks possible)
   bool systemsUnsorted_ = false;
