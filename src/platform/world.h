@@ -125,7 +125,7 @@ class World {
   void BeginStaging(StagedTree& out);
   void EndStaging();
   bool staging() const { return staged_ != nullptr; }
-  // `root` must be the first object of `tree`; objects destroyed since are skipped.
+  // The tree's first object is its root; parts destroyed since staging are skipped.
   void AdoptStaged(const StagedTree& tree, Transform* parent);
 
   // Scene loading (applied at step 9). See scene.h for the registry.
@@ -224,6 +224,7 @@ class World {
   // Destruction batches in progress: freed objects leave null entries in
   // objects_ until the outermost batch closes the list up in one pass.
   int destroyBatch_ = 0;
+  StagedTree* staged_ = nullptr;  // the open staging scope's record, if one is open
   bool objectHoles_ = false;
   std::size_t firstHole_ = SIZE_MAX;  // lowest slot emptied since the list was last closed up
   void NoteObjectHole(std::size_t slot) {
@@ -249,7 +250,6 @@ class World {
   std::vector<Ref<GameObject>> destroyObjects_;
   std::vector<Ref<Component>> destroyComponents_;
   int buildDepth_ = 0;
-  StagedTree* staged_ = nullptr;
   bool behavioursDirty_ = false;
   std::string activeScene_;
   std::string pendingScene_;

@@ -7,7 +7,9 @@
 // can read the edges straight off the list. New soldiers are fitted on a
 // square lattice around the crowd centre by an outward spiral with a fixed
 // attempt budget, so a crowded road adds fewer soldiers instead of searching
-// forever. When the path ends the crowd is locked and handed to the arena.
+// forever. A gate's newcomers come from spares built a few per quiet frame
+// (see soldier_spares.h), so a big gate does not build its soldiers inside
+// one contact. When the path ends the crowd is locked and handed to the arena.
 #pragma once
 
 #include <functional>
