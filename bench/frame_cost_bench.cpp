@@ -1,9 +1,9 @@
 // The worst frames of a normal level, each scene a fixed stretch of frames
 // with its events in it: a 300-soldier crowd running through +12 gates,
 // traps across its path and barrels (spawn and death frames); a +100 gate
-// on a crowd of 500; plain crowds of 1,000 to 3,000; the 15 vs 40 battle
-// and a 220 vs 220 battle (and the same at 60 to 440 units, the cost
-// curve), counted only while the battle is live; and the
+// on a crowd of 500 and a +12 gate on one of 300; plain crowds of 1,000 to
+// 3,000; the 15 vs 40 battle and a 220 vs 220 battle (and the same at 60 to
+// 440 units, the cost curve), counted only while the battle is live; and the
 // frames of a level load (the main scene rebuilt for the next level).
 //
 // Reported per scene, in microseconds: the mean, the 99th percentile and
@@ -100,10 +100,17 @@ BENCHMARK(BM_CrowdRun300)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_GateBurst500(benchmark::State& state) {
   // A +100 gate met by a crowd of 500: its SpawnSoldier(100) in frame 30,
-  // the newcomers' first frames after it.
-  RunScene(state, 500, {}, 120, 30, 100);
+  // the newcomers' first frames after it. The gate stands far down the road
+  // (the crowd never reaches it here), so the crowd knows what it may meet.
+  RunScene(state, 500, {1000, 100, 0, 0, 600}, 120, 30, 100);
 }
 BENCHMARK(BM_GateBurst500)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_Gate12On300(benchmark::State& state) {
+  // A gate of the size the shipped levels have (up to +13) met by a big crowd: SpawnSoldier(12) in frame 30.
+  RunScene(state, 300, {1000, 12, 0, 0, 600}, 120, 30, 12);
+}
+BENCHMARK(BM_Gate12On300)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_Crowd(benchmark::State& state) { RunScene(state, int(state.range(0)), {}, 240); }
 BENCHMARK(BM_Crowd)->Arg(1000)->Arg(2000)->Arg(3000)->Unit(benchmark::kMillisecond)->Iterations(1);

@@ -83,7 +83,7 @@ for i in $(seq 1 "$runs"); do
 done
 if [ "$instr" = 1 ]; then
   echo "counting instructions (callgrind) ..." >&2
-  "$root/tools/frame_instructions.sh" "$rel/frame_cost_bench" BM_CrowdRun300 BM_GateBurst500 BM_Battle15v40 BM_Battle220v220 \
+  "$root/tools/frame_instructions.sh" "$rel/frame_cost_bench" BM_CrowdRun300 BM_GateBurst500 BM_Gate12On300 BM_Battle15v40 BM_Battle220v220 \
     >"$out/instructions.txt" 2>/dev/null
   "$root/tools/frame_instructions.sh" "$rel/challenge_bench" BM_ChallengeFrame80 >>"$out/instructions.txt" 2>/dev/null
 fi
@@ -155,6 +155,7 @@ def row(what, limit, vals, unit, higher_is_better=False, scale=1.0, fmt="{:.3g}"
 row("worst frame, 300-soldier run (gates, traps, barrels)", "<= 0.5 ms", bench("frame", "BM_CrowdRun300", "worst_us"), "ms", scale=1e-3)
 row("worst frame, 15 vs 40 battle (live)", "<= 0.5 ms", bench("frame", "BM_Battle15v40", "worst_us"), "ms", scale=1e-3)
 row("worst frame, +100 gate on a crowd of 500", "<= 0.5 ms", bench("frame", "BM_GateBurst500", "worst_us"), "ms", scale=1e-3)
+row("worst frame, +12 gate on a crowd of 300", "<= 0.5 ms", bench("frame", "BM_Gate12On300", "worst_us"), "ms", scale=1e-3)
 instr = {}
 p = os.path.join(out, "instructions.txt")
 if os.path.exists(p):
@@ -162,7 +163,7 @@ if os.path.exists(p):
         m = re.match(r"(\S+)\s+mean\s+([\d.]+) M\s+worst\s+([\d.]+) M", line)
         if m:
             instr[m.group(1)] = (float(m.group(2)), float(m.group(3)))
-for bm, what in (("BM_CrowdRun300", "300-soldier run"), ("BM_Battle15v40", "15 vs 40 battle"), ("BM_GateBurst500", "+100 gate on 500")):
+for bm, what in (("BM_CrowdRun300", "300-soldier run"), ("BM_Battle15v40", "15 vs 40 battle"), ("BM_GateBurst500", "+100 gate on 500"), ("BM_Gate12On300", "+12 gate on 300")):
     if bm in instr:
         rows.append(("instructions, worst frame, " + what, "<= 1.0 M", "%.3f M (mean %.3f M)" % (instr[bm][1], instr[bm][0]),
                      "within" if instr[bm][1] <= 1.0 else "over"))

@@ -25,6 +25,7 @@ World::World() : serial_(NextSerial()), coroutines_(std::make_unique<CoroutineSc
 
 World::~World() {
   tearingDown_ = true;
+  CloseObjectHoles();  // a spare adopted outside a frame leaves holes until the frame's end
   coroutines_->StopEverything();
   // Teardown tells every component, then frees everything at once: walking
   // subtrees one by one would be quadratic in the number of objects.
@@ -107,6 +108,7 @@ GameObject* World::NewObject(std::string name, Transform* parent) {
   raw->serial_ = ++objectSerial_;
   raw->slot_ = objects_.size();
   objects_.push_back(std::move(go));
+  if (staged_) staged_->objects.emplace_back(raw);
   auto t = std::make_unique<Transform>();
   raw->transform_ = t.get();
   t->gameObject_ = raw;
@@ -122,6 +124,10 @@ GameObject* World::NewObject(std::string name, Transform* parent) {
 }
 
 void World::Register(Component* c) {
+  if (staged_) {
+    staged_->components.emplace_back(c);
+    return;
+  }
   c->behaviourIndex_ = behaviours_.size();
   behaviours_.push_back(c);
   const auto index = uint32_t(c->behaviourIndex_);
@@ -152,6 +158,10 @@ void World::AwakeAndEnable(Component* c) {
   }
 }
 
+void World::BeginStaging(StagedTree& out) { staged_ = &out; }
+
+void World::EndStaging() { staged_ = nullptr; }
+
 void World::BeginBuild() { ++buildDepth_; }
 
 void World::EndBuild() {
@@ -177,6 +187,28 @@ void GatherTree(GameObject* go, std::vector<Ref<GameObject>>& out) {
   for (Transform* t : go->transform()->children()) GatherTree(t->gameObject(), out);
 }
 }  // namespace
+
+void World::AdoptStaged(const StagedTree& tree, Transform* parent) {
+  GameObject* root = tree.objects.empty() ? nullptr : tree.objects.front().get();
+  if (!root) return;
+  BuildScope scope(*this);
+  // Each object moves to the end of the list, in the order it was made,
+  // and leaves a hole, closed up with the frame's destructions.
+  for (const Ref<GameObject>& r : tree.objects) {
+    GameObject* g = r.get();
+    if (!g) continue;
+    g->serial_ = ++objectSerial_;
+    if (g->slot_ < objects_.size() && objects_[g->slot_].get() == g) {
+      std::unique_ptr<GameObject> own = std::move(objects_[g->slot_]);
+      NoteObjectHole(g->slot_);
+      g->slot_ = objects_.size();
+      objects_.push_back(std::move(own));
+    }
+  }
+  root->transform()->SetParent(parent, false);
+  for (const Ref<Component>& r : tree.components)
+    if (Component* c = r.get(); c && !c->destroyRequested_) Register(c);
+}
 
 void World::ActivateTree(GameObject* root) {
   if (buildDepth_ > 0) return;  // the build flush wakes everything active
@@ -262,15 +294,17 @@ void World::DestroyTree(GameObject* go) {
     GameObject* g = it->get();
     if (!g || g->slot_ >= objects_.size() || objects_[g->slot_].get() != g) continue;
     g->transform()->children_.clear();
-    objects_[g->slot_].reset();
-    objectHoles_ = true;
+    const std::size_t slot = g->slot_;
+    objects_[slot].reset();
+    NoteObjectHole(slot);
   }
 }
 
 void World::CloseObjectHoles() {
   if (!objectHoles_) return;
-  std::size_t w = 0;
-  for (std::size_t r = 0; r < objects_.size(); ++r) {
+  // Everything before the first hole is already in place.
+  std::size_t w = std::min(firstHole_, objects_.size());
+  for (std::size_t r = w; r < objects_.size(); ++r) {
     if (!objects_[r]) continue;
     objects_[r]->slot_ = w;
     if (w != r) objects_[w] = std::move(objects_[r]);
@@ -278,6 +312,7 @@ void World::CloseObjectHoles() {
   }
   objects_.resize(w);
   objectHoles_ = false;
+  firstHole_ = SIZE_MAX;
 }
 
 void World::DestroyComponentNow(Component* c) {

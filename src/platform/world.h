@@ -108,6 +108,26 @@ class World {
   void EndBuild();
   bool building() const { return buildDepth_ > 0; }
 
+  // Spares: trees built ahead of need under an inactive parent. While a
+  // staging scope is open, new objects and components are noted in `out`
+  // (in the order they are made) and the components stay out of the
+  // frame's lists (no creation-order place, no Start queued); AdoptStaged
+  // later brings such a tree in as though it were built at that moment:
+  // its objects take the end of the object list with fresh serials, its
+  // components join the frame's lists in the order they were made and wake
+  // in that order, as after an Instantiate. So whatever reads creation
+  // order (Update and Start order, finders, state hashes) cannot tell a
+  // spare from a freshly built tree.
+  struct StagedTree {
+    std::vector<Ref<GameObject>> objects;
+    std::vector<Ref<Component>> components;
+  };
+  void BeginStaging(StagedTree& out);
+  void EndStaging();
+  bool staging() const { return staged_ != nullptr; }
+  // The tree's first object is its root; parts destroyed since staging are skipped.
+  void AdoptStaged(const StagedTree& tree, Transform* parent);
+
   // Scene loading (applied at step 9). See scene.h for the registry.
   void RequestSceneLoad(std::string name);
   const std::string& activeSceneName() const { return activeScene_; }
@@ -204,7 +224,13 @@ class World {
   // Destruction batches in progress: freed objects leave null entries in
   // objects_ until the outermost batch closes the list up in one pass.
   int destroyBatch_ = 0;
+  StagedTree* staged_ = nullptr;  // the open staging scope's record, if one is open
   bool objectHoles_ = false;
+  std::size_t firstHole_ = SIZE_MAX;  // lowest slot emptied since the list was last closed up
+  void NoteObjectHole(std::size_t slot) {
+    objectHoles_ = true;
+    if (slot < firstHole_) firstHole_ = slot;
+  }
   void CloseObjectHoles();
   void DestroyTree(GameObject* go);
   std::vector<Component*> behaviours_;  // creation order; null once destroyed

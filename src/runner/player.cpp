@@ -84,8 +84,20 @@ void Player::StartRun() {
   tweener = DOPath(transform(), pathPoints, duration, opt).SetEase(Ease::Linear).OnComplete([this] { EndRun(); });
 }
 
+void Player::Update() {
+  if (spawnedThisFrame_) {
+    spawnedThisFrame_ = false;
+    return;
+  }
+  if (runEnded_ || spareTarget <= 0 || int(spares_.count()) >= spareTarget) return;
+  auto it = Soldiers().melee.lvTemplates.find(1);
+  if (it == Soldiers().melee.lvTemplates.end()) return;  // the spawn path logs this when a gate needs one
+  spares_.Prepare(it->second, transform(), std::min(spareTarget, kMaxSpares), kSparesPerFrame);
+}
+
 void Player::EndRun() {
   running_ = false;
+  runEnded_ = true;
   SoundManager::PlayEffect(SoundEffect::Ready);
   GameContext& game = Game();
   if (game.levelState == LevelState::HomeScreen) return;  // no level under way
@@ -154,11 +166,19 @@ void Player::SpawnSoldier(int amount) {
           // Recentre the frontmost soldier on the crowd centre so a gate's
           // newcomers never leave the crowd lopsided toward one side.
           Prune(baseSoldiers);
-          sols = baseSoldiers;
           Vec3 fwd = transform()->forward();
-          std::stable_sort(sols.begin(), sols.end(), [fwd](const Ref<SoldierBase>& a, const Ref<SoldierBase>& b) {
-            return Dot(a->transform()->position(), fwd) < Dot(b->transform()->position(), fwd);
-          });
+          // Each soldier's place along the road is read once, not at every
+          // comparison of the sort (a big crowd made this a tenth of a gate's frame).
+          struct Along {
+            float d;
+            Ref<SoldierBase> s;
+          };
+          std::vector<Along> along;
+          along.reserve(baseSoldiers.size());
+          for (const Ref<SoldierBase>& r : baseSoldiers) along.push_back({Dot(r->transform()->position(), fwd), r});
+          std::stable_sort(along.begin(), along.end(), [](const Along& a, const Along& b) { return a.d < b.d; });
+          sols.clear();
+          for (const Along& a : along) sols.push_back(a.s);
           if (!sols.empty()) {
             SoldierBase* front = sols.back().get();
             Vec3 p = front->transform()->position();
@@ -202,7 +222,9 @@ void Player::SpawnMeleeLv1_RunMode(Vec3 posSpawn, const std::function<void()>& O
     Log::Error("Player.SpawnMeleeLv1_RunMode: no level-1 melee template; no soldier spawned");
     return;
   }
-  GameObject* go = Templates::Instantiate(it->second, parent);
+  spawnedThisFrame_ = true;
+  GameObject* go = spares_.Take(it->second, parent);
+  if (!go) go = Templates::Instantiate(it->second, parent);
   if (!go) return;
   go->transform()->SetLocalPosition(posSpawn);
   auto* s = go->GetComponent<Soldier>();

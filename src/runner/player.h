@@ -7,7 +7,9 @@
 // can read the edges straight off the list. New soldiers are fitted on a
 // square lattice around the crowd centre by an outward spiral with a fixed
 // attempt budget, so a crowded road adds fewer soldiers instead of searching
-// forever. When the path ends the crowd is locked and handed to the arena.
+// forever. A gate's newcomers come from spares built a few per quiet frame
+// (see soldier_spares.h), so a big gate does not build its soldiers inside
+// one contact. When the path ends the crowd is locked and handed to the arena.
 #pragma once
 
 #include <functional>
@@ -17,6 +19,7 @@
 #include "core/singleton.h"
 #include "platform/math.h"
 #include "platform/tween.h"
+#include "runner/soldier_spares.h"
 
 namespace cf {
 
@@ -38,6 +41,14 @@ class Player : public Singleton<Player> {
   Ref<SoldierBase> tempSol;
   int lastSpawnAttempts = 0;  // places the last SpawnSoldier tried (tuning the gates' spacing)
   std::vector<Ref<SoldierBase>> sols;
+  // Newcomers kept built ahead: the most one gate of the road can add (set
+  // by the road builder), made a few per quiet frame until the run ends.
+  int spareTarget = 0;
+  static constexpr int kMaxSpares = 128;  // a mistyped gate value must not build thousands
+  static constexpr int kSparesPerFrame = 4;
+  std::size_t spareCount() const { return spares_.count(); }
+
+  void Update() override;
 
   void StartRun();
   void SpawnSoldier(int amount);
@@ -73,8 +84,11 @@ class Player : public Singleton<Player> {
   void EndRun();
   bool running_ = false;
   bool wipedOut_ = false;
-  bool spawnRun_ = false;     // inside SpawnSoldier's placing
-  bool sortedInRun_ = false;  // ... and baseSoldiers is pruned and sorted by x since its first newcomer
+  SoldierSpares spares_;
+  bool runEnded_ = false;
+  bool spawnedThisFrame_ = false;  // a gate's frame is busy enough without building spares
+  bool spawnRun_ = false;          // inside SpawnSoldier's placing
+  bool sortedInRun_ = false;       // ... and baseSoldiers is pruned and sorted by x since its first newcomer
 };
 
 }  // namespace cf

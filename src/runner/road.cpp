@@ -385,6 +385,8 @@ void BuildRunnerPieces(const LevelDefinition& def, Level& level, bool withRun) {
   pgo->transform()->SetPosition(root->TransformPoint(def.roads[0].pathPoints[0]));
   pgo->transform()->SetEulerAngles({0, 180, 0});
   auto* player = pgo->AddComponent<Player>();
+  for (const GateRowDefinition& row : def.gates)
+    for (int v : row.values) player->spareTarget = std::max(player->spareTarget, std::min(v, Player::kMaxSpares));
   GameObject* army = GameObject::Create("ContainerArmy", pgo->transform());
   player->containerArmy = army->transform();
   GameObject* canvas = GameObject::Create("CountLabel", root);

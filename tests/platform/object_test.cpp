@@ -234,6 +234,112 @@ TEST_F(LifecycleTest, TemplatesBuildFreshTrees) {
   EXPECT_TRUE(Log::Contains(LogLevel::Error, "Missing"));
 }
 
+// A spare built ahead (staged under an inactive holder) and adopted later
+// must look to the frame exactly like the same template built at that moment.
+TEST_F(LifecycleTest, AStagedTreeJoinsAsThoughBuiltWhenAdopted) {
+  // Creation order differs from tree order: the root's second probe comes after its child's.
+  Templates::Register("StagedUnit", [](Transform* parent) {
+    GameObject* go = GameObject::Create("unit", parent);
+    go->AddComponent<Probe>()->tagName = "u";
+    GameObject::Create("hat", go->transform())->AddComponent<Probe>()->tagName = "h";
+    go->AddComponent<Probe>()->tagName = "u2";
+    return go;
+  });
+  struct Seen {
+    std::vector<std::string> trace, objects;
+    bool serialsInOrder = false;
+  };
+  auto play = [&](bool staged) {
+    World w;
+    trace.clear();
+    GameObject::Create("early")->AddComponent<Probe>()->tagName = "e";
+    World::StagedTree tree;
+    if (staged) {
+      // Built before the objects below, taken after them.
+      GameObject* holder = GameObject::Create("holder");
+      holder->SetActive(false);
+      w.BeginStaging(tree);
+      Templates::Instantiate("StagedUnit", holder->transform());
+      w.EndStaging();
+    }
+    GameObject* crowd = GameObject::Create("crowd");
+    GameObject* mid = GameObject::Create("mid");
+    mid->AddComponent<Probe>()->tagName = "m";
+    w.Step(0.02);
+    // Waiting in stock, nothing of it runs.
+    for (const std::string& t : trace) EXPECT_TRUE(t[0] != 'u' && t[0] != 'h') << t;
+    trace.clear();
+    if (staged)
+      w.AdoptStaged(tree, crowd->transform());
+    else
+      Templates::Instantiate("StagedUnit", crowd->transform());
+    GameObject* late = GameObject::Create("late");
+    late->AddComponent<Probe>()->tagName = "l";
+    w.Step(0.02);
+    w.Step(0.02);
+    Seen out;
+    out.trace = trace;
+    GameObject* unit = crowd->transform()->GetChild(0)->gameObject();
+    out.serialsInOrder = mid->serial() < unit->serial() && unit->serial() < late->serial();
+    for (const auto& o : w.objects())
+      if (o && o->name != "holder") out.objects.push_back(o->name);
+    return out;
+  };
+  Seen fresh = play(false);
+  Seen staged = play(true);
+  EXPECT_EQ(staged.trace, fresh.trace);
+  EXPECT_EQ(staged.objects, fresh.objects);
+  EXPECT_TRUE(fresh.serialsInOrder);
+  EXPECT_TRUE(staged.serialsInOrder);
+  // Awake in creation order, as a build flush does.
+  ASSERT_GE(fresh.trace.size(), 6u);
+  EXPECT_EQ(std::vector<std::string>(fresh.trace.begin(), fresh.trace.begin() + 6),
+            (std::vector<std::string>{"u.Awake", "u.OnEnable", "h.Awake", "h.OnEnable", "u2.Awake", "u2.OnEnable"}));
+  Templates::Unregister("StagedUnit");
+}
+
+TEST_F(LifecycleTest, StagedTreesSurviveDestructionAroundThem) {
+  Templates::Register("StagedUnit", [](Transform* parent) {
+    GameObject* go = GameObject::Create("unit", parent);
+    go->AddComponent<Probe>()->tagName = "u";
+    GameObject::Create("hat", go->transform())->AddComponent<Probe>()->tagName = "h";
+    return go;
+  });
+  GameObject* holder = GameObject::Create("holder");
+  holder->SetActive(false);
+  World::StagedTree a, b, c;
+  for (World::StagedTree* t : {&a, &b}) {
+    world->BeginStaging(*t);
+    Templates::Instantiate("StagedUnit", holder->transform());
+    world->EndStaging();
+  }
+  const std::size_t before = world->componentCount();
+  // A part of a spare destroyed while it waits is simply not there when it is taken.
+  Destroy(a.objects[1].get());
+  Step();
+  world->AdoptStaged(a, nullptr);
+  EXPECT_EQ(world->componentCount(), before + 1);
+  EXPECT_EQ(a.objects[0]->transform()->childCount(), 0u);
+  Step();
+  EXPECT_NE(std::find(trace.begin(), trace.end(), "u.Start"), trace.end());
+  EXPECT_EQ(std::find(trace.begin(), trace.end(), "h.Awake"), trace.end());
+  // The stock going with its holder: nothing that never woke is told it is destroyed.
+  trace.clear();
+  Destroy(holder);
+  Step();
+  EXPECT_FALSE(b.objects[0]);
+  for (const std::string& t : trace) EXPECT_EQ(t.find(".OnD"), std::string::npos) << t;
+  // Adopted outside a frame, the world is torn down before the list is closed up.
+  GameObject* free = GameObject::Create("free");
+  free->SetActive(false);
+  world->BeginStaging(c);
+  Templates::Instantiate("StagedUnit", free->transform());
+  world->EndStaging();
+  world->AdoptStaged(c, nullptr);
+  EXPECT_TRUE(c.objects[0]->activeInHierarchy());
+  Templates::Unregister("StagedUnit");
+}
+
 // Only LateUpdate: the frame must keep calling it though the other hooks are skipped.
 class LateOnly : public Component {
  public:

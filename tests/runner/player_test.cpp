@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "combat/board_pick.h"
 #include "level_fixture.h"
+#include "platform/animation.h"
 #include "platform/physics.h"
 #include "runner/camera_follow.h"
 
@@ -16,6 +18,18 @@ class PlayerTest : public LevelTest {
  protected:
   void SetUp() override {
     LevelTest::SetUp();
+    MakePlayer();
+  }
+  // A fresh world with the same pieces, for comparing two plays of one scene.
+  void Rebuild() {
+    world.reset();
+    world = std::make_unique<World>();
+    InstallPlainRecord();
+    Random::InitState(7);
+    RegisterLevelContent();
+    MakePlayer();
+  }
+  void MakePlayer() {
     auto* lmgo = GameObject::Create("LevelManager");
     manager = lmgo->AddComponent<LevelManager>();
     manager->initOnStart = false;
@@ -186,6 +200,102 @@ TEST_F(PlayerTest, AnEmptyCrowdKeepsTheLastCentre) {
   follow->CalculateCenterOfCrowd();
   EXPECT_FLOAT_EQ(follow->centerpoint.x, 2);
   EXPECT_EQ(follow->count, 2);
+}
+
+TEST_F(PlayerTest, SparesFillInQuietFramesUpToTheRoadsBiggestGate) {
+  player->spareTarget = Player::kSparesPerFrame * 2 + 1;
+  const std::size_t target = std::size_t(player->spareTarget);
+  Step();
+  EXPECT_EQ(player->spareCount(), std::size_t(Player::kSparesPerFrame));
+  Step(3);
+  EXPECT_EQ(player->spareCount(), target);
+  // Nothing of a spare wakes while it waits: it is inactive and has no place in the frame.
+  for (const auto& o : world->objects())
+    if (o && o->GetComponent<Soldier>() && !o->activeInHierarchy())
+      for (const auto& c : o->components())
+        if (c.get() != o->transform()) EXPECT_FALSE(c->awoken()) << o->name;
+
+  Add({0, 0.42f, 0});
+  follow->CalculateCenterOfCrowd();
+  player->SpawnSoldier(3);
+  EXPECT_EQ(player->baseSoldiers.size(), 4u);
+  EXPECT_EQ(player->spareCount(), target - 3);
+  Step();  // the gate's frame builds none
+  EXPECT_EQ(player->spareCount(), target - 3);
+  Step();
+  EXPECT_EQ(player->spareCount(), target);
+}
+
+// What a player or the simulation can see of a crowd soldier.
+std::string Signature(SoldierBase& s, Transform* container) {
+  std::string out;
+  auto add = [&](const std::string& k, const std::string& v) { out += k + "=" + v + " "; };
+  Vec3 p = s.transform()->localPosition();
+  add("pos", std::to_string(p.x) + "," + std::to_string(p.y) + "," + std::to_string(p.z));
+  add("state", std::to_string(int(s.stateE)));
+  add("tag", s.gameObject()->tag);
+  add("active", std::to_string(s.gameObject()->activeInHierarchy()));
+  add("inCrowd", std::to_string(s.transform()->parent() == container));
+  add("capture", std::to_string(static_cast<Soldier&>(s).isCapture) + std::to_string(s.isSpawn));
+  add("health", std::to_string(s.health));
+  if (auto* c = s.GetComponent<Collider>()) add("body", std::to_string(c->enabled()) + std::to_string(c->isTrigger));
+  if (Transform* t = s.transform()->Find("PickCollider"))
+    add("pick", std::to_string(t->gameObject()->GetComponent<Collider>()->enabled()));
+  if (auto* a = s.GetComponentInChildren<Animator>()) add("anim", std::string(a->stateName()));
+  if (s.obj_weapon) add("weapon", std::to_string(s.obj_weapon->activeSelf()));
+  int started = 0, comps = 0;
+  std::vector<Component*> all;
+  s.gameObject()->GetComponentsInChildren<Component>(all, true);
+  for (Component* c : all) {
+    ++comps;
+    started += c->started();
+  }
+  add("components", std::to_string(comps) + "/" + std::to_string(started));
+  return out;
+}
+
+TEST_F(PlayerTest, AGateFedBySparesLeavesTheSameCrowdAsOneBuiltFresh) {
+  // The same gates met twice: once building every newcomer, once from a
+  // stock too small for the first gate (the rest are built fresh). The
+  // crowds, their order, the object list and the random draws must match.
+  struct Play {
+    std::vector<std::string> crowd, objects;
+    int nextDraw = 0;
+  };
+  auto play = [&](int spares) {
+    Rebuild();
+    player->spareTarget = spares;
+    Step(4);
+    for (Vec3 p : {Vec3{0, 0.42f, 0}, Vec3{0.42f, 0.42f, 0}}) Add(p);
+    follow->CalculateCenterOfCrowd();
+    player->SpawnSoldier(7);
+    Step(2);
+    player->spareTarget = 0;  // the rest of the play builds no more, so the object lists can be compared
+    follow->CalculateCenterOfCrowd();
+    player->SpawnSoldier(5);
+    Step(3);
+    Play out;
+    for (const auto& s : player->baseSoldiers) out.crowd.push_back(Signature(*s, player->containerArmy.get()));
+    GameObject* stock = GameObject::Find("Player");
+    Transform* holder = stock ? stock->transform()->Find("SoldierSpares") : nullptr;
+    EXPECT_EQ(holder != nullptr, spares > 0);
+    for (const auto& o : world->objects())
+      if (o && !(holder && o->transform()->IsChildOf(holder))) {
+        // Soldiers share their names: where each stands tells them apart.
+        Vec3 p = o->transform()->position();
+        out.objects.push_back(o->name + (o->GetComponent<SoldierBase>()
+                                             ? " " + std::to_string(p.x) + "," + std::to_string(p.z)
+                                             : std::string()));
+      }
+    out.nextDraw = Random::Range(0, 1 << 30);
+    return out;
+  };
+  Play fresh = play(0);
+  Play spared = play(5);
+  EXPECT_EQ(fresh.crowd.size(), 2u + 7u + 5u);
+  EXPECT_EQ(spared.crowd, fresh.crowd);
+  EXPECT_EQ(spared.objects, fresh.objects);
+  EXPECT_EQ(spared.nextDraw, fresh.nextDraw);
 }
 
 }  // namespace

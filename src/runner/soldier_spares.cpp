@@ -1,0 +1,76 @@
+#include "runner/soldier_spares.h"
+
+#include "platform/world.h"
+
+namespace cf {
+
+namespace {
+
+// Keeps the staging scope balanced even if a builder logs and bails out.
+struct StagingScope {
+  World& w;
+  StagingScope(World& world, World::StagedTree& out) : w(world) { w.BeginStaging(out); }
+  ~StagingScope() { w.EndStaging(); }
+  StagingScope(const StagingScope&) = delete;
+  StagingScope& operator=(const StagingScope&) = delete;
+};
+
+}  // namespace
+
+void SoldierSpares::Prepare(const TemplateRef& tmpl, Transform* owner, int target, int perFrame) {
+  if (gaveUp_ || tmpl.empty() || !owner || target <= 0) return;
+  if (tmpl_ != tmpl) {
+    // Spares of another template would not be what the gate asks for.
+    for (World::StagedTree& s : stock_)
+      if (!s.objects.empty() && s.objects.front()) Destroy(s.objects.front().get());
+    stock_.clear();
+    tmpl_ = tmpl;
+  }
+  if (int(stock_.size()) >= target) return;
+  World& w = World::Current();
+  if (w.staging()) return;  // never nested: the outer scope would swallow these components
+  if (!holder_) {
+    GameObject* h = GameObject::Create("SoldierSpares", owner);
+    h->SetActive(false);  // nothing below it wakes until it is taken out
+    holder_ = h;
+  }
+  for (int n = 0; n < perFrame && int(stock_.size()) < target; ++n) {
+    World::StagedTree s;
+    GameObject* go = nullptr;
+    {
+      StagingScope scope(w, s);
+      go = Templates::Instantiate(tmpl, holder_->transform());
+    }
+    if (!go) return;  // Instantiate logged why; the gates build their own
+    // Only a tree made wholly under its root can be handed out whole: a
+    // builder that also made something elsewhere builds fresh every time.
+    bool whole = !s.objects.empty() && s.objects.front().get() == go;
+    for (const Ref<GameObject>& o : s.objects)
+      if (o && !o->transform()->IsChildOf(go->transform())) whole = false;
+    if (!whole) {
+      for (const Ref<GameObject>& o : s.objects)
+        if (o) Destroy(o.get());
+      gaveUp_ = true;
+      return;
+    }
+    stock_.push_back(std::move(s));
+  }
+}
+
+GameObject* SoldierSpares::Take(const TemplateRef& tmpl, Transform* parent) {
+  if (tmpl != tmpl_) return nullptr;
+  World& w = World::Current();
+  if (w.staging()) return nullptr;
+  while (!stock_.empty()) {
+    World::StagedTree s = std::move(stock_.back());
+    stock_.pop_back();
+    GameObject* go = s.objects.front().get();
+    // One that something else destroyed or moved is no longer a spare.
+    if (!go || go->destroyRequested() || !holder_ || go->transform()->parent() != holder_->transform()) continue;
+    w.AdoptStaged(s, parent);
+    return go;
+  }
+  return nullptr;
+}
+
+}  // namespace cf
