@@ -115,6 +115,34 @@ BENCHMARK(BM_Gate12On300)->Unit(benchmark::kMillisecond)->Iterations(1);
 void BM_Crowd(benchmark::State& state) { RunScene(state, int(state.range(0)), {}, 240); }
 BENCHMARK(BM_Crowd)->Arg(1000)->Arg(2000)->Arg(3000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
+// The plain crowd played three times over. Every play runs the same frames
+// (same instructions, frame by frame), so a frame's least time over the
+// plays is its own cost and the rest is the machine: a neighbour's cache
+// traffic, or the host taking the core while the thread clock runs. A real
+// hitch is in every play and survives the least; noise does not.
+void BM_CrowdLeast(benchmark::State& state) {
+  Quiet();
+  constexpr int kFrames = 240;
+  std::vector<double> least(kFrames, 1e300);
+  for (auto _ : state) {
+    World w;
+    Player* p = bench::SetupCrowdRun(w, int(state.range(0)));
+    benchmark::DoNotOptimize(p);
+    for (int i = 0; i < kFrames; ++i) {
+      const double t0 = ThreadCpuMs();
+      bench::MeasuredFrame(w);
+      least[std::size_t(i)] = std::min(least[std::size_t(i)], (ThreadCpuMs() - t0) * 1000.0);
+    }
+  }
+  double total = 0;
+  for (double v : least) total += v;
+  const auto worst = std::max_element(least.begin(), least.end());
+  state.counters["mean_least_us"] = total / kFrames;
+  state.counters["worst_least_us"] = *worst;
+  state.counters["worst_least_at"] = double(worst - least.begin());
+}
+BENCHMARK(BM_CrowdLeast)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(3);
+
 template <class Setup>
 void RunBattle(benchmark::State& state, Setup setup, int maxFrames) {
   Quiet();

@@ -170,6 +170,7 @@ for bm, what in (("BM_CrowdRun300", "300-soldier run"), ("BM_Battle15v40", "15 v
     else:
         rows.append(("instructions, worst frame, " + what, "<= 1.0 M", "not measured", "—"))
 row("1,000-soldier crowd frame (worst)", "<= 1 ms", bench("frame", "BM_Crowd/1000", "worst_us"), "ms", scale=1e-3)
+row("1,000-soldier crowd frame (worst of each frame's least of 3 plays)", "<= 1 ms", bench("frame", "BM_CrowdLeast/1000", "worst_least_us"), "ms", scale=1e-3)
 for n in (1000, 2000, 3000):
     row("crowd of %d, mean frame per 1,000 soldiers" % n, "<= 1 ms", [v * 1000.0 / n for v in bench("frame", "BM_Crowd/%d" % n, "mean_us")], "ms", scale=1e-3)
 row("440-unit battle frame (worst, live)", "<= 1 ms", bench("frame", "BM_Battle220v220", "worst_us"), "ms", scale=1e-3)

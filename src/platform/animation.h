@@ -199,16 +199,19 @@ class Animator : public Component {
   int TriggerIndex(std::string_view name, const char* op) const;
   int FloatIndex(std::string_view name, const char* op) const;
 
+  // What every frame's Advance and state read touch comes first, in one or
+  // two cache lines: a crowd advances thousands of animators scattered
+  // through memory, and each line is a miss.
   std::shared_ptr<const AnimatorController> controller_;
-  std::vector<bool> triggers_;
-  bool anyTrigger_ = false;  // false: no trigger is set (true may be stale after a reset)
-  std::vector<float> floats_;
-  int state_ = -1;
   double time_ = 0;          // normalised, unwrapped
-  bool fresh_ = false;       // entered and not yet advanced: an event at 0 fires
   uint64_t generation_ = 0;  // bumps on every state entry
+  int state_ = -1;
   float speed_ = 1;
+  bool anyTrigger_ = false;  // false: no trigger is set (true may be stale after a reset)
+  bool fresh_ = false;       // entered and not yet advanced: an event at 0 fires
   bool registered_ = false;
+  std::vector<bool> triggers_;
+  std::vector<float> floats_;
   mutable std::vector<std::string> reported_;  // unknown names already logged
 };
 

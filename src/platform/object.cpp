@@ -106,7 +106,6 @@ uint32_t Layers::GetMask(std::initializer_list<std::string_view> names) {
 
 Component::~Component() = default;
 
-Transform* Component::transform() const { return gameObject_ ? gameObject_->transform() : nullptr; }
 World& Component::world() const { return gameObject_->world(); }
 
 bool Component::isActiveAndEnabled() const { return enabled_ && gameObject_ && gameObject_->activeInHierarchy(); }
@@ -156,12 +155,22 @@ void Transform::MarkSubtreeDirty() {
   dirty_ = true;
   rotationDirty_ = true;
   ++version_;
+  if (belowMarked_) return;
   // A child whose two caches are both stale has not been read since its last
   // bump, and neither has anything below it (reading a node refreshes its
   // ancestors first), so its subtree is already marked: a limb posed twice in
   // a frame walks its weapon and hands once.
   for (Transform* c : children_)
     if (!(c->dirty_ && c->rotationDirty_)) c->MarkSubtreeDirty();
+  belowMarked_ = true;
+}
+
+// A node whose cache was just refreshed is no longer stale, so no ancestor
+// may still claim that everything below it is. Only the parent needs
+// telling: a read refreshes the same cache of every ancestor first, and each
+// of those refreshes told its own parent.
+void Transform::UnmarkParent() const {
+  if (parent_) parent_->belowMarked_ = false;
 }
 
 void Transform::Recompute() const {
@@ -170,6 +179,7 @@ void Transform::Recompute() const {
   world_ = parent_ ? Mat4::MulAffine(parent_->localToWorldMatrix(), local) : local;
   worldPosition_ = {world_.m[12], world_.m[13], world_.m[14]};
   dirty_ = false;
+  UnmarkParent();
 }
 
 Quat Transform::rotation() const {
@@ -178,6 +188,7 @@ Quat Transform::rotation() const {
   if (rotationDirty_) {
     worldRotation_ = parent_ ? (parent_->rotation() * localRotation_).Normalized() : localRotation_;
     rotationDirty_ = false;
+    UnmarkParent();
   }
   return worldRotation_;
 }
@@ -339,6 +350,7 @@ void GameObject::SetActive(bool on) {
 void GameObject::Attach(std::unique_ptr<Component> c) {
   Component* raw = c.get();
   raw->gameObject_ = this;
+  raw->transform_ = transform_;
   components_.push_back(std::move(c));
   world_->Register(raw);
 }

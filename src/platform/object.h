@@ -129,7 +129,7 @@ class Component : public Object {
   ~Component() override;
 
   GameObject* gameObject() const { return gameObject_; }
-  Transform* transform() const;
+  Transform* transform() const { return transform_; }
   World& world() const;
 
   // The behaviour switch of common engines: a disabled component gets no
@@ -145,9 +145,10 @@ class Component : public Object {
   template <class T>
   T* GetComponentInParent() const;
 
-  // Hooks, in the order the runtime calls them. The per-frame three learn on
-  // their first call that a component does not override them, and the frame
-  // skips them after (most components override one hook, if any).
+  // Hooks, in the order the runtime calls them. Which of the per-frame three
+  // a component overrides is read from its type when it is added (and a
+  // base hook reached through a call says so too), and the frame skips the
+  // rest (most components override one hook, if any).
   virtual void Awake() {}
   virtual void OnEnable() {}
   virtual void Start() {}
@@ -192,6 +193,9 @@ class Component : public Object {
   friend T* ComponentCast(Component* c);
   static constexpr uint8_t kNoFixedUpdate = 1, kNoUpdate = 2, kNoLateUpdate = 4;
   GameObject* gameObject_ = nullptr;
+  // Its object's, kept here too: reaching it through the object cost a
+  // cache miss per soldier each time a crowd frame read a position.
+  Transform* transform_ = nullptr;
   uint8_t unusedHooks_ = 0;
   bool enabled_ = true;
   bool awoken_ = false;
@@ -295,18 +299,27 @@ class Transform final : public Component {
   void MarkDirty();
   void MarkSubtreeDirty();
   void Recompute() const;
+  void UnmarkParent() const;
 
-  Vec3 localPosition_{};
-  Quat localRotation_{};
-  Vec3 localScale_{1, 1, 1};
-  Transform* parent_ = nullptr;
-  std::vector<Transform*> children_;
+  // Laid out by use: a pose write (a crowd frame makes five per soldier, on
+  // transforms scattered through memory) touches only the first group, so
+  // it costs one or two cache lines instead of three.
   mutable bool dirty_ = true;
   mutable bool rotationDirty_ = true;
-  mutable Mat4 world_;
-  mutable Quat worldRotation_;
-  mutable Vec3 worldPosition_;
+  // Every node below has both caches stale (so its own subtree is marked):
+  // a marking walk stops here instead of visiting each child. Headless, no
+  // one reads a soldier's limbs, and a crowd's frame was mostly the cache
+  // misses of visiting them.
+  mutable bool belowMarked_ = false;
+  Vec3 localPosition_{};
+  Quat localRotation_{};
   uint64_t version_ = 1;
+  Transform* parent_ = nullptr;
+  std::vector<Transform*> children_;
+  Vec3 localScale_{1, 1, 1};
+  mutable Vec3 worldPosition_;
+  mutable Quat worldRotation_;
+  mutable Mat4 world_;
   static inline uint64_t s_changeCount = 0;
 };
 
@@ -339,6 +352,7 @@ class GameObject final : public Object {
     auto c = std::make_unique<T>(std::forward<Args>(args)...);
     T* raw = c.get();
     static_cast<Component*>(raw)->typeKey_ = &detail::kTypeKey<T>;
+    static_cast<Component*>(raw)->unusedHooks_ = HooksLeftToBase<T>();
     Attach(std::move(c));
     return raw;
   }
@@ -377,6 +391,23 @@ class GameObject final : public Object {
   friend void DontDestroyOnLoad(GameObject*);
   GameObject() = default;
   void Attach(std::unique_ptr<Component> c);
+  // The per-frame hooks a type does not override, known from its type: a
+  // component that is never called (disabled, or on an inactive child such
+  // as a soldier's health bar) would otherwise never learn it and stay in
+  // the frame's hook lists, costing a cache miss per frame each. A hook
+  // that is overloaded or not public counts as used.
+  template <class T>
+  static constexpr uint8_t HooksLeftToBase() {
+    using Hook = void (Component::*)();
+    uint8_t m = 0;
+    if constexpr (requires { &T::FixedUpdate; })
+      if constexpr (std::is_same_v<decltype(&T::FixedUpdate), Hook>) m |= Component::kNoFixedUpdate;
+    if constexpr (requires { &T::Update; })
+      if constexpr (std::is_same_v<decltype(&T::Update), Hook>) m |= Component::kNoUpdate;
+    if constexpr (requires { &T::LateUpdate; })
+      if constexpr (std::is_same_v<decltype(&T::LateUpdate), Hook>) m |= Component::kNoLateUpdate;
+    return m;
+  }
 
   World* world_ = nullptr;
   uint64_t serial_ = 0;

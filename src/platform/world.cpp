@@ -112,6 +112,7 @@ GameObject* World::NewObject(std::string name, Transform* parent) {
   auto t = std::make_unique<Transform>();
   raw->transform_ = t.get();
   t->gameObject_ = raw;
+  t->transform_ = t.get();
   t->awoken_ = t->started_ = t->live_ = true;
   t->typeKey_ = &detail::kTypeKey<Transform>;
   raw->components_.push_back(std::move(t));
@@ -131,9 +132,9 @@ void World::Register(Component* c) {
   c->behaviourIndex_ = behaviours_.size();
   behaviours_.push_back(c);
   const auto index = uint32_t(c->behaviourIndex_);
-  fixedUpdaters_.push_back(index);
-  updaters_.push_back(index);
-  lateUpdaters_.push_back(index);
+  if (!(c->unusedHooks_ & Component::kNoFixedUpdate)) fixedUpdaters_.push_back(index);
+  if (!(c->unusedHooks_ & Component::kNoUpdate)) updaters_.push_back(index);
+  if (!(c->unusedHooks_ & Component::kNoLateUpdate)) lateUpdaters_.push_back(index);
   pendingStart_.emplace_back(c);
   ++startWakes_;
   if (buildDepth_ > 0) {

@@ -235,9 +235,9 @@ class World {
   void DestroyTree(GameObject* go);
   std::vector<Component*> behaviours_;  // creation order; null once destroyed
   // Per frame hook, the indices into behaviours_ of the components that may
-  // use it (creation order). A component drops out of a list once its first
-  // call shows it does not override that hook, so a frame touches the few
-  // that do, not the thousand UI parts and limbs that do not.
+  // use it (creation order). A component whose type does not override the
+  // hook is never listed (and one that reaches the base hook drops out), so
+  // a frame touches the few that do, not the thousand UI parts and limbs.
   std::vector<uint32_t> fixedUpdaters_, updaters_, lateUpdaters_;
   std::vector<Ref<Component>> pendingStart_;
   std::vector<Ref<Component>> startKeep_;  // RunStarts' buffer, reused

@@ -1,4 +1,6 @@
 #include <algorithm>
+#include <cmath>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -347,6 +349,41 @@ class LateOnly : public Component {
   void LateUpdate() override { ++lates; }
 };
 
+// A hook overridden by a base the game wrote, not by the type added: the
+// type-level check must see the override through the class in between.
+class MidUpdater : public Component {
+ public:
+  int updates = 0, lates = 0;
+  void Update() override { ++updates; }
+  void LateUpdate() override {
+    ++lates;
+    Component::LateUpdate();  // reaching the base hook: dropped from that list after this call
+  }
+};
+class LeafOfMid : public MidUpdater {};
+
+TEST_F(LifecycleTest, HooksComeFromTheTypeOrItsBasesAndWaitForWakingUp) {
+  auto* leaf = GameObject::Create("leaf")->AddComponent<LeafOfMid>();
+  // Added while asleep: it must still be called once woken, however long it slept.
+  GameObject* sleeper = GameObject::Create("sleeper");
+  sleeper->SetActive(false);
+  auto* late = sleeper->AddComponent<LateOnly>();
+  auto* off = GameObject::Create("off")->AddComponent<LateOnly>();
+  off->SetEnabled(false);
+  Step(3);
+  EXPECT_EQ(leaf->updates, 3);
+  EXPECT_EQ(leaf->lates, 1);
+  EXPECT_EQ(late->lates, 0);
+  EXPECT_EQ(off->lates, 0);
+  sleeper->SetActive(true);
+  off->SetEnabled(true);
+  Step(2);
+  EXPECT_EQ(leaf->updates, 5);
+  EXPECT_EQ(leaf->lates, 1);
+  EXPECT_EQ(late->lates, 2);
+  EXPECT_EQ(off->lates, 2);
+}
+
 // Wakes another object from its Start (a manager showing a panel built before it).
 class Waker : public Component {
  public:
@@ -452,6 +489,75 @@ TEST_F(TransformTest, CachedWorldPosesFollowEveryAncestorChange) {
     const bool leafRead = read == Read::LeafRotation || read == Read::LeafPosition || read == Read::LeafBoth;
     if (leafRead) {
       EXPECT_NE(leaf->version(), seen);
+    }
+  }
+}
+
+// Random edits, reads and re-parentings of a small forest, each read
+// checked against the pose computed afresh from the local values, and a
+// node whose pose changed since its last read must show a new version (the
+// physics skips colliders by it). Marking walks stop at subtrees already
+// known stale, so a missed refresh shows up here as a stale pose or version.
+TEST_F(TransformTest, CachedPosesAndVersionsMatchAFreshComputationUnderRandomEdits) {
+  constexpr int kNodes = 14;
+  std::vector<Transform*> t;
+  std::mt19937 rng(7);
+  auto pick = [&] { return t[std::uniform_int_distribution<int>(0, kNodes - 1)(rng)]; };
+  auto coin = [&](int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng) == 0; };
+  auto unit = [&] { return std::uniform_real_distribution<float>(-1, 1)(rng); };
+  for (int i = 0; i < kNodes; ++i)
+    t.push_back(
+        GameObject::Create("n" + std::to_string(i), i > 0 && !coin(4) ? t[std::size_t(i) / 2] : nullptr)->transform());
+  auto fresh = [](const Transform* n) {
+    Mat4 m = Mat4::Identity();
+    for (const Transform* a = n; a; a = a->parent())
+      m = Mat4::MulAffine(Mat4::TRS(a->localPosition(), a->localRotation(), a->localScale()), m);
+    return m;
+  };
+  struct Seen {
+    uint64_t version = 0;
+    Mat4 pose;
+    bool valid = false;
+  };
+  std::vector<Seen> seen(kNodes);
+  auto same = [](const Mat4& a, const Mat4& b) {
+    for (int k = 0; k < 16; ++k)
+      if (std::fabs(a.m[k] - b.m[k]) > 1e-3f) return false;
+    return true;
+  };
+  for (int step = 0; step < 4000; ++step) {
+    Transform* n = pick();
+    switch (std::uniform_int_distribution<int>(0, 5)(rng)) {
+      case 0:
+        n->SetLocalPosition({unit() * 3, unit() * 3, unit() * 3});
+        break;
+      case 1:
+        n->SetLocalEulerAngles({unit() * 90, unit() * 180, unit() * 90});
+        break;
+      case 2:
+        n->SetLocalScale(Vec3::One() * (1.0f + 0.5f * unit()));
+        break;
+      case 3:
+        if (coin(6)) n->SetParent(coin(5) ? nullptr : pick(), coin(2));
+        break;
+      default: {
+        const std::size_t i = std::size_t(std::find(t.begin(), t.end(), n) - t.begin());
+        // Reading the rotation alone refreshes only one of the two caches.
+        if (coin(3)) {
+          const Quat r = n->rotation();
+          Quat want = Quat::Identity();
+          for (const Transform* a = n; a; a = a->parent()) want = a->localRotation() * want;
+          const float dot = r.x * want.x + r.y * want.y + r.z * want.z + r.w * want.w;
+          ASSERT_NEAR(std::fabs(dot), 1.0f, 1e-3f) << "step " << step;
+          break;
+        }
+        const Mat4 m = n->localToWorldMatrix();
+        const Mat4 want = fresh(n);
+        ASSERT_TRUE(same(m, want)) << "step " << step << " node " << i;
+        ASSERT_TRUE(ApproxEqual(n->position(), {want.m[12], want.m[13], want.m[14]}, 1e-3f)) << "step " << step;
+        if (seen[i].valid && !same(seen[i].pose, want)) ASSERT_NE(n->version(), seen[i].version) << "step " << step;
+        seen[i] = {n->version(), want, true};
+      }
     }
   }
 }
