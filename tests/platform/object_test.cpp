@@ -555,7 +555,9 @@ TEST_F(TransformTest, CachedPosesAndVersionsMatchAFreshComputationUnderRandomEdi
         const Mat4 want = fresh(n);
         ASSERT_TRUE(same(m, want)) << "step " << step << " node " << i;
         ASSERT_TRUE(ApproxEqual(n->position(), {want.m[12], want.m[13], want.m[14]}, 1e-3f)) << "step " << step;
-        if (seen[i].valid && !same(seen[i].pose, want)) ASSERT_NE(n->version(), seen[i].version) << "step " << step;
+        if (seen[i].valid && !same(seen[i].pose, want)) {
+          ASSERT_NE(n->version(), seen[i].version) << "step " << step;
+        }
         seen[i] = {n->version(), want, true};
       }
     }

@@ -210,10 +210,14 @@ TEST_F(PlayerTest, SparesFillInQuietFramesUpToTheRoadsBiggestGate) {
   Step(3);
   EXPECT_EQ(player->spareCount(), target);
   // Nothing of a spare wakes while it waits: it is inactive and has no place in the frame.
-  for (const auto& o : world->objects())
-    if (o && o->GetComponent<Soldier>() && !o->activeInHierarchy())
-      for (const auto& c : o->components())
-        if (c.get() != o->transform()) EXPECT_FALSE(c->awoken()) << o->name;
+  for (const auto& o : world->objects()) {
+    if (!o || !o->GetComponent<Soldier>() || o->activeInHierarchy()) continue;
+    for (const auto& c : o->components()) {
+      if (c.get() != o->transform()) {
+        EXPECT_FALSE(c->awoken()) << o->name;
+      }
+    }
+  }
 
   Add({0, 0.42f, 0});
   follow->CalculateCenterOfCrowd();
