@@ -209,6 +209,9 @@ class Animator : public Component {
   uint64_t generation_ = 0;  // bumps on every state entry
   float speed_ = 1;
   bool registered_ = false;
+  // Where the system keeps it while registered, so leaving costs no search.
+  std::size_t systemSlot_ = SIZE_MAX;
+  friend class AnimationSystem;
   mutable std::vector<std::string> reported_;  // unknown names already logged
 };
 
