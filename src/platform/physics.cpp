@@ -103,7 +103,15 @@ class CellMap {
 
  private:
   static constexpr uint64_t kEmpty = ~0ull;
-  static std::size_t Hash(uint64_t k) { return std::size_t((k * 0x9E3779B97F4A7C15ull) >> 20); }
+  // Both halves of the key must reach the low bits the table is indexed by:
+  // multiplying alone left them depending on z only, so every cell of an
+  // army's row (one z, many x) probed the same run of slots.
+  static std::size_t Hash(uint64_t k) {
+    k ^= k >> 33;
+    k *= 0xFF51AFD7ED558CCDull;
+    k ^= k >> 33;
+    return std::size_t(k);
+  }
   void Grow() {
     std::vector<uint64_t> oldK = std::move(keys_);
     std::vector<int> oldV = std::move(vals_);
