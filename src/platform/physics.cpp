@@ -434,25 +434,28 @@ struct PhysicsSystem::Impl {
       attachRoots.clear();
       attachDirty = false;
     }
-    DrainChangedNodes();
-    if (!dirty.empty()) {
-      // In registration order, as a walk over every proxy would go (the
-      // order proxies are re-filed in is the order of their cells' entries).
-      if (dirty.size() * 16 < order.size()) {
-        std::sort(dirty.begin(), dirty.end(), [&](uint32_t a, uint32_t b) { return proxies[a].seq < proxies[b].seq; });
-        for (uint32_t idx : dirty) {
-          Proxy& p = proxies[idx];
-          if (!p.dirty) continue;  // listed twice, or left since
-          p.dirty = false;
-          Refresh(idx, cs);
-        }
-      } else {
-        for (uint32_t idx : order) {
-          Proxy& p = proxies[idx];
-          if (!p.dirty) continue;
-          p.dirty = false;
-          Refresh(idx, cs);
-        }
+    // In registration order, as a walk over every proxy would go (the order
+    // proxies are re-filed in is the order of their cells' entries).
+    if ((changedNodes.size() + dirty.size()) * 16 >= order.size()) {
+      // Most of them moved (a crowd's container went forward): the plain
+      // walk, each proxy asked whether it moved, costs less than the lists.
+      for (TransformWatch* tw : changedNodes) {
+        auto* w = static_cast<NodeWatch*>(tw);
+        w->queued = false;
+        if (!w->t) freeNodeWatches.push_back(w);
+      }
+      changedNodes.clear();
+      for (uint32_t idx : dirty) proxies[idx].dirty = false;
+      dirty.clear();
+      for (uint32_t idx : order) Refresh(idx, cs);
+    } else {
+      DrainChangedNodes();
+      std::sort(dirty.begin(), dirty.end(), [&](uint32_t a, uint32_t b) { return proxies[a].seq < proxies[b].seq; });
+      for (uint32_t idx : dirty) {
+        Proxy& p = proxies[idx];
+        if (!p.dirty) continue;  // listed twice, or left since
+        p.dirty = false;
+        Refresh(idx, cs);
       }
       dirty.clear();
     }
