@@ -613,9 +613,22 @@ void Animator::OnDisable() {
 
 // ----- system -----------------------------------------------------------------
 
-void AnimationSystem::Add(Animator* a) { animators_.emplace_back(a); }
+// A registered animator remembers its entry, renumbered when the list is
+// closed up: a frame of trap deaths switches off one per soldier, and each
+// searching the whole list made that frame quadratic.
+void AnimationSystem::Add(Animator* a) {
+  a->systemSlot_ = animators_.size();
+  animators_.emplace_back(a);
+}
 
 void AnimationSystem::Remove(Animator* a) {
+  const std::size_t i = a->systemSlot_;
+  a->systemSlot_ = SIZE_MAX;
+  if (i < animators_.size() && animators_[i].get() == a) {
+    animators_[i].reset();
+    dirty_ = true;
+    return;
+  }
   for (auto& r : animators_)
     if (r.get() == a) {
       r.reset();
@@ -632,6 +645,7 @@ void AnimationSystem::OnUpdate() {
     if (Animator* a = animators_[i].get(); a && a->live()) a->Advance(dt);
   if (dirty_) {
     std::erase_if(animators_, [](const Ref<Animator>& r) { return !r; });
+    for (std::size_t i = 0; i < animators_.size(); ++i) animators_[i]->systemSlot_ = i;
     dirty_ = false;
   }
 }

@@ -212,6 +212,9 @@ class Animator : public Component {
   bool registered_ = false;
   std::vector<bool> triggers_;
   std::vector<float> floats_;
+  // Where the system keeps it while registered, so leaving costs no search.
+  std::size_t systemSlot_ = SIZE_MAX;
+  friend class AnimationSystem;
   mutable std::vector<std::string> reported_;  // unknown names already logged
 };
 

@@ -171,25 +171,44 @@ void TrailRenderer::OnDisable() {
 
 // ----- system ------------------------------------------------------------------
 
-void EffectsSystem::Add(ParticleEmitter* e) { emitters_.emplace_back(e); }
-void EffectsSystem::Add(TrailRenderer* t) { trails_.emplace_back(t); }
+// A registered effect remembers its entry, renumbered when the list is
+// closed up: a frame of deaths switches off a poof per soldier, and each
+// searching the whole list made that frame quadratic.
+template <class T>
+void EffectsSystem::AddTo(std::vector<Ref<T>>& list, T* x) {
+  x->systemSlot_ = list.size();
+  list.emplace_back(x);
+}
+template <class T>
+bool EffectsSystem::RemoveFrom(std::vector<Ref<T>>& list, T* x) {
+  const std::size_t i = x->systemSlot_;
+  x->systemSlot_ = SIZE_MAX;
+  if (i < list.size() && list[i].get() == x) {
+    list[i].reset();
+    return true;
+  }
+  for (auto& r : list)
+    if (r.get() == x) {
+      r.reset();
+      return true;
+    }
+  return false;
+}
+template <class T>
+void EffectsSystem::CloseUp(std::vector<Ref<T>>& list) {
+  std::erase_if(list, [](const Ref<T>& r) { return !r; });
+  for (std::size_t i = 0; i < list.size(); ++i) list[i]->systemSlot_ = i;
+}
+
+void EffectsSystem::Add(ParticleEmitter* e) { AddTo(emitters_, e); }
+void EffectsSystem::Add(TrailRenderer* t) { AddTo(trails_, t); }
 
 void EffectsSystem::Remove(ParticleEmitter* e) {
-  for (auto& r : emitters_)
-    if (r.get() == e) {
-      r.reset();
-      dirty_ = true;
-      return;
-    }
+  if (RemoveFrom(emitters_, e)) dirty_ = true;
 }
 
 void EffectsSystem::Remove(TrailRenderer* t) {
-  for (auto& r : trails_)
-    if (r.get() == t) {
-      r.reset();
-      dirty_ = true;
-      return;
-    }
+  if (RemoveFrom(trails_, t)) dirty_ = true;
 }
 
 void EffectsSystem::OnUpdate() {
@@ -206,8 +225,8 @@ void EffectsSystem::OnLateUpdate() {
   for (std::size_t i = 0; i < n; ++i)
     if (TrailRenderer* t = trails_[i].get()) t->Sample(now);
   if (dirty_) {
-    std::erase_if(emitters_, [](const Ref<ParticleEmitter>& r) { return !r; });
-    std::erase_if(trails_, [](const Ref<TrailRenderer>& r) { return !r; });
+    CloseUp(emitters_);
+    CloseUp(trails_);
     dirty_ = false;
   }
 }

@@ -107,6 +107,9 @@ class ParticleEmitter : public Component {
   double clearedAt_ = 0;   // elapsed_ at the last Clear while playing
   uint32_t playCount_ = 0;
   bool registered_ = false;
+  // Where the system keeps it while registered, so leaving costs no search.
+  std::size_t systemSlot_ = SIZE_MAX;
+  friend class EffectsSystem;
 };
 
 class TrailRenderer : public Component {
@@ -138,6 +141,9 @@ class TrailRenderer : public Component {
  private:
   std::deque<Point> points_;
   bool registered_ = false;
+  // Where the system keeps it while registered, so leaving costs no search.
+  std::size_t systemSlot_ = SIZE_MAX;
+  friend class EffectsSystem;
 };
 
 // The frame slot of effects: emitters advance in OnUpdate, trails sample in
@@ -156,6 +162,12 @@ class EffectsSystem : public System {
   const std::vector<Ref<TrailRenderer>>& trails() const { return trails_; }
 
  private:
+  template <class T>
+  static void AddTo(std::vector<Ref<T>>& list, T* x);
+  template <class T>
+  static bool RemoveFrom(std::vector<Ref<T>>& list, T* x);
+  template <class T>
+  static void CloseUp(std::vector<Ref<T>>& list);
   std::vector<Ref<ParticleEmitter>> emitters_;
   std::vector<Ref<TrailRenderer>> trails_;
   bool dirty_ = false;

@@ -155,6 +155,8 @@ void Transform::MarkSubtreeDirty() {
   dirty_ = true;
   rotationDirty_ = true;
   ++version_;
+  if (watch_ && !watch_->queued) [[unlikely]]
+    QueueWatch();
   if (belowMarked_) return;
   // A child whose two caches are both stale has not been read since its last
   // bump, and neither has anything below it (reading a node refreshes its
@@ -171,6 +173,13 @@ void Transform::MarkSubtreeDirty() {
 // of those refreshes told its own parent.
 void Transform::UnmarkParent() const {
   if (parent_) parent_->belowMarked_ = false;
+}
+
+// Apart from the walk above, which runs for every limb a rig poses: its
+// frame stays small enough to need no saved registers.
+[[gnu::noinline]] void Transform::QueueWatch() {
+  watch_->queued = true;
+  watch_->changed->push_back(watch_);
 }
 
 void Transform::Recompute() const {
@@ -340,11 +349,14 @@ void GameObject::SetActive(bool on) {
   bool was = activeInHierarchy();
   activeSelf_ = on;
   bool now = activeInHierarchy();
-  if (was == now || destroyRequested_) return;
-  if (now)
-    world_->ActivateTree(this);
-  else
+  if (was == now) return;
+  // An object waiting for its destruction does not wake again, but it does
+  // go dark: left live, its colliders and renderers would go on answering
+  // until the end of the frame and never hear OnDisable before being freed.
+  if (!now)
     world_->DeactivateTree(this, false);
+  else if (!destroyRequested_)
+    world_->ActivateTree(this);
 }
 
 void GameObject::Attach(std::unique_ptr<Component> c) {

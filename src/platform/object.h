@@ -237,6 +237,16 @@ T* ComponentCast(Component* c) {
   }
 }
 
+// Hung on a transform by a system that keeps copies of its world values
+// (physics keeps each collider's world shape): every bump of the node's
+// version files the watch in `changed`, once until the system has looked
+// and cleared `queued`, so the system re-reads only the nodes that moved
+// instead of checking every one it keeps.
+struct TransformWatch {
+  std::vector<TransformWatch*>* changed = nullptr;
+  bool queued = false;
+};
+
 class Transform final : public Component {
  public:
   // Local values (relative to the parent).
@@ -292,12 +302,16 @@ class Transform final : public Component {
   // Bumps whenever any transform anywhere changes (lets physics queries skip
   // re-reading a thousand colliders when nothing moved since the last look).
   static uint64_t changeCount() { return s_changeCount; }
+  // At most one watch per node; the watcher takes it off before the node goes.
+  TransformWatch* watch() const { return watch_; }
+  void SetWatch(TransformWatch* w) { watch_ = w; }
 
  private:
   friend class GameObject;
   friend class World;
   void MarkDirty();
   void MarkSubtreeDirty();
+  void QueueWatch();
   void Recompute() const;
   void UnmarkParent() const;
 
@@ -314,6 +328,7 @@ class Transform final : public Component {
   Vec3 localPosition_{};
   Quat localRotation_{};
   uint64_t version_ = 1;
+  TransformWatch* watch_ = nullptr;
   Transform* parent_ = nullptr;
   std::vector<Transform*> children_;
   Vec3 localScale_{1, 1, 1};

@@ -33,6 +33,12 @@ struct Found {
   Vec3 relativeVelocity;
 };
 
+// A node carrying colliders of ours: its changes list it for the next sync.
+struct NodeWatch : TransformWatch {
+  Transform* t = nullptr;       // null once no collider of ours is on it
+  uint32_t first = UINT32_MAX;  // its proxies, linked through Proxy::nextOnNode
+};
+
 struct Proxy {
   // What every candidate test reads first, together in one cache line.
   uint32_t stamp = 0;
@@ -54,6 +60,10 @@ struct Proxy {
   std::vector<uint32_t> slots;
   WorldShape shape;
   std::vector<PairRec> contacts;  // pairs this proxy owns, by otherSeq
+  // The watch on this collider's node, and the next proxy on the same node.
+  NodeWatch* node = nullptr;
+  uint32_t nextOnNode = UINT32_MAX;
+  bool dirty = false;  // listed for the next sync to look at
 };
 
 // Open-addressing map from a cell key to a slot in `cells`. Cells are never
@@ -93,7 +103,15 @@ class CellMap {
 
  private:
   static constexpr uint64_t kEmpty = ~0ull;
-  static std::size_t Hash(uint64_t k) { return std::size_t((k * 0x9E3779B97F4A7C15ull) >> 20); }
+  // Both halves of the key must reach the low bits the table is indexed by:
+  // multiplying alone left them depending on z only, so every cell of an
+  // army's row (one z, many x) probed the same run of slots.
+  static std::size_t Hash(uint64_t k) {
+    k ^= k >> 33;
+    k *= 0xFF51AFD7ED558CCDull;
+    k ^= k >> 33;
+    return std::size_t(k);
+  }
   void Grow() {
     std::vector<uint64_t> oldK = std::move(keys_);
     std::vector<int> oldV = std::move(vals_);
@@ -169,7 +187,14 @@ struct PhysicsSystem::Impl {
   int gx0 = 0, gz0 = 0, gx1 = -1, gz1 = -1;  // cells ever filled
   uint32_t seqCounter = 0;
   uint32_t stamp = 0;
-  uint64_t syncedChange = ~0ull;
+  // What a sync has to look at: nodes whose transform moved (filed by the
+  // transforms themselves), then the proxies on them and those whose shape
+  // parameters changed. A sync costs what changed, not what exists: a frame
+  // of trap deaths syncs once per death, with nothing else moved in between.
+  std::vector<TransformWatch*> changedNodes;
+  std::vector<uint32_t> dirty;
+  std::vector<std::unique_ptr<NodeWatch>> nodeWatches;
+  std::vector<NodeWatch*> freeNodeWatches;
   bool attachDirty = false;
   // The objects whose body came or went since the last sync: only colliders
   // at or under them can have found another body (a body is the first one
@@ -177,7 +202,6 @@ struct PhysicsSystem::Impl {
   // and then every collider is looked at again.
   std::vector<Ref<GameObject>> attachRoots;
   std::vector<Collider*> attachScratch;
-  bool paramDirty = false;
 
   struct Event {
     Ref<Collider> a, b;
@@ -307,6 +331,79 @@ struct PhysicsSystem::Impl {
 
   void SetBody(uint32_t idx, Rigidbody* body) { proxies[idx].body = body; }
 
+  void MarkDirty(uint32_t idx) {
+    Proxy& p = proxies[idx];
+    if (p.dirty) return;
+    p.dirty = true;
+    dirty.push_back(idx);
+  }
+
+  void Watch(uint32_t idx) {
+    Proxy& p = proxies[idx];
+    Transform* t = p.col->transform();
+    auto* w = static_cast<NodeWatch*>(t->watch());
+    if (!w) {
+      if (freeNodeWatches.empty()) {
+        nodeWatches.push_back(std::make_unique<NodeWatch>());
+        w = nodeWatches.back().get();
+      } else {
+        w = freeNodeWatches.back();
+        freeNodeWatches.pop_back();
+      }
+      w->changed = &changedNodes;
+      w->t = t;
+      w->first = UINT32_MAX;
+      t->SetWatch(w);
+    }
+    assert(w->changed == &changedNodes && w->t == t);
+    p.node = w;
+    p.nextOnNode = w->first;
+    w->first = idx;
+  }
+
+  void Unwatch(uint32_t idx) {
+    Proxy& p = proxies[idx];
+    NodeWatch* w = p.node;
+    if (!w) return;
+    for (uint32_t* link = &w->first; *link != UINT32_MAX; link = &proxies[*link].nextOnNode)
+      if (*link == idx) {
+        *link = p.nextOnNode;
+        break;
+      }
+    p.node = nullptr;
+    p.nextOnNode = UINT32_MAX;
+    if (w->first != UINT32_MAX) return;
+    w->t->SetWatch(nullptr);
+    w->t = nullptr;
+    // Still listed as changed: the next sync hands it back.
+    if (!w->queued) freeNodeWatches.push_back(w);
+  }
+
+  // The changed nodes' proxies join the dirty list.
+  void DrainChangedNodes() {
+    for (TransformWatch* tw : changedNodes) {
+      auto* w = static_cast<NodeWatch*>(tw);
+      w->queued = false;
+      if (!w->t) {
+        freeNodeWatches.push_back(w);
+        continue;
+      }
+      for (uint32_t i = w->first; i != UINT32_MAX; i = proxies[i].nextOnNode) MarkDirty(i);
+    }
+    changedNodes.clear();
+  }
+
+  // Re-reads one proxy if its transform or shape moved on since it was read.
+  void Refresh(uint32_t idx, float cs) {
+    Proxy& p = proxies[idx];
+    const Transform* t = p.t;
+    if (t->version() == p.tver && p.col->paramVersion_ == p.pver) return;
+    // A move may be a reparent: keep the body only while it is still above us.
+    if (!p.body || (p.body->gameObject() != p.col->gameObject() && !t->IsChildOf(p.body->transform())))
+      SetBody(idx, FindBody(p.col));
+    UpdateProxy(idx, cs);
+  }
+
   static Rigidbody* FindBody(const Collider* c) {
     for (const Transform* t = c->transform(); t; t = t->parent())
       if (Rigidbody* rb = t->gameObject()->GetComponent<Rigidbody>(); rb && rb->live()) return rb;
@@ -314,13 +411,20 @@ struct PhysicsSystem::Impl {
   }
 
   void Sync(float cs) {
-    bool force = false;
     if (attachDirty) {
       bool everyone = std::any_of(attachRoots.begin(), attachRoots.end(), [](const Ref<GameObject>& r) { return !r; });
       if (everyone) {
         for (uint32_t idx : order) SetBody(idx, FindBody(proxies[idx].col));
       } else {
         for (const Ref<GameObject>& root : attachRoots) {
+          // A tree that went dark has no collider of ours left in it: a
+          // collider is registered only while live, and outside a
+          // deactivation walk nothing live sits on an inactive object.
+          // (A trap's victim is switched off right after its body went.)
+          if (!root->activeInHierarchy() && !root->world().deactivating()) {
+            assert(!HasRegisteredCollider(root.get()));
+            continue;
+          }
           attachScratch.clear();
           root->GetComponentsInChildren<Collider>(attachScratch, true);
           for (Collider* c : attachScratch)
@@ -329,21 +433,49 @@ struct PhysicsSystem::Impl {
       }
       attachRoots.clear();
       attachDirty = false;
-      force = true;
     }
-    uint64_t change = Transform::changeCount();
-    if (!force && !paramDirty && change == syncedChange) return;
+    // In registration order, as a walk over every proxy would go (the order
+    // proxies are re-filed in is the order of their cells' entries).
+    if ((changedNodes.size() + dirty.size()) * 16 >= order.size()) {
+      // Most of them moved (a crowd's container went forward): the plain
+      // walk, each proxy asked whether it moved, costs less than the lists.
+      for (TransformWatch* tw : changedNodes) {
+        auto* w = static_cast<NodeWatch*>(tw);
+        w->queued = false;
+        if (!w->t) freeNodeWatches.push_back(w);
+      }
+      changedNodes.clear();
+      for (uint32_t idx : dirty) proxies[idx].dirty = false;
+      dirty.clear();
+      for (uint32_t idx : order) Refresh(idx, cs);
+    } else {
+      DrainChangedNodes();
+      std::sort(dirty.begin(), dirty.end(), [&](uint32_t a, uint32_t b) { return proxies[a].seq < proxies[b].seq; });
+      for (uint32_t idx : dirty) {
+        Proxy& p = proxies[idx];
+        if (!p.dirty) continue;  // listed twice, or left since
+        p.dirty = false;
+        Refresh(idx, cs);
+      }
+      dirty.clear();
+    }
+#ifndef NDEBUG
+    // Whatever moved must have been seen: nothing may be left stale.
     for (uint32_t idx : order) {
-      Proxy& p = proxies[idx];
-      const Transform* t = p.t;
-      if (t->version() == p.tver && p.col->paramVersion_ == p.pver) continue;
-      // A move may be a reparent: keep the body only while it is still above us.
-      if (!p.body || (p.body->gameObject() != p.col->gameObject() && !t->IsChildOf(p.body->transform())))
-        SetBody(idx, FindBody(p.col));
-      UpdateProxy(idx, cs);
+      const Proxy& p = proxies[idx];
+      if (p.t->version() != p.tver || p.col->paramVersion_ != p.pver) {
+        Log::Error("PhysicsSystem: a collider moved without its sync hearing of it");
+        std::abort();
+      }
     }
-    syncedChange = Transform::changeCount();
-    paramDirty = false;
+#endif
+  }
+
+  // Debug builds check that skipping a dark tree skipped nothing.
+  static bool HasRegisteredCollider(GameObject* root) {
+    std::vector<Collider*> all;
+    root->GetComponentsInChildren<Collider>(all, true);
+    return std::any_of(all.begin(), all.end(), [](Collider* c) { return c->registered(); });
   }
 
   // Calls f(idx) once for every live proxy whose cells meet the range, plus the oversize ones.
@@ -542,6 +674,8 @@ PhysicsSystem::~PhysicsSystem() {
       p.col->proxy_ = Collider::kNoProxy;
       p.col->system_ = nullptr;
     }
+  for (auto& w : impl_->nodeWatches)
+    if (w->t) w->t->SetWatch(nullptr);
 }
 
 std::size_t PhysicsSystem::colliderCount() const { return impl_->order.size(); }
@@ -566,10 +700,12 @@ void PhysicsSystem::Register(Collider* c) {
   p.oversize = false;
   p.x1 = p.x0 - 1;
   p.stamp = 0;
+  p.dirty = false;
   c->proxy_ = idx;
   c->seq_ = p.seq;
   c->system_ = this;
   m.order.push_back(idx);
+  m.Watch(idx);
   m.UpdateProxy(idx, cellSize_);
 }
 
@@ -578,8 +714,10 @@ void PhysicsSystem::Unregister(Collider* c) {
   Impl& m = *impl_;
   uint32_t idx = c->proxy_;
   m.RemoveFromGrid(idx);
+  m.Unwatch(idx);
   m.order.erase(std::find(m.order.begin(), m.order.end(), idx));
   Proxy& p = m.proxies[idx];
+  p.dirty = false;
   p.col = nullptr;
   p.body = nullptr;
   p.seq = 0;
@@ -602,7 +740,7 @@ void PhysicsSystem::RemoveBody(Rigidbody* b) {
   impl_->attachDirty = true;
 }
 
-void PhysicsSystem::MarkShapeChanged(Collider*) { impl_->paramDirty = true; }
+void PhysicsSystem::MarkShapeChanged(Collider* c) { impl_->MarkDirty(c->proxy_); }
 
 void PhysicsSystem::SetCellSize(float s) {
   if (!(s > 0.01f) || !std::isfinite(s)) {
@@ -825,8 +963,10 @@ void PhysicsSystem::MoveBodies() {
   }
   if (stale) {
     for (uint32_t idx : m.order)
-      if (m.proxies[idx].body && m.proxies[idx].body->staleShape_) m.proxies[idx].tver = 0;
-    m.paramDirty = true;
+      if (m.proxies[idx].body && m.proxies[idx].body->staleShape_) {
+        m.proxies[idx].tver = 0;
+        m.MarkDirty(idx);
+      }
   }
 }
 

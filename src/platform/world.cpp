@@ -50,7 +50,9 @@ World::~World() {
   }
   objects_.clear();
   systemOrder_.clear();
-  systems_.clear();
+  systemSlots_.clear();
+  // Last made, first freed: a system may lean on one that existed before it.
+  while (!systems_.empty()) systems_.pop_back();
   if (g_current == this) g_current = previousCurrent_;
 }
 
@@ -71,9 +73,16 @@ std::size_t World::NextContextSlot() {
 }
 void World::MakeCurrent() { g_current = this; }
 
-void World::AddSystem(std::type_index key, std::unique_ptr<System> s) {
+std::size_t World::NextSystemSlot() {
+  static std::size_t next = 0;
+  return next++;
+}
+
+void World::AddSystem(std::size_t slot, std::unique_ptr<System> s) {
   System* raw = s.get();
-  systems_.emplace(key, std::move(s));
+  if (slot >= systemSlots_.size()) systemSlots_.resize(slot + 1, nullptr);
+  systemSlots_[slot] = raw;
+  systems_.push_back(std::move(s));
   systemOrder_.push_back(raw);
   // A hook may create a system (a UI click making the app's first tween
   // creates the tween engine): the walk in progress then sees it at the end,
@@ -227,6 +236,7 @@ void World::ActivateTree(GameObject* root) {
 }
 
 void World::DeactivateTree(GameObject* root, bool /*forDestroy*/) {
+  ++deactivateDepth_;
   std::vector<Ref<GameObject>> nodes;
   GatherTree(root, nodes);
   std::vector<Ref<Component>> comps;
@@ -243,8 +253,11 @@ void World::DeactivateTree(GameObject* root, bool /*forDestroy*/) {
       }
     }
     coroutines_->StopAllOwnedByObject(g);
-    ForEachSystem([&](System* s) { s->OnObjectDeactivated(g); });
+    ForEachSystem([&](System* s) {
+      if (s->hearsDeactivated_) s->OnObjectDeactivated(g);
+    });
   }
+  --deactivateDepth_;
 }
 
 void World::DestroyImmediate(GameObject* go) {
@@ -271,7 +284,9 @@ void World::DestroyTree(GameObject* go) {
       if (c->awoken_ && !ComponentCast<Transform>(c.get())) c->OnDestroy();
     }
     coroutines_->StopAllOwnedByObject(g);
-    ForEachSystem([&](System* s) { s->OnObjectDestroyed(g); });
+    ForEachSystem([&](System* s) {
+      if (s->hearsDestroyed_) s->OnObjectDestroyed(g);
+    });
   }
   if (Transform* p = go->transform()->parent()) {
     auto& sib = p->children_;

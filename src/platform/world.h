@@ -48,14 +48,22 @@ class System {
   virtual void OnLateUpdate() {}
   virtual void OnFrameEnd() {}
   // An object left the active hierarchy (its subtree too, one call per object).
-  virtual void OnObjectDeactivated(GameObject* /*go*/) {}
+  virtual void OnObjectDeactivated(GameObject* /*go*/) { hearsDeactivated_ = false; }
   // An object is about to be freed.
-  virtual void OnObjectDestroyed(GameObject* /*go*/) {}
+  virtual void OnObjectDestroyed(GameObject* /*go*/) { hearsDestroyed_ = false; }
   // The current scene's objects are about to be replaced.
   virtual void OnSceneUnloading() {}
   // Whether this system keeps serving frames while the world is suspended
   // (the UI, so a full-screen overlay's buttons answer; the overlay's owner).
   virtual bool runsWhileSuspended() const { return false; }
+
+ private:
+  friend class World;
+  // Cleared by the empty hooks above on their first call: a system that does
+  // not override them is not called again for every node of every tree that
+  // goes dark or is freed (most systems track their components instead).
+  bool hearsDeactivated_ = true;
+  bool hearsDestroyed_ = true;
 };
 
 class World {
@@ -87,19 +95,22 @@ class World {
   const TimeState& time() const { return time_; }
   CoroutineScheduler& coroutines() { return *coroutines_; }
 
+  // Looked up through a slot per system type, numbered on first use: every
+  // renderer, collider and agent going on or off asks for its system, and a
+  // frame of trap deaths turns off thousands of them.
   template <class S>
   S& GetSystem() {
-    auto it = systems_.find(std::type_index(typeid(S)));
-    if (it != systems_.end()) return static_cast<S&>(*it->second);
+    const std::size_t slot = SystemSlot<S>();
+    if (slot < systemSlots_.size() && systemSlots_[slot]) return static_cast<S&>(*systemSlots_[slot]);
     auto owned = std::make_unique<S>();
     S& ref = *owned;
-    AddSystem(std::type_index(typeid(S)), std::move(owned));
+    AddSystem(slot, std::move(owned));
     return ref;
   }
   template <class S>
   S* FindSystem() const {
-    auto it = systems_.find(std::type_index(typeid(S)));
-    return it == systems_.end() ? nullptr : static_cast<S*>(it->second.get());
+    const std::size_t slot = SystemSlot<S>();
+    return slot < systemSlots_.size() ? static_cast<S*>(systemSlots_[slot]) : nullptr;
   }
 
   // Objects created while a build scope is open run Awake / OnEnable only
@@ -143,6 +154,11 @@ class World {
   const std::vector<std::unique_ptr<GameObject>>& objects() const { return objects_; }
   std::size_t componentCount() const { return behaviours_.size(); }
 
+  // Whether a tree is being switched off (or the world torn down) right now:
+  // only then can a live component sit on an object that is not active in
+  // the hierarchy, so systems may trust an inactive tree to hold none.
+  bool deactivating() const { return deactivateDepth_ > 0 || tearingDown_; }
+
   // Immediate destruction: only for the runtime itself (scene loads, world teardown).
   void DestroyImmediate(GameObject* go);
 
@@ -175,7 +191,13 @@ class World {
   friend void Destroy(Component*);
   friend void DontDestroyOnLoad(GameObject*);
 
-  void AddSystem(std::type_index key, std::unique_ptr<System> s);
+  static std::size_t NextSystemSlot();
+  template <class S>
+  static std::size_t SystemSlot() {
+    static const std::size_t slot = NextSystemSlot();
+    return slot;
+  }
+  void AddSystem(std::size_t slot, std::unique_ptr<System> s);
   void SortSystems();
   template <class F>
   void ForEachSystem(F&& f);
@@ -214,7 +236,8 @@ class World {
 
   TimeState time_;
   std::unique_ptr<CoroutineScheduler> coroutines_;
-  std::unordered_map<std::type_index, std::unique_ptr<System>> systems_;
+  std::vector<std::unique_ptr<System>> systems_;  // in creation order
+  std::vector<System*> systemSlots_;              // by type slot, null where none was made
   std::vector<System*> systemOrder_;
   int systemWalks_ = 0;  // hooks in progress (nested walks possible)
   bool systemsUnsorted_ = false;
@@ -250,6 +273,7 @@ class World {
   std::vector<Ref<GameObject>> destroyObjects_;
   std::vector<Ref<Component>> destroyComponents_;
   int buildDepth_ = 0;
+  int deactivateDepth_ = 0;  // DeactivateTree walks in progress (nested ones too)
   bool behavioursDirty_ = false;
   std::string activeScene_;
   std::string pendingScene_;

@@ -33,13 +33,30 @@ void SpawnEffect(const char* tag, Vec3 at, Vec3 euler) {
   if (ObjectPooler* p = ObjectPooler::instanceOrNull()) p->SpawnFromPool(tag, at, euler, kEffectSeconds);
 }
 
+// The dying one and any emptied entry leave in one pass that also checks
+// the rest is still in x order, reading each soldier once: a trap can take a
+// hundred soldiers in one frame, and pruning, then checking the order pair
+// by pair, per death, read the whole crowd four times each. An order that did
+// break is mended by the crowd's own sort, as before.
 void RemoveFromCrowd(SoldierBase& s) {
   Player* p = Player::instanceOrNull();
   if (!p) return;
   auto& list = p->baseSoldiers;
-  list.erase(std::remove_if(list.begin(), list.end(), [&s](const Ref<SoldierBase>& r) { return r.get() == &s; }),
-             list.end());
-  p->SortBaseSoldiersX();
+  std::size_t kept = 0;
+  bool sorted = true;
+  float lastX = 0;
+  for (std::size_t i = 0; i < list.size(); ++i) {
+    SoldierBase* o = list[i].get();
+    if (!o || o == &s) continue;
+    const float x = o->transform()->localPosition().x;
+    // The order test the sort's own check makes: a later soldier left of an earlier one.
+    if (kept > 0 && x < lastX) sorted = false;
+    lastX = x;
+    if (kept != i) list[kept] = list[i];
+    ++kept;
+  }
+  list.resize(kept);
+  if (!sorted) p->SortBaseSoldiersX();
 }
 
 // A cage swallows one soldier: it walks in and is gone. The run is lost as

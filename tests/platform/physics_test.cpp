@@ -356,6 +356,178 @@ TEST_F(PhysicsTest, GridQueriesStayRightWhileACrowdMovesAndLeavesItsCells) {
   }
 }
 
+// What a collider should answer, worked out from the objects alone: the
+// nearest live body up its parents, and whether it is in play at all.
+Rigidbody* NearestLiveBody(const Collider* c) {
+  for (const Transform* t = c->transform(); t; t = t->parent())
+    if (auto* rb = t->gameObject()->GetComponent<Rigidbody>(); rb && rb->live()) return rb;
+  return nullptr;
+}
+
+// Every collider a query finds answers its body as the objects stand now.
+// Hung on random nodes, it looks while their tree is being switched off,
+// between one node's components going dark and the next one's.
+class BodyProbe : public Component {
+ public:
+  int* looks = nullptr;  // cleared before the world's teardown
+  void OnDisable() override {
+    if (!looks) return;
+    ++*looks;
+    for (Collider* c : Physics::OverlapSphere(transform()->position(), 6.0f))
+      ASSERT_EQ(c->attachedRigidbody(), NearestLiveBody(c)) << c->gameObject()->name;
+  }
+};
+void StopProbes(World& w) {
+  for (const auto& o : w.objects())
+    if (auto* p = o->GetComponent<BodyProbe>()) p->looks = nullptr;
+}
+
+// A forest of colliders under nodes that carry bodies, shaken at random:
+// moves, turns, reparents, bodies and colliders switched, trees switched
+// off and on (with probes looking round while they go dark), shapes resized,
+// fixed steps. Queries must match testing every collider by hand, and each
+// found collider must name the body the hierarchy gives it now. (Debug
+// builds also check, at every sync, that no moved collider was missed.)
+TEST_F(PhysicsTest, QueriesAndBodiesFollowEveryKindOfChangeInAHierarchy) {
+  Random::InitState(23);
+  int looks = 0;
+  std::vector<GameObject*> nodes;
+  std::vector<SphereCollider*> cols;
+  std::vector<Rigidbody*> bodies;
+  auto spot = [] { return Vec3{Random::Range(-4.0f, 4.0f), Random::Range(-1.0f, 1.0f), Random::Range(-4.0f, 4.0f)}; };
+  for (int i = 0; i < 60; ++i) {
+    Transform* parent =
+        i > 0 && Random::Range(0, 3) > 0 ? nodes[std::size_t(Random::Range(0, i))]->transform() : nullptr;
+    GameObject* g = GameObject::Create("n" + std::to_string(i), parent);
+    g->transform()->SetPosition(spot());
+    nodes.push_back(g);
+    if (i % 4 == 0) {
+      auto* rb = g->AddComponent<Rigidbody>();
+      rb->useGravity = false;
+      rb->isKinematic = i % 8 == 0;
+      rb->velocity = {Random::Range(-1.0f, 1.0f), 0, Random::Range(-1.0f, 1.0f)};
+      bodies.push_back(rb);
+    }
+    if (i % 3 != 2) {
+      auto* c = g->AddComponent<SphereCollider>();
+      c->SetRadius(Random::Range(0.2f, 1.2f));
+      c->isTrigger = i % 5 == 0;
+      cols.push_back(c);
+    }
+    if (i % 7 == 3) g->AddComponent<BodyProbe>()->looks = &looks;
+  }
+  auto any = [](auto& v) { return v[std::size_t(Random::Range(0, int(v.size())))]; };
+  for (int round = 0; round < 600; ++round) {
+    switch (Random::Range(0, 9)) {
+      case 0:
+        any(nodes)->transform()->SetPosition(spot());
+        break;
+      case 1:
+        any(nodes)->transform()->SetLocalEulerAngles({0, Random::Range(0.0f, 360.0f), 0});
+        break;
+      case 2: {
+        GameObject* g = any(nodes);
+        g->transform()->SetParent(Random::Range(0, 4) == 0 ? nullptr : any(nodes)->transform(), true);
+        break;
+      }
+      case 3: {
+        GameObject* g = any(nodes);
+        g->SetActive(!g->activeSelf());
+        break;
+      }
+      case 4: {
+        Rigidbody* rb = any(bodies);
+        rb->SetEnabled(!rb->enabled());
+        break;
+      }
+      case 5: {
+        SphereCollider* c = any(cols);
+        c->SetEnabled(!c->enabled());
+        break;
+      }
+      case 6:
+        any(cols)->SetRadius(Random::Range(0.2f, 1.2f));
+        break;
+      case 7:
+        any(nodes)->transform()->SetLocalScale(Vec3::One() * Random::Range(0.5f, 2.0f));
+        break;
+      default:
+        Steps(1);
+        break;
+    }
+    Vec3 at = spot();
+    float r = Random::Range(0.5f, 3.0f);
+    WorldShape ball = geom::MakeSphere(at, r);
+    std::vector<Collider*> expect, got = Physics::OverlapSphere(at, r);
+    for (Collider* c : cols)
+      if (c->isActiveAndEnabled() && geom::Overlap(ball, c->ComputeWorldShape(), nullptr)) expect.push_back(c);
+    std::sort(expect.begin(), expect.end());
+    std::sort(got.begin(), got.end());
+    ASSERT_EQ(got, expect) << "round " << round;
+    for (Collider* c : got) ASSERT_EQ(c->attachedRigidbody(), NearestLiveBody(c)) << "round " << round;
+  }
+  EXPECT_GE(looks, 10);  // the probes did look from inside deactivations
+  StopProbes(*world);
+}
+
+// A body leaving its tree tells the colliders below, whichever way it goes:
+// its own object switched off, its component switched off with the tree
+// still up, or the tree switched off by an ancestor while a probe in it
+// asks mid-way.
+TEST_F(PhysicsTest, CollidersBelowABodyFindTheNextBodyUpWhenItGoes) {
+  GameObject* outer = GameObject::Create("outer");
+  Rigidbody* outerBody = outer->AddComponent<Rigidbody>();
+  outerBody->isKinematic = true;
+  GameObject* inner = GameObject::Create("inner", outer->transform());
+  Rigidbody* innerBody = inner->AddComponent<Rigidbody>();
+  innerBody->isKinematic = true;
+  int looks = 0;
+  inner->AddComponent<BodyProbe>()->looks = &looks;  // after the body: it looks once the body went
+  GameObject* limb = GameObject::Create("limb", inner->transform());
+  auto* limbCol = limb->AddComponent<SphereCollider>();
+  ASSERT_EQ(limbCol->attachedRigidbody(), innerBody);
+
+  innerBody->SetEnabled(false);
+  EXPECT_EQ(limbCol->attachedRigidbody(), outerBody);
+  innerBody->SetEnabled(true);
+  EXPECT_EQ(limbCol->attachedRigidbody(), innerBody);
+
+  // Off with the tree: the probe's look ran while the limb was still in play.
+  inner->SetActive(false);
+  EXPECT_EQ(looks, 1);
+  EXPECT_FALSE(limbCol->registered());
+  EXPECT_TRUE(Physics::OverlapSphere({}, 1).empty());
+  inner->SetActive(true);
+  EXPECT_EQ(limbCol->attachedRigidbody(), innerBody);
+
+  // Moved out from under its body to the outer one, then to no body at all.
+  limb->transform()->SetParent(outer->transform(), true);
+  EXPECT_EQ(limbCol->attachedRigidbody(), outerBody);
+  limb->transform()->SetParent(nullptr, true);
+  EXPECT_EQ(limbCol->attachedRigidbody(), nullptr);
+  StopProbes(*world);
+}
+
+// Switched off after its destruction was asked for, in the same frame: it
+// leaves the queries at once, as any switched-off object does, and its
+// collider is not left behind in the system when the object is freed.
+TEST_F(PhysicsTest, AnObjectDestroyedThenSwitchedOffLeavesTheQueriesAtOnce) {
+  SphereCollider* doomed = Sphere("doomed", {}, 0.5f);
+  Body(doomed, true);
+  SphereCollider* child = Sphere("child", {}, 0.5f);
+  child->transform()->SetParent(doomed->transform(), true);
+  Sphere("stays", {0.2f, 0, 0}, 0.5f);
+  Destroy(doomed->gameObject());
+  doomed->gameObject()->SetActive(false);
+  std::vector<std::string> names;
+  for (Collider* c : Physics::OverlapSphere({}, 1)) names.push_back(c->gameObject()->name);
+  EXPECT_EQ(names, std::vector<std::string>{"stays"});
+  EXPECT_EQ(physics().bodyCount(), 0u);
+  Step(2);
+  EXPECT_EQ(physics().colliderCount(), 1u);
+  EXPECT_EQ(Physics::OverlapSphere({}, 1).size(), 1u);
+}
+
 TEST_F(PhysicsTest, BadQueriesAndSizesLogAndFallBack) {
   SphereCollider* s = Sphere("s", {}, 0.5f);
   s->SetRadius(-1);
