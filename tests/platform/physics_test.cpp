@@ -323,6 +323,24 @@ TEST_F(PhysicsTest, GridQueriesAgreeWithTestingEveryCollider) {
   }
 }
 
+// What an overlap query must answer, worked out collider by collider, and
+// the query's own answer, both sorted so the two compare as sets.
+template <class Colliders, class Live>
+std::vector<Collider*> BruteOverlapSphere(Vec3 at, float r, const Colliders& cols, Live live) {
+  WorldShape ball = geom::MakeSphere(at, r);
+  std::vector<Collider*> expect;
+  for (Collider* c : cols)
+    if (live(c) && geom::Overlap(ball, c->ComputeWorldShape(), nullptr)) expect.push_back(c);
+  std::sort(expect.begin(), expect.end());
+  return expect;
+}
+
+std::vector<Collider*> SortedOverlapSphere(Vec3 at, float r) {
+  std::vector<Collider*> got = Physics::OverlapSphere(at, r);
+  std::sort(got.begin(), got.end());
+  return got;
+}
+
 // A crowd packed into a few cells that keeps moving, leaving and coming
 // back: each collider that leaves a cell hands its place to another entry,
 // and a slip in that bookkeeping loses a neighbour or keeps a ghost.
@@ -345,13 +363,8 @@ TEST_F(PhysicsTest, GridQueriesStayRightWhileACrowdMovesAndLeavesItsCells) {
     for (int q = 0; q < 8; ++q) {
       Vec3 at{Random::Range(-4.0f, 4.0f), 0, Random::Range(-4.0f, 4.0f)};
       float r = Random::Range(0.2f, 2.5f);
-      WorldShape ball = geom::MakeSphere(at, r);
-      std::vector<Collider*> expect, got = Physics::OverlapSphere(at, r);
-      for (Collider* c : all)
-        if (c->enabled() && geom::Overlap(ball, c->ComputeWorldShape(), nullptr)) expect.push_back(c);
-      std::sort(expect.begin(), expect.end());
-      std::sort(got.begin(), got.end());
-      ASSERT_EQ(got, expect) << "round " << round << " query " << q;
+      ASSERT_EQ(SortedOverlapSphere(at, r), BruteOverlapSphere(at, r, all, [](Collider* c) { return c->enabled(); }))
+          << "round " << round << " query " << q;
     }
   }
 }
@@ -457,13 +470,9 @@ TEST_F(PhysicsTest, QueriesAndBodiesFollowEveryKindOfChangeInAHierarchy) {
     }
     Vec3 at = spot();
     float r = Random::Range(0.5f, 3.0f);
-    WorldShape ball = geom::MakeSphere(at, r);
-    std::vector<Collider*> expect, got = Physics::OverlapSphere(at, r);
-    for (Collider* c : cols)
-      if (c->isActiveAndEnabled() && geom::Overlap(ball, c->ComputeWorldShape(), nullptr)) expect.push_back(c);
-    std::sort(expect.begin(), expect.end());
-    std::sort(got.begin(), got.end());
-    ASSERT_EQ(got, expect) << "round " << round;
+    const std::vector<Collider*> got = SortedOverlapSphere(at, r);
+    ASSERT_EQ(got, BruteOverlapSphere(at, r, cols, [](Collider* c) { return c->isActiveAndEnabled(); }))
+        << "round " << round;
     for (Collider* c : got) ASSERT_EQ(c->attachedRigidbody(), NearestLiveBody(c)) << "round " << round;
   }
   EXPECT_GE(looks, 10);  // the probes did look from inside deactivations
