@@ -26,7 +26,9 @@ TEST(PageFontTest, LaysOutAndDrawsTheGameTextsAsTheFullFont) {
     for (std::size_t i = 0; i < t.size(); ++i) {
       ASSERT_TRUE(page.HasGlyph(t[i])) << "U+" << std::hex << uint32_t(t[i]);
       EXPECT_FLOAT_EQ(page.Advance(t[i], 40), full.Advance(t[i], 40));
-      if (i + 1 < t.size()) EXPECT_FLOAT_EQ(page.Kerning(t[i], t[i + 1], 40), full.Kerning(t[i], t[i + 1], 40));
+      if (i + 1 < t.size()) {
+        EXPECT_FLOAT_EQ(page.Kerning(t[i], t[i + 1], 40), full.Kerning(t[i], t[i + 1], 40));
+      }
       const FontGlyph a = page.Glyph(t[i]), b = full.Glyph(t[i]);
       EXPECT_EQ(a.w, b.w);
       EXPECT_EQ(a.h, b.h);
