@@ -458,23 +458,19 @@ TweenHandle TweenSystem::Renew(TweenCore& t, float duration) {
     auto at = std::find(v.begin(), v.end(), &t);
     if (at != v.end()) std::rotate(at, at + 1, v.end());
   }
-  // A fresh tween's settings (the callbacks are empty: only such tweens are renewed).
-  t.id = ++gNextTweenId;
-  t.duration = duration;
-  t.delay = 0;
-  t.ease = kDefaultEase;
-  t.overshoot = kDefaultOvershoot;
-  if (t.curve) t.curve.reset();
-  t.loops = 1;
-  t.loopType = LoopType::Restart;
-  t.cycle = 0;
-  t.time = 0;
-  t.delayTime = 0;
-  t.realtime = false;
-  t.playing = true;
-  t.started = false;
-  t.createdFrame = 0;
-  if (World* w = World::CurrentOrNull()) t.createdFrame = w->time().frameCount;
+  // A fresh tween's settings, keeping only what ties it to its slot, its
+  // object and its plugin (the callbacks are empty: only such tweens are
+  // renewed). Starting from a default core keeps this in step with Add.
+  TweenCore fresh;
+  fresh.slot = t.slot;
+  fresh.target = std::move(t.target);
+  fresh.bound = t.bound;
+  fresh.targetKey = t.targetKey;
+  fresh.plugin = std::move(t.plugin);
+  fresh.id = ++gNextTweenId;
+  fresh.duration = duration;
+  if (World* w = World::CurrentOrNull()) fresh.createdFrame = w->time().frameCount;
+  t = std::move(fresh);
   const uint32_t slot = t.slot;
   slots_[slot] = {&t, t.id};
   t.order = order_.size();
