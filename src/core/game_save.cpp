@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cfloat>
+#include <charconv>
 #include <cmath>
 #include <cstring>
 
@@ -262,7 +263,106 @@ OrderedJson GameSaveToJson(const GameSave& s) {
   return j;
 }
 
-std::string WriteGameSave(const GameSave& s) { return DumpCompact(GameSaveToJson(s)); }
+namespace {
+
+// The stored text written straight from the fields, byte for byte what
+// dumping GameSaveToJson gives (members in field order, compact): a level's
+// last frame saves more than once (the end popup, the advert's pause and
+// resume), and building and freeing the json tree each time was most of
+// that frame. Numbers that are not whole go through the json library's own
+// formatting, so a float reads back exactly as before.
+class TextWriter {
+ public:
+  explicit TextWriter(std::string& out) : out_(out) {}
+  void operator()(const char* name, const bool& v) {
+    Key(name);
+    Bool(v);
+  }
+  void operator()(const char* name, const int32_t& v) {
+    Key(name);
+    Int(v);
+  }
+  void operator()(const char* name, const float& v) {
+    Key(name);
+    Real(v);
+  }
+  void operator()(const char* name, const std::vector<bool>& v) {
+    Key(name);
+    out_ += '[';
+    for (std::size_t i = 0; i < v.size(); ++i) {
+      if (i) out_ += ',';
+      Bool(v[i]);
+    }
+    out_ += ']';
+  }
+  template <class R>
+  void operator()(const char* name, const std::vector<R>& v) {
+    Key(name);
+    out_ += '[';
+    for (std::size_t i = 0; i < v.size(); ++i) {
+      if (i) out_ += ',';
+      Record(v[i]);
+    }
+    out_ += ']';
+  }
+  void Close() { out_ += first_ ? "{}" : "}"; }
+
+ private:
+  void Key(const char* name) {
+    out_ += first_ ? "{\"" : ",\"";
+    first_ = false;
+    out_ += name;  // field names are plain identifiers: nothing to escape
+    out_ += "\":";
+  }
+  void Bool(bool v) { out_ += v ? "true" : "false"; }
+  void Int(int32_t v) {
+    char buf[16];  // "-2147483648" fits
+    out_.append(buf, std::to_chars(buf, buf + sizeof buf, v).ptr);
+  }
+  void Real(float v) { out_ += DumpCompact(OrderedJson(double(v))); }
+  void Field(const char* name, int32_t v, bool first = false) {
+    out_ += first ? "{\"" : ",\"";
+    out_ += name;
+    out_ += "\":";
+    Int(v);
+  }
+  void Record(const SoldiersaveMatrix& m) {
+    Field("x", m.x, true);
+    Field("y", m.y);
+    Field("type", static_cast<int>(m.type));
+    Field("level", m.level);
+    out_ += '}';
+  }
+  void Record(const SaveMission& m) {
+    Field("idMission", m.idMission, true);
+    out_ += ",\"progressMission\":";
+    Real(m.progressMission);
+    out_ += ",\"isGotReward\":";
+    Bool(m.isGotReward);
+    out_ += '}';
+  }
+  void Record(const SaveStatue& st) {
+    Field("idStatue", st.idStatue, true);
+    Field("progress", st.progress);
+    out_ += ",\"isDone\":";
+    Bool(st.isDone);
+    out_ += '}';
+  }
+
+  std::string& out_;
+  bool first_ = true;
+};
+
+}  // namespace
+
+std::string WriteGameSave(const GameSave& s) {
+  std::string text;
+  text.reserve(2048);
+  TextWriter w(text);
+  VisitGameSaveFields(s, w);
+  w.Close();
+  return text;
+}
 
 std::optional<GameSave> ReadGameSave(std::string_view text, const GameSave& fresh, std::string& reason,
                                      std::vector<std::string>* warnings) {

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
+#include <random>
 
 namespace cf {
 namespace {
@@ -42,6 +44,57 @@ const char* const kGolden =
 TEST(GameSaveTest, StoredTextIsTheGoldenCompactJson) {
   EXPECT_EQ(WriteGameSave(Sample()), kGolden);
   EXPECT_EQ(GameSaveFieldNames().size(), 53u);
+}
+
+// The stored text is written straight from the fields; the json tree of
+// GameSaveToJson is the reference it must match byte for byte, for every
+// kind of value a field can hold (extremes, floats that are not whole, NaN,
+// empty and long lists).
+struct Scramble {
+  std::mt19937& rng;
+  int32_t Int() {
+    static const int32_t kEdges[] = {0, 1, -1, INT32_MAX, INT32_MIN, 1000000007};
+    return rng() % 3 == 0 ? kEdges[rng() % 6] : int32_t(rng());
+  }
+  float Real() {
+    static const float kEdges[] = {0.0f, -0.0f, 0.1f, 1e-45f, 3.4028235e38f, -2.5f, 1e21f, 7.0f, NAN, INFINITY};
+    return rng() % 2 ? kEdges[rng() % 10] : float(int32_t(rng())) / float(1 + rng() % 1000);
+  }
+  void operator()(const char*, bool& v) { v = rng() % 2; }
+  void operator()(const char*, int32_t& v) { v = Int(); }
+  void operator()(const char*, float& v) { v = Real(); }
+  void operator()(const char*, std::vector<bool>& v) {
+    v.assign(rng() % 12, false);
+    for (std::size_t i = 0; i < v.size(); ++i) v[i] = rng() % 2;
+  }
+  void operator()(const char*, std::vector<SoldiersaveMatrix>& v) {
+    v.resize(rng() % 16);
+    for (auto& m : v) m = SoldiersaveMatrix(Int(), Int(), SoldierType(rng() % 2), Int());
+  }
+  void operator()(const char*, std::vector<SaveMission>& v) {
+    v.resize(rng() % 6);
+    for (auto& m : v) {
+      m = SaveMission(Int(), 0, rng() % 2);
+      m.progressMission = Real();
+    }
+  }
+  void operator()(const char*, std::vector<SaveStatue>& v) {
+    v.resize(rng() % 6);
+    for (auto& st : v) {
+      st = SaveStatue(Int(), Int());
+      st.isDone = rng() % 2;
+    }
+  }
+};
+
+TEST(GameSaveTest, StoredTextMatchesTheJsonTreeForAnyValues) {
+  EXPECT_EQ(WriteGameSave(Sample()), DumpCompact(GameSaveToJson(Sample())));
+  std::mt19937 rng(25);
+  for (int round = 0; round < 300; ++round) {
+    GameSave s(kDay, kHour);
+    VisitGameSaveFields(s, Scramble{rng});
+    ASSERT_EQ(WriteGameSave(s), DumpCompact(GameSaveToJson(s))) << "round " << round;
+  }
 }
 
 TEST(GameSaveTest, ReadingTheStoredTextGivesTheSameRecord) {
