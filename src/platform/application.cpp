@@ -19,13 +19,13 @@ AppState& S() {
   return s;
 }
 
-template <class F>
-void ForEachLive(World& w, const F& f) {
+template <class Keep, class F>
+void ForEachLive(World& w, const Keep& keep, const F& f) {
   std::vector<Ref<Component>> comps;
   for (const auto& o : w.objects())
     if (o)
       for (const auto& c : o->components())
-        if (c->live()) comps.emplace_back(c.get());
+        if (c->live() && keep(*c)) comps.emplace_back(c.get());
   for (auto& r : comps)
     if (Component* c = r.get()) f(c);
 }
@@ -39,7 +39,9 @@ void Application::SetPaused(World& w, bool paused) {
   if (S().paused == paused) return;
   if (ReplayLog::recording()) ReplayLog::Note({"pause", paused});
   S().paused = paused;
-  ForEachLive(w, [&](Component* c) { c->OnApplicationPause(paused); });
+  ForEachLive(
+      w, [](const Component& c) { return c.hearsApplicationPause(); },
+      [&](Component* c) { c->OnApplicationPause(paused); });
   auto listeners = S().pause;
   for (auto& [id, l] : listeners) l(paused);
 }
@@ -47,7 +49,8 @@ void Application::SetPaused(World& w, bool paused) {
 void Application::Quit(World& w) {
   if (S().quitting) return;
   S().quitting = true;
-  ForEachLive(w, [&](Component* c) { c->OnApplicationQuit(); });
+  ForEachLive(
+      w, [](const Component&) { return true; }, [&](Component* c) { c->OnApplicationQuit(); });
   auto listeners = S().quit;
   for (auto& [id, l] : listeners) l();
 }

@@ -180,6 +180,9 @@ class Component : public Object {
   bool awoken() const { return awoken_; }
   bool started() const { return started_; }
   bool live() const { return live_; }  // OnEnable ran without a matching OnDisable
+  // False when the type keeps the base OnApplicationPause: an advert's pause
+  // and resume then need not call every transform and limb of the scene.
+  bool hearsApplicationPause() const { return !(unusedHooks_ & kNoApplicationPause); }
   bool destroyRequested() const { return destroyRequested_; }
 
  protected:
@@ -191,7 +194,7 @@ class Component : public Object {
   friend void Destroy(Component*);
   template <class T>
   friend T* ComponentCast(Component* c);
-  static constexpr uint8_t kNoFixedUpdate = 1, kNoUpdate = 2, kNoLateUpdate = 4;
+  static constexpr uint8_t kNoFixedUpdate = 1, kNoUpdate = 2, kNoLateUpdate = 4, kNoApplicationPause = 8;
   GameObject* gameObject_ = nullptr;
   // Its object's, kept here too: reaching it through the object cost a
   // cache miss per soldier each time a crowd frame read a position.
@@ -421,6 +424,9 @@ class GameObject final : public Object {
       if constexpr (std::is_same_v<decltype(&T::Update), Hook>) m |= Component::kNoUpdate;
     if constexpr (requires { &T::LateUpdate; })
       if constexpr (std::is_same_v<decltype(&T::LateUpdate), Hook>) m |= Component::kNoLateUpdate;
+    using PauseHook = void (Component::*)(bool);
+    if constexpr (requires { &T::OnApplicationPause; })
+      if constexpr (std::is_same_v<decltype(&T::OnApplicationPause), PauseHook>) m |= Component::kNoApplicationPause;
     return m;
   }
 

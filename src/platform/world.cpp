@@ -124,6 +124,7 @@ GameObject* World::NewObject(std::string name, Transform* parent) {
   t->transform_ = t.get();
   t->awoken_ = t->started_ = t->live_ = true;
   t->typeKey_ = &detail::kTypeKey<Transform>;
+  t->unusedHooks_ = GameObject::HooksLeftToBase<Transform>();
   raw->components_.push_back(std::move(t));
   if (parent) {
     raw->transform_->parent_ = parent;

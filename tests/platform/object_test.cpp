@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/application.h"
 #include "platform/coroutine.h"
 #include "platform/scene.h"
 #include "test_support.h"
@@ -64,6 +65,45 @@ TEST_F(LifecycleTest, FrameOrderAndObjectsCreatedDuringUpdateStartNextFrame) {
   world->Step(0.02);
   EXPECT_EQ(trace, (std::vector<std::string>{"q.Start", "p.FixedUpdate", "q.FixedUpdate", "p.Update", "q.Update",
                                              "p.LateUpdate", "q.LateUpdate"}));
+}
+
+// Pause listeners: a type's own override, one inherited from a base, and
+// types that keep the base hook (which the pause walk leaves out).
+class PauseDirect : public Component {
+ public:
+  std::string name;
+  void OnApplicationPause(bool paused) override { Trace(name + (paused ? ".pause" : ".resume")); }
+};
+class PauseInherited : public PauseDirect {
+ public:
+  void Update() override {}
+};
+class PauseDeaf : public Component {
+ public:
+  void Update() override {}
+};
+
+TEST_F(LifecycleTest, PauseReachesTypesThatOverrideItInCreationOrder) {
+  Application::Reset();
+  auto* a = GameObject::Create("a")->AddComponent<PauseInherited>();
+  a->name = "a";
+  auto* deaf = GameObject::Create("deaf")->AddComponent<PauseDeaf>();
+  auto* b = GameObject::Create("b")->AddComponent<PauseDirect>();
+  b->name = "b";
+  auto* off = GameObject::Create("off")->AddComponent<PauseDirect>();
+  off->name = "off";
+  off->gameObject()->SetActive(false);  // only live components hear it, as before
+  auto* c = a->gameObject()->AddComponent<PauseDirect>();
+  c->name = "c";
+  EXPECT_TRUE(a->hearsApplicationPause());
+  EXPECT_FALSE(deaf->hearsApplicationPause());
+  EXPECT_FALSE(deaf->transform()->hearsApplicationPause());
+  trace.clear();
+  Application::SetPaused(*world, true);
+  Application::SetPaused(*world, true);  // no change, no call
+  Application::SetPaused(*world, false);
+  EXPECT_EQ(trace, (std::vector<std::string>{"a.pause", "c.pause", "b.pause", "a.resume", "c.resume", "b.resume"}));
+  Application::Reset();
 }
 
 TEST_F(LifecycleTest, BuildScopeDefersAwakeUntilFieldsAreSet) {
