@@ -37,6 +37,9 @@ namespace {
 constexpr Vec3 kCameraPosition{0, 14, -12};
 constexpr Vec3 kCameraEuler{42, 0, 0};
 constexpr Vec3 kLightEuler{50, -30, 0};
+// Seconds into the battle when the end popup is built ahead: past the line-up
+// frame; the popup itself comes two seconds or more after the battle ends.
+constexpr float kEndPopupSpareDelay = 0.5f;
 
 template <class T>
 T* EnsurePersistent(const char* name) {
@@ -86,6 +89,14 @@ void ConnectLevelToScreens(FormMain& hud, SceneController& sc) {
     if (SceneController* c = scene.get())
       Timer::Schedule(c, 2.0f, [scene] {
         if (SceneController* c2 = scene.get()) c2->popups.Show<PopupEndLevel>(false);
+      });
+  });
+  // The end popup is built while the battle runs (a quiet stretch), not in
+  // the frame that ends the level, which also saves and pauses for an advert.
+  bus.Subscribe<BattleLinedUp>(&hud, [scene](const BattleLinedUp&) {
+    if (SceneController* c = scene.get())
+      Timer::Schedule(c, kEndPopupSpareDelay, [scene] {
+        if (SceneController* c2 = scene.get()) c2->popups.PrepareSpare<PopupEndLevel>();
       });
   });
   bus.Subscribe<RunLost>(&hud, [scene](const RunLost&) {

@@ -1,5 +1,7 @@
 #include "core/popup_host.h"
 
+#include <algorithm>
+
 #include "core/game_registry.h"
 #include "platform/log.h"
 #include "platform/ui.h"
@@ -37,7 +39,8 @@ PopupBase* PopupHost::Raise(const void* kind, const std::string& typeName) {
       Log::Error("Lỗi " + op + ": popup template '" + k->templateName + "' is not registered in this build");
       return nullptr;
     }
-    GameObject* go = Templates::Instantiate(k->templateName, on->transform());
+    GameObject* go = TakeSpare(kind, on->transform());
+    if (!go) go = Templates::Instantiate(k->templateName, on->transform());
     p = go ? go->GetComponent<PopupBase>() : nullptr;
     if (!p || !k->isKind(p)) {
       Log::Error("Lỗi " + op + ": template '" + k->templateName + "' has no " + typeName + " on it");
@@ -52,6 +55,57 @@ PopupBase* PopupHost::Raise(const void* kind, const std::string& typeName) {
   PlaceCounter(goldCounter.get(), k->gold, kCounterUnder, kCounterOver);
   PlaceCounter(brickCounter.get(), k->brick, kCounterUnder, kCounterOver);
   return p;
+}
+
+void PopupHost::PrepareSpare(const void* kind) {
+  const PopupKind* k = FindPopupKind(kind);
+  World& w = World::Current();
+  // Never nested in another staging scope, which would swallow these parts.
+  if (!k || !layer || FindKind(kind) || w.staging() || !Templates::Has(k->templateName)) return;
+  if (std::find(noSpares_.begin(), noSpares_.end(), kind) != noSpares_.end()) return;
+  for (const Spare& s : spares_)
+    if (s.kind == kind) return;
+  if (!spareHolder_ || spareHolder_->destroyRequested()) {
+    GameObject* h = GameObject::Create("PopupSpares");
+    h->SetActive(false);  // nothing below it wakes until Show takes it out
+    spareHolder_ = h;
+  }
+  Spare spare{kind, {}};
+  w.BeginStaging(spare.tree);
+  GameObject* go = Templates::Instantiate(k->templateName, spareHolder_->transform());
+  w.EndStaging();
+  if (!go) return;  // Instantiate logged why; Show tries again and says so
+  // Only a tree made wholly under its root can be handed out whole.
+  bool whole = !spare.tree.objects.empty() && spare.tree.objects.front().get() == go;
+  for (const Ref<GameObject>& o : spare.tree.objects)
+    if (o && !o->transform()->IsChildOf(go->transform())) whole = false;
+  if (!whole) {
+    for (const Ref<GameObject>& o : spare.tree.objects)
+      if (o) Destroy(o.get());
+    noSpares_.push_back(kind);
+    return;
+  }
+  spares_.push_back(std::move(spare));
+}
+
+GameObject* PopupHost::TakeSpare(const void* kind, Transform* parent) {
+  World& w = World::Current();
+  if (w.staging()) return nullptr;
+  for (std::size_t i = 0; i < spares_.size(); ++i) {
+    if (spares_[i].kind != kind) continue;
+    World::StagedTree tree = std::move(spares_[i].tree);
+    spares_.erase(spares_.begin() + std::ptrdiff_t(i));
+    GameObject* holder = spareHolder_.get();
+    GameObject* root = tree.objects.empty() ? nullptr : tree.objects.front().get();
+    // One that something else destroyed or moved is no longer a spare.
+    if (!root || root->destroyRequested() || !holder || root->transform()->parent() != holder->transform())
+      root = nullptr;
+    else
+      w.AdoptStaged(tree, parent);
+    if (spares_.empty() && holder) Destroy(holder);  // an empty holder would linger in the scene
+    return root;
+  }
+  return nullptr;
 }
 
 void PopupHost::ReportMissing(const char* kindName) {

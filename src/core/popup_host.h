@@ -7,6 +7,13 @@
 // as the kind asks, then calls T::Open(args…): a popup's own arguments go to
 // its own Open. A kind nobody registered, or a scene without a popup layer,
 // logs an error and shows nothing (nullptr).
+//
+// PrepareSpare<T>() builds the popup ahead of its first Show, in a quiet
+// frame: the end-of-level popup is some fifty objects, built in a frame that
+// also saves the game and pauses for an advert. The spare is staged under an
+// inactive holder and Show adopts it as though it were built at that moment
+// (World::AdoptStaged), so creation order, finders and Update order cannot
+// tell it from a fresh build.
 #pragma once
 
 #include <string>
@@ -14,6 +21,7 @@
 #include <vector>
 
 #include "core/popup_base.h"
+#include "platform/world.h"
 
 namespace cf {
 
@@ -41,6 +49,11 @@ class PopupHost {
     if (p) p->Open(std::forward<A>(args)...);
     return p;
   }
+  template <class T>
+  void PrepareSpare() {
+    PrepareSpare(&detail::kPopupKey<T>);
+  }
+  std::size_t spareCount() const { return spares_.size(); }
   // The popup of kind T if this scene made it.
   template <class T>
   T* Find() const {
@@ -56,7 +69,16 @@ class PopupHost {
  private:
   PopupBase* Raise(const void* kind, const std::string& typeName);
   PopupBase* FindKind(const void* kind) const;
+  void PrepareSpare(const void* kind);
+  GameObject* TakeSpare(const void* kind, Transform* parent);
   std::vector<std::pair<const void*, Ref<PopupBase>>> live_;
+  struct Spare {
+    const void* kind = nullptr;
+    World::StagedTree tree;
+  };
+  std::vector<Spare> spares_;
+  std::vector<const void*> noSpares_;  // kinds whose builder reaches outside its tree
+  Ref<GameObject> spareHolder_;
 };
 
 }  // namespace cf

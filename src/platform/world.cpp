@@ -248,7 +248,10 @@ void World::DeactivateTree(GameObject* root, bool /*forDestroy*/) {
     for (auto& c : g->components_) comps.emplace_back(c.get());
     for (auto& cr : comps) {
       Component* c = cr.get();
-      if (c && c->live_) {
+      // A transform stays live, as ActivateTree never wakes one (it has no
+      // OnDisable): left off, it would tell a tree once switched off from a
+      // spare that was built dark and never switched.
+      if (c && c->live_ && c != g->transform()) {
         c->live_ = false;
         c->OnDisable();
       }

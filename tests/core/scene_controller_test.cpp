@@ -1,6 +1,9 @@
 #include "core/scene_controller.h"
 
 #include <optional>
+#include <string>
+#include <typeinfo>
+#include <vector>
 
 #include "core/day_time.h"
 #include "core/game_context.h"
@@ -154,6 +157,61 @@ TEST_F(SceneControllerTest, TheEndLevelPopupGivesTheBannerWayToTheMrec) {
   EXPECT_TRUE(ads.Called("ShowMRECsAds"));
   EXPECT_FALSE(sc().goldOver());
   EXPECT_FALSE(sc().brickOver());
+}
+
+// What a play can read of the world: every object in list order with its
+// place, activity and components (type and lifecycle), and whether the
+// serials still rise along the list.
+std::vector<std::string> WorldSignature(World& w) {
+  std::vector<std::string> out;
+  uint64_t last = 0;
+  bool rising = true;
+  for (const auto& o : w.objects()) {
+    if (!o) continue;
+    std::string line = o->name + (o->activeInHierarchy() ? " on" : " off");
+    if (Transform* p = o->transform()->parent()) line += " under " + p->gameObject()->name;
+    Vec3 at = o->transform()->localPosition();
+    line += " at " + std::to_string(at.x) + "," + std::to_string(at.y) + "," + std::to_string(at.z);
+    for (const auto& c : o->components()) {
+      line += std::string(" ") + typeid(*c).name();
+      line += std::string(c->awoken() ? "A" : "") + (c->live() ? "L" : "") + (c->started() ? "S" : "");
+    }
+    out.push_back(line);
+    rising = rising && o->serial() > last;
+    last = o->serial();
+  }
+  out.push_back(rising ? "serials rise" : "serials out of order");
+  out.push_back(std::to_string(w.componentCount()) + " components");
+  return out;
+}
+
+TEST_F(SceneControllerTest, AnEndPopupShownFromASpareIsTheOneBuiltFresh) {
+  auto play = [&](bool spare) {
+    LoadMain();
+    if (spare) {
+      sc().popups.PrepareSpare<PopupEndLevel>();
+      sc().popups.PrepareSpare<PopupEndLevel>();  // a second call keeps the one spare
+      EXPECT_EQ(sc().popups.spareCount(), 1u);
+    }
+    StepSeconds(0.2);
+    GameObject::Create("MadeAfterTheSpare");  // the popup must still come after it in the list
+    PopupEndLevel* p = sc().popups.Show<PopupEndLevel>(true);
+    EXPECT_NE(p, nullptr);
+    EXPECT_EQ(sc().popups.spareCount(), 0u);
+    std::vector<std::string> sig;
+    // The emptied holder goes with the frame's destructions.
+    for (std::string& line : WorldSignature(*world))
+      if (line.rfind("PopupSpares", 0) != 0) sig.push_back(std::move(line));
+    StepSeconds(0.5);  // the opening: Awake, OnEnable, Start and tweens in order
+    for (std::string& line : WorldSignature(*world)) sig.push_back(std::move(line));
+    if (p) sig.push_back("table scale " + std::to_string(p->tableTransform->localScale().x));
+    return sig;
+  };
+  const std::vector<std::string> fresh = play(false);
+  TearDown();  // the same start for the second play: a fresh world, save and services
+  SetUp();
+  const std::vector<std::string> fromSpare = play(true);
+  EXPECT_EQ(fromSpare, fresh);
 }
 
 TEST_F(SceneControllerTest, AKindWithoutItsTemplateLogsAndShowsNothing) {
