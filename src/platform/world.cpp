@@ -156,6 +156,7 @@ GameObject* World::NewObject(std::string name, Transform* parent) {
   if (parent) {
     raw->transform_->parent_ = parent;
     parent->children_.push_back(raw->transform_);
+    ++parent->childMoves_;
     raw->transform_->MarkDirty();
   }
   return raw;
