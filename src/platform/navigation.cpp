@@ -39,15 +39,37 @@ void NavAgent::OnDisable() {
   registered_ = false;
 }
 
-void NavigationSystem::AddAgent(NavAgent* a) { agents_.emplace_back(a); }
+void NavigationSystem::AddAgent(NavAgent* a) {
+  a->slot_ = agents_.size();
+  agents_.emplace_back(a);
+}
 
+// The entry is emptied, not erased, so the others keep their slots (and
+// their order) until the next step closes the list up.
 void NavigationSystem::RemoveAgent(NavAgent* a) {
-  for (auto& r : agents_)
-    if (r.get() == a) {
-      r.reset();
-      dirty_ = true;
-      return;
-    }
+  const ObjectId id = a->id();
+  std::size_t i = a->slot_;
+  if (i >= agents_.size() || !(agents_[i].id() == id)) {
+    // Not where it was filed (only an agent never added can get here): look.
+    i = 0;
+    while (i < agents_.size() && !(agents_[i].id() == id)) ++i;
+    if (i == agents_.size()) return;
+  }
+  agents_[i].reset();
+  dirty_ = true;
+}
+
+void NavigationSystem::DropEmptyAgents() {
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < agents_.size(); ++i) {
+    NavAgent* a = agents_[i].get();
+    if (!a) continue;
+    a->slot_ = kept;
+    if (kept != i) agents_[kept] = agents_[i];
+    ++kept;
+  }
+  agents_.resize(kept);
+  dirty_ = false;
 }
 
 void NavigationSystem::AddSwitch(AgentSystem* s) {
@@ -98,10 +120,7 @@ void NavigationSystem::ForNeighbours(std::size_t i, const F& f) const {
 }
 
 void NavigationSystem::Step(float dt) {
-  if (dirty_) {
-    std::erase_if(agents_, [](const Ref<NavAgent>& r) { return !r; });
-    dirty_ = false;
-  }
+  if (dirty_) DropEmptyAgents();
   if (!(dt > 0) || !std::isfinite(dt)) return;
 
   work_.clear();

@@ -76,6 +76,9 @@ class NavAgent : public Component {
   friend class NavigationSystem;
   Vec3 velocity_{};
   bool registered_ = false;
+  // Where this agent sits in the system's list while registered: a trap
+  // taking a hundred soldiers in one frame searched the list once for each.
+  std::size_t slot_ = 0;
   Ref<FollowTarget> follow_;  // cached: GetComponent per agent per step is the main cost
 };
 
@@ -105,6 +108,7 @@ class NavigationSystem : public System {
     bool walks;
     int32_t cx, cz;
   };
+  void DropEmptyAgents();
   void BuildGrid();
   template <class F>
   void ForNeighbours(std::size_t i, const F& f) const;

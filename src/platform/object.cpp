@@ -204,6 +204,7 @@ Quat Transform::rotation() const {
 
 void Transform::SetLocalPosition(Vec3 p) {
   localPosition_ = p;
+  if (parent_) ++parent_->childMoves_;
   MarkDirty();
 }
 void Transform::SetLocalRotation(Quat q) {
@@ -232,6 +233,7 @@ Vec3 Transform::lossyScale() const {
 void Transform::SetPosition(Vec3 p) {
   if (parent_) {
     localPosition_ = parent_->InverseTransformPoint(p);
+    ++parent_->childMoves_;
   } else {
     localPosition_ = p;
   }
@@ -262,7 +264,10 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
     sib.erase(std::find(sib.begin(), sib.end(), this));
   }
   parent_ = parent;
-  if (parent_) parent_->children_.push_back(this);
+  if (parent_) {
+    parent_->children_.push_back(this);
+    ++parent_->childMoves_;
+  }
   if (worldPositionStays) {
     localPosition_ = parent_ ? parent_->InverseTransformPoint(wp) : wp;
     localRotation_ = parent_ ? (parent_->rotation().Inverse() * wr).Normalized() : wr;

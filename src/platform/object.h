@@ -305,6 +305,10 @@ class Transform final : public Component {
   // Bumps whenever any transform anywhere changes (lets physics queries skip
   // re-reading a thousand colliders when nothing moved since the last look).
   static uint64_t changeCount() { return s_changeCount; }
+  // Moves on when a child's local position is set or a child joins (not
+  // when one leaves): while it stands still, every child that was here is
+  // where it was. The crowd list leans on it to skip re-reading the crowd.
+  uint64_t childMoves() const { return childMoves_; }
   // At most one watch per node; the watcher takes it off before the node goes.
   TransformWatch* watch() const { return watch_; }
   void SetWatch(TransformWatch* w) { watch_ = w; }
@@ -334,6 +338,7 @@ class Transform final : public Component {
   TransformWatch* watch_ = nullptr;
   Transform* parent_ = nullptr;
   std::vector<Transform*> children_;
+  uint64_t childMoves_ = 0;
   Vec3 localScale_{1, 1, 1};
   mutable Vec3 worldPosition_;
   mutable Quat worldRotation_;

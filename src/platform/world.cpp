@@ -84,6 +84,7 @@ void World::AddSystem(std::size_t slot, std::unique_ptr<System> s) {
   systemSlots_[slot] = raw;
   systems_.push_back(std::move(s));
   systemOrder_.push_back(raw);
+  ++systemOrderEdits_;
   // A hook may create a system (a UI click making the app's first tween
   // creates the tween engine): the walk in progress then sees it at the end,
   // and the list is put in order before the next walk.
@@ -97,6 +98,33 @@ void World::SortSystems() {
   std::stable_sort(systemOrder_.begin(), systemOrder_.end(),
                    [](System* a, System* b) { return a->order() < b->order(); });
   systemsUnsorted_ = false;
+  ++systemOrderEdits_;
+}
+
+// The same calls, in the same order, as a walk of every system: one that
+// stopped hearing never hears again, and a system made by a listener is
+// appended (no sort happens inside a walk), so the rest of the node goes on
+// over the whole list from where the listener stood.
+void World::TellDeactivated(GameObject* g) {
+  if (systemsUnsorted_ && systemWalks_ == 0) SortSystems();
+  if (listenersAt_ != systemOrderEdits_) {
+    deactivationListeners_.clear();
+    for (std::size_t i = 0; i < systemOrder_.size(); ++i)
+      if (systemOrder_[i]->hearsDeactivated_) deactivationListeners_.emplace_back(systemOrder_[i], i);
+    listenersAt_ = systemOrderEdits_;
+  }
+  ++systemWalks_;
+  const uint64_t edits = systemOrderEdits_;
+  for (std::size_t k = 0; k < deactivationListeners_.size(); ++k) {
+    auto [s, at] = deactivationListeners_[k];
+    if (s->hearsDeactivated_) s->OnObjectDeactivated(g);
+    if (systemOrderEdits_ != edits) {
+      for (std::size_t i = at + 1; i < systemOrder_.size(); ++i)
+        if (systemOrder_[i]->hearsDeactivated_) systemOrder_[i]->OnObjectDeactivated(g);
+      break;
+    }
+  }
+  --systemWalks_;
 }
 
 template <class F>
@@ -129,6 +157,7 @@ GameObject* World::NewObject(std::string name, Transform* parent) {
   if (parent) {
     raw->transform_->parent_ = parent;
     parent->children_.push_back(raw->transform_);
+    ++parent->childMoves_;
     raw->transform_->MarkDirty();
   }
   return raw;
@@ -223,9 +252,9 @@ void World::AdoptStaged(const StagedTree& tree, Transform* parent) {
 
 void World::ActivateTree(GameObject* root) {
   if (buildDepth_ > 0) return;  // the build flush wakes everything active
-  std::vector<Ref<GameObject>> nodes;
+  std::vector<Ref<GameObject>> nodes = Borrow(spareNodeLists_);
   GatherTree(root, nodes);
-  std::vector<Ref<Component>> comps;
+  std::vector<Ref<Component>> comps = Borrow(spareComponentLists_);
   for (auto& n : nodes) {
     GameObject* g = n.get();
     if (!g || !g->activeInHierarchy() || g->destroyRequested_) continue;
@@ -234,13 +263,15 @@ void World::ActivateTree(GameObject* root) {
     for (auto& cr : comps)
       if (Component* c = cr.get(); c && !ComponentCast<Transform>(c)) AwakeAndEnable(c);
   }
+  GiveBack(spareComponentLists_, comps);
+  GiveBack(spareNodeLists_, nodes);
 }
 
 void World::DeactivateTree(GameObject* root, bool /*forDestroy*/) {
   ++deactivateDepth_;
-  std::vector<Ref<GameObject>> nodes;
+  std::vector<Ref<GameObject>> nodes = Borrow(spareNodeLists_);
   GatherTree(root, nodes);
-  std::vector<Ref<Component>> comps;
+  std::vector<Ref<Component>> comps = Borrow(spareComponentLists_);
   for (auto& n : nodes) {
     GameObject* g = n.get();
     if (!g) continue;
@@ -257,10 +288,10 @@ void World::DeactivateTree(GameObject* root, bool /*forDestroy*/) {
       }
     }
     coroutines_->StopAllOwnedByObject(g);
-    ForEachSystem([&](System* s) {
-      if (s->hearsDeactivated_) s->OnObjectDeactivated(g);
-    });
+    TellDeactivated(g);
   }
+  GiveBack(spareComponentLists_, comps);
+  GiveBack(spareNodeLists_, nodes);
   --deactivateDepth_;
 }
 
@@ -370,27 +401,43 @@ void World::ApplyDestroyQueue() {
 }
 
 void World::CompactBehaviours() {
+  std::vector<uint32_t>& to = behaviourMoves_;
+  to.resize(behaviours_.size());
   std::size_t w = 0;
   for (std::size_t r = 0; r < behaviours_.size(); ++r) {
     Component* c = behaviours_[r];
-    if (!c) continue;
+    if (!c) {
+      to[r] = kFreedBehaviour;
+      continue;
+    }
+    to[r] = uint32_t(w);
     c->behaviourIndex_ = w;
     behaviours_[w++] = c;
   }
   behaviours_.resize(w);
   behavioursDirty_ = false;
-  RebuildHookLists();
+  RemapHookLists(to);
 }
 
-void World::RebuildHookLists() {
-  auto rebuild = [&](std::vector<uint32_t>& list, uint8_t unused) {
-    list.clear();
-    for (std::size_t i = 0; i < behaviours_.size(); ++i)
-      if (!(behaviours_[i]->unusedHooks_ & unused)) list.push_back(uint32_t(i));
+// A hook list holds, in creation order, every behaviour whose hook flag is
+// clear (flags are only ever set, and a registration appends), plus some
+// freed or flagged ones not yet dropped. Carried through the compaction it
+// is the list a walk of every behaviour would build, without that walk:
+// most behaviours (limbs, UI parts) use no hook at all, and a frame freeing a
+// handful of dead soldiers walked all of them three times.
+void World::RemapHookLists(const std::vector<uint32_t>& to) {
+  auto remap = [&](std::vector<uint32_t>& list, uint8_t unused) {
+    std::size_t kept = 0;
+    for (uint32_t old : list) {
+      const uint32_t now = to[old];
+      if (now == kFreedBehaviour || (behaviours_[now]->unusedHooks_ & unused)) continue;
+      list[kept++] = now;
+    }
+    list.resize(kept);
   };
-  rebuild(fixedUpdaters_, Component::kNoFixedUpdate);
-  rebuild(updaters_, Component::kNoUpdate);
-  rebuild(lateUpdaters_, Component::kNoLateUpdate);
+  remap(fixedUpdaters_, Component::kNoFixedUpdate);
+  remap(updaters_, Component::kNoUpdate);
+  remap(lateUpdaters_, Component::kNoLateUpdate);
 }
 
 // ----- scenes ----------------------------------------------------------------

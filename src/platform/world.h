@@ -213,7 +213,8 @@ class World {
   void RunLateUpdates();
   template <uint8_t kUnusedFlag, class Call>
   void RunHook(std::vector<uint32_t>& list, Call call);
-  void RebuildHookLists();
+  static constexpr uint32_t kFreedBehaviour = UINT32_MAX;
+  void RemapHookLists(const std::vector<uint32_t>& to);
   void ApplyDestroyQueue();
   void DestroyComponentNow(Component* c);
   void CompactBehaviours();
@@ -241,6 +242,13 @@ class World {
   std::vector<System*> systemOrder_;
   int systemWalks_ = 0;  // hooks in progress (nested walks possible)
   bool systemsUnsorted_ = false;
+  uint64_t systemOrderEdits_ = 0;  // counts additions and sorts of systemOrder_
+  // The systems that still hear deactivations, with their index in
+  // systemOrder_, valid while systemOrderEdits_ equals listenersAt_: a frame
+  // of trap deaths tells them of thousands of nodes, and asked every system.
+  std::vector<std::pair<System*, std::size_t>> deactivationListeners_;
+  uint64_t listenersAt_ = UINT64_MAX;
+  void TellDeactivated(GameObject* g);
 
   std::vector<std::unique_ptr<GameObject>> objects_;
   uint64_t objectSerial_ = 0;
@@ -262,6 +270,7 @@ class World {
   // hook is never listed (and one that reaches the base hook drops out), so
   // a frame touches the few that do, not the thousand UI parts and limbs.
   std::vector<uint32_t> fixedUpdaters_, updaters_, lateUpdaters_;
+  std::vector<uint32_t> behaviourMoves_;  // CompactBehaviours' old -> new places, reused
   std::vector<Ref<Component>> pendingStart_;
   std::vector<Ref<Component>> startKeep_;  // RunStarts' buffer, reused
   // Counts what can give the Start pass work: a registration, or a component
@@ -274,6 +283,23 @@ class World {
   std::vector<Ref<Component>> destroyComponents_;
   int buildDepth_ = 0;
   int deactivateDepth_ = 0;  // DeactivateTree walks in progress (nested ones too)
+  // Node and component lists lent to the tree walks and handed back after:
+  // walks nest (an OnDisable may switch off another tree), and a frame of
+  // trap deaths makes hundreds of them, each allocating two lists anew.
+  std::vector<std::vector<Ref<GameObject>>> spareNodeLists_;
+  std::vector<std::vector<Ref<Component>>> spareComponentLists_;
+  template <class T>
+  static std::vector<T> Borrow(std::vector<std::vector<T>>& spares) {
+    if (spares.empty()) return {};
+    std::vector<T> v = std::move(spares.back());
+    spares.pop_back();
+    return v;
+  }
+  template <class T>
+  static void GiveBack(std::vector<std::vector<T>>& spares, std::vector<T>& v) {
+    v.clear();
+    spares.push_back(std::move(v));
+  }
   bool behavioursDirty_ = false;
   std::string activeScene_;
   std::string pendingScene_;

@@ -80,6 +80,16 @@ class Player : public Singleton<Player> {
   // Called by the dying state when the last crowd soldier is gone.
   void OnCrowdEmptied();
 
+  // What the last death's pass over baseSoldiers established (crowd_list.h).
+  struct CrowdListProof {
+    std::vector<Ref<SoldierBase>> list;  // baseSoldiers as that pass left it
+    ObjectId container;
+    uint64_t moves = 0;        // the container's childMoves() then
+    std::size_t children = 0;  // and its number of children
+    bool valid = false;
+  };
+  CrowdListProof crowdListProof;
+
  private:
   void EndRun();
   bool running_ = false;

@@ -17,6 +17,7 @@
 #include "presentation/object_pooler.h"
 #include "presentation/soldier_model.h"
 #include "presentation/sound_manager.h"
+#include "runner/crowd_list.h"
 #include "runner/hazards.h"
 #include "runner/player.h"
 #include "runner/road.h"
@@ -33,30 +34,8 @@ void SpawnEffect(const char* tag, Vec3 at, Vec3 euler) {
   if (ObjectPooler* p = ObjectPooler::instanceOrNull()) p->SpawnFromPool(tag, at, euler, kEffectSeconds);
 }
 
-// The dying one and any emptied entry leave in one pass that also checks
-// the rest is still in x order, reading each soldier once: a trap can take a
-// hundred soldiers in one frame, and pruning, then checking the order pair
-// by pair, per death, read the whole crowd four times each. An order that did
-// break is mended by the crowd's own sort, as before.
 void RemoveFromCrowd(SoldierBase& s) {
-  Player* p = Player::instanceOrNull();
-  if (!p) return;
-  auto& list = p->baseSoldiers;
-  std::size_t kept = 0;
-  bool sorted = true;
-  float lastX = 0;
-  for (std::size_t i = 0; i < list.size(); ++i) {
-    SoldierBase* o = list[i].get();
-    if (!o || o == &s) continue;
-    const float x = o->transform()->localPosition().x;
-    // The order test the sort's own check makes: a later soldier left of an earlier one.
-    if (kept > 0 && x < lastX) sorted = false;
-    lastX = x;
-    if (kept != i) list[kept] = list[i];
-    ++kept;
-  }
-  list.resize(kept);
-  if (!sorted) p->SortBaseSoldiersX();
+  if (Player* p = Player::instanceOrNull()) RemoveFromCrowd(*p, s);
 }
 
 // A cage swallows one soldier: it walks in and is gone. The run is lost as

@@ -1,5 +1,6 @@
 #include "platform/navigation.h"
 
+#include <algorithm>
 #include <functional>
 #include <vector>
 
@@ -184,6 +185,65 @@ TEST_F(NavigationTest, CrowdGathersAtItsTargetKeepingApartTheSameEveryRun) {
   std::vector<Vec3> first = run();
   std::vector<Vec3> second = run();
   EXPECT_EQ(first, second);
+}
+
+// Agents come and go between steps and within them: switched off, switched on
+// again, destroyed, made anew; some rounds the system is off, so the list is
+// not closed up before the next removals. Far apart, every agent walks its
+// own way: one left in the list twice walks twice as far, one whose entry
+// went with another's removal stands still.
+TEST_F(NavigationTest, AgentsSwitchedOnAndOffAtRandomEachWalkOnceWhileOn) {
+  AgentSystem* sys = MakeSwitch();
+  std::vector<NavAgent*> agents;
+  auto make = [&] {
+    float x = float(agents.size()) * 10;
+    agents.push_back(MakeAgent({x, 0, 0}, MakePoint({x, 0, 1000}), 1, 0.5f));
+  };
+  for (int i = 0; i < 24; ++i) make();
+  uint32_t seed = 12345;
+  auto roll = [&](uint32_t n) {
+    seed = seed * 1664525u + 1013904223u;
+    return (seed >> 8) % n;
+  };
+  for (int round = 0; round < 60; ++round) {
+    SCOPED_TRACE(round);
+    std::size_t leavingAtFrameEnd = 0;  // a destroyed agent goes dark with the frame's destructions
+    for (int op = 0, ops = int(roll(8)); op < ops; ++op) {
+      NavAgent* a = agents[roll(uint32_t(agents.size()))];
+      if (!a) continue;
+      switch (roll(5)) {
+        case 0:
+          a->SetEnabled(!a->enabled());
+          break;
+        case 1:
+          a->gameObject()->SetActive(!a->gameObject()->activeSelf());
+          break;
+        case 2:
+          leavingAtFrameEnd += a->isActiveAndEnabled();
+          Destroy(a->gameObject());
+          std::replace(agents.begin(), agents.end(), a, static_cast<NavAgent*>(nullptr));
+          break;
+        default:
+          make();
+          break;
+      }
+    }
+    sys->SetEnabled(roll(4) != 0);
+    std::vector<float> before;
+    for (NavAgent* a : agents) before.push_back(a ? a->transform()->position().z : 0);
+    Step();
+    std::size_t live = 0;
+    for (std::size_t i = 0; i < agents.size(); ++i) {
+      NavAgent* a = agents[i];
+      if (!a) continue;
+      const bool walks = sys->isActiveAndEnabled() && a->isActiveAndEnabled();
+      live += a->isActiveAndEnabled();
+      EXPECT_NEAR(a->transform()->position().z - before[i], walks ? 1.0f / 60 : 0.0f, 1e-4f) << "agent " << i;
+    }
+    if (sys->isActiveAndEnabled()) {
+      EXPECT_EQ(world->GetSystem<NavigationSystem>().agentCount(), live + leavingAtFrameEnd);
+    }
+  }
 }
 
 }  // namespace

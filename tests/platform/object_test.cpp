@@ -468,6 +468,69 @@ TEST_F(LifecycleTest, OverriddenHooksRunEveryFrameAndLateWakersStillStart) {
   EXPECT_EQ(trace.front(), "panel.Start");
 }
 
+// Hands its Update back to the base after a few frames (it is then never
+// called again) and keeps its LateUpdate.
+class Quitter : public Component {
+ public:
+  int id = 0;
+  int updatesLeft = 0;
+  void Update() override {
+    Trace("U" + std::to_string(id));
+    if (--updatesLeft == 0) Component::Update();
+  }
+  void LateUpdate() override { Trace("L" + std::to_string(id)); }
+};
+
+// Frames of random deaths (objects freed at once, or at the frame's end),
+// births and hooks handed back: each frame every hook calls exactly the
+// live components still using it, in the order they were made, however
+// often the behaviour list was closed up in between.
+TEST_F(LifecycleTest, HooksCallTheLiveUsersInCreationOrderThroughManyCloseUps) {
+  struct Made {
+    Ref<GameObject> go;
+    int id;
+    int updatesLeft;
+    bool freedAtFrameEnd = false;
+  };
+  std::vector<Made> made;
+  std::mt19937 rng(5);
+  int next = 0;
+  auto make = [&] {
+    // A limb without hooks beside each user, as a soldier's tree has them.
+    GameObject* go = GameObject::Create("q");
+    GameObject::Create("limb", go->transform())->AddComponent<Component>();
+    auto* q = go->AddComponent<Quitter>();
+    q->id = next++;
+    q->updatesLeft = 1 + int(rng() % 6);
+    made.push_back({go, q->id, q->updatesLeft});
+  };
+  for (int i = 0; i < 40; ++i) make();
+  for (int frame = 0; frame < 60; ++frame) {
+    SCOPED_TRACE(frame);
+    for (int k = int(rng() % 6); k > 0 && !made.empty(); --k) {
+      Made& m = made[rng() % made.size()];
+      if (!m.go || m.freedAtFrameEnd) continue;
+      if (rng() % 2) {
+        world->DestroyImmediate(m.go.get());
+      } else {
+        Destroy(m.go.get());
+        m.freedAtFrameEnd = true;
+      }
+    }
+    for (int k = int(rng() % 4); k > 0; --k) make();
+    std::vector<std::string> want;
+    for (const Made& m : made)
+      if (m.go && m.updatesLeft > 0) want.push_back("U" + std::to_string(m.id));
+    for (const Made& m : made)
+      if (m.go) want.push_back("L" + std::to_string(m.id));
+    trace.clear();
+    Step();
+    EXPECT_EQ(trace, want);
+    for (Made& m : made) m.updatesLeft -= m.updatesLeft > 0;
+    std::erase_if(made, [](const Made& m) { return !m.go || m.freedAtFrameEnd; });
+  }
+}
+
 using TransformTest = test::WorldTest;
 
 TEST_F(TransformTest, WorldAndLocalPosesThroughParents) {

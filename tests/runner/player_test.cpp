@@ -10,6 +10,7 @@
 #include "platform/animation.h"
 #include "platform/physics.h"
 #include "runner/camera_follow.h"
+#include "runner/crowd_list.h"
 
 namespace cf::test {
 namespace {
@@ -158,6 +159,105 @@ TEST_F(PlayerTest, RemoveTakesTheFarthestThenTheLeftEdge) {
   player->RemoveSoldier(9);
   EXPECT_TRUE(player->baseSoldiers.empty());
   EXPECT_TRUE(player->wipedOut());
+}
+
+// A death takes its soldier off the list on the strength of the last
+// death's pass when nothing since could have changed that pass's answer.
+// Here deaths come in bursts (the proven path) between everything that must
+// send it back to a full pass: soldiers moved, taken out of the container
+// (or out and back), freed, added, swapped on the list, a NaN x, newcomers
+// to the container, a dying soldier that stays in it, one not on the list.
+// After every death the list must be what a plain prune-and-sort gives.
+TEST_F(PlayerTest, DeathsInABurstLeaveTheListAPlainPruneAndSortWould) {
+  auto byX = [](const Ref<SoldierBase>& a, const Ref<SoldierBase>& b) {
+    return a->transform()->localPosition().x < b->transform()->localPosition().x;
+  };
+  auto plain = [&](SoldierBase* dying) {
+    std::vector<Ref<SoldierBase>> out;
+    for (const Ref<SoldierBase>& r : player->baseSoldiers)
+      if (r && r.get() != dying) out.push_back(r);
+    if (!std::is_sorted(out.begin(), out.end(), byX)) std::stable_sort(out.begin(), out.end(), byX);
+    std::vector<std::pair<uint32_t, uint32_t>> ids;
+    for (const Ref<SoldierBase>& r : out) ids.emplace_back(r.id().index, r.id().gen);
+    return ids;
+  };
+  auto listed = [&] {
+    std::vector<std::pair<uint32_t, uint32_t>> ids;
+    for (const Ref<SoldierBase>& r : player->baseSoldiers) ids.emplace_back(r.id().index, r.id().gen);
+    return ids;
+  };
+  uint32_t seed = 99;
+  auto roll = [&](uint32_t n) {
+    seed = seed * 1664525u + 1013904223u;
+    return (seed >> 8) % n;
+  };
+  auto anyX = [&] { return float(int(roll(41)) - 20) * 0.1f; };  // coarse, so equal x occur
+  std::vector<SoldierBase*> made;
+  for (int i = 0; i < 30; ++i) made.push_back(Add({anyX(), 0, float(i % 5)}));
+  Transform* box = player->containerArmy.get();
+  GameObject* elsewhere = GameObject::Create("Elsewhere");
+  auto pick = [&]() -> SoldierBase* {
+    auto& list = player->baseSoldiers;
+    if (list.empty()) return nullptr;
+    return list[roll(uint32_t(list.size()))].get();
+  };
+  int proven = 0;  // deaths that found a standing proof
+  for (int step = 0; step < 400; ++step) {
+    SCOPED_TRACE(step);
+    if (player->baseSoldiers.size() < 8)
+      for (int i = 0; i < 10; ++i) made.push_back(Add({anyX(), 0, 0}));
+    SoldierBase* u = pick();
+    const uint32_t what = roll(20);
+    if (what < 11 && u) {
+      // A death as the dying state has it: off the container, then off the list.
+      auto want = plain(u);
+      if (what < 9) u->transform()->SetParent(nullptr, true);
+      proven += player->crowdListProof.valid;
+      RemoveFromCrowd(*player, *u);
+      EXPECT_EQ(listed(), want);
+      continue;
+    }
+    if (what == 11) {  // a soldier not on the list
+      SoldierBase* gone = made[roll(uint32_t(made.size()))];
+      auto want = plain(gone);
+      RemoveFromCrowd(*player, *gone);
+      EXPECT_EQ(listed(), want);
+      continue;
+    }
+    if (!u) continue;
+    switch (what) {
+      case 12:
+        u->transform()->SetLocalPosition({anyX(), 0, 0});
+        break;
+      case 13:
+        u->transform()->SetLocalPosition({std::nanf(""), 0, 0});
+        break;
+      case 14:
+        u->transform()->SetPosition(box->TransformPoint({anyX(), 0, 1}));
+        break;
+      case 15:
+        u->transform()->SetParent(elsewhere->transform(), true);
+        if (roll(2)) u->transform()->SetParent(box, true);
+        break;
+      case 16: {
+        made.erase(std::remove(made.begin(), made.end(), u), made.end());
+        world->DestroyImmediate(u->gameObject());
+        break;
+      }
+      case 17: {
+        auto& list = player->baseSoldiers;
+        std::swap(list[roll(uint32_t(list.size()))], list[roll(uint32_t(list.size()))]);
+        break;
+      }
+      case 18:
+        GameObject::Create("Marker", box);
+        break;
+      default:
+        box->SetLocalPosition(box->localPosition() + Vec3{anyX(), 0, 0.1f});
+        break;
+    }
+  }
+  EXPECT_GT(proven, 40) << "the bursts should reach the proven path";
 }
 
 TEST_F(PlayerTest, SteeringDropsAStepThatWouldCrossTheBound) {
