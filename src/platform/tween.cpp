@@ -3,95 +3,29 @@
 #include <algorithm>
 #include <cmath>
 #include <exception>
-#include <mutex>
-#include <new>
 #include <typeinfo>
 
+#include "platform/block_list.h"
 #include "platform/log.h"
 #include "platform/random.h"
-
-#if defined(__has_include)
-#if __has_include(<sanitizer/asan_interface.h>)
-#include <sanitizer/asan_interface.h>
-#endif
-#endif
-#ifndef ASAN_POISON_MEMORY_REGION
-#define ASAN_POISON_MEMORY_REGION(addr, size) ((void)(addr), (void)(size))
-#define ASAN_UNPOISON_MEMORY_REGION(addr, size) ((void)(addr), (void)(size))
-#endif
 
 namespace cf {
 
 namespace {
 
 // Tweens come and go by the hundred in a battle (a turn a unit when the
-// fight starts, a flight a shot in a volley), and each went to malloc for
-// its core and its plugin. Blocks of one size are kept for the next tween
-// instead: a freed block goes on its thread's list, fresh ones are cut 64
-// at a time. The chunks are never given back (the most tweens alive at
-// once bounds them) and stay listed, so leak checkers see them held.
-// Under the address sanitizer a block on the list is poisoned, so a read
-// of a tween after its end is still caught.
-template <std::size_t Size, std::size_t Align>
-class Blocks {
- public:
-  static void* Take() {
-    Free*& head = Head();
-    if (!head) Cut(head);
-    Free* b = head;
-    ASAN_UNPOISON_MEMORY_REGION(b, kStride);
-    head = b->next;
-    return b;
-  }
-  static void Give(void* p) {
-    Free*& head = Head();
-    Free* b = static_cast<Free*>(p);
-    b->next = head;
-    head = b;
-    ASAN_POISON_MEMORY_REGION(b, kStride);
-  }
-
- private:
-  struct Free {
-    Free* next;
-  };
-  static constexpr std::size_t kAlign = Align > alignof(Free) ? Align : alignof(Free);
-  static constexpr std::size_t kStride = (std::max(Size, sizeof(Free)) + kAlign - 1) / kAlign * kAlign;
-  static constexpr std::size_t kPerChunk = 64;
-  static Free*& Head() {
-    thread_local Free* head = nullptr;
-    return head;
-  }
-  static void Cut(Free*& head) {
-    static_assert(kAlign <= __STDCPP_DEFAULT_NEW_ALIGNMENT__);
-    constexpr std::size_t kBytes = kPerChunk * kStride;
-    auto* chunk = static_cast<unsigned char*>(::operator new(kBytes));
-    {
-      static std::mutex m;
-      static auto* chunks = new std::vector<void*>;  // never destroyed: held until exit
-      std::lock_guard<std::mutex> lock(m);
-      chunks->push_back(chunk);
-    }
-    for (std::size_t i = kPerChunk; i-- > 0;) {
-      Free* b = reinterpret_cast<Free*>(chunk + i * kStride);
-      b->next = head;
-      head = b;
-      ASAN_POISON_MEMORY_REGION(b, kStride);
-    }
-  }
-};
-
-// Class-level new and delete for T through Blocks (a class derived from T
-// with another size goes to plain new).
+// fight starts, a flight a shot in a volley): their cores and the plugins
+// of those two kinds take their memory from block lists, not malloc. A
+// class derived from T with another size goes to plain new.
 template <class T>
 struct Recycled {
   static void* operator new(std::size_t n) {
-    if (n == sizeof(T)) return Blocks<sizeof(T), alignof(T)>::Take();
+    if (n == sizeof(T)) return BlockList<sizeof(T), alignof(T)>::Take();
     return ::operator new(n);
   }
   static void operator delete(void* p, std::size_t n) {
     if (n == sizeof(T))
-      Blocks<sizeof(T), alignof(T)>::Give(p);
+      BlockList<sizeof(T), alignof(T)>::Give(p);
     else
       ::operator delete(p);
   }
