@@ -1,7 +1,6 @@
 #include "presentation/procedural_rig.h"
 
 #include <algorithm>
-#include <bit>
 #include <cctype>
 #include <cmath>
 #include <cstdint>
@@ -46,8 +45,7 @@ bool SameRotation(const Quat& a, const Quat& b) {
 Quat PitchOnly(float pitch, float yaw, float roll) {
   const float hy = yaw * kDeg2Rad * 0.5f, hz = roll * kDeg2Rad * 0.5f;
   const float hx = pitch * kDeg2Rad * 0.5f, sx = std::sin(hx), cx = std::cos(hx);
-  if (std::bit_cast<uint32_t>(yaw) == 0 && std::bit_cast<uint32_t>(roll) == 0 && std::isfinite(sx) && cx > 0)
-    return {sx + 0.0f, 0.0f, 0.0f, cx};
+  if (SameBits(yaw, 0.0f) && SameBits(roll, 0.0f) && std::isfinite(sx) && cx > 0) return {sx + 0.0f, 0.0f, 0.0f, cx};
   const Quat ay{0.0f * hy, 1.0f * hy, 0.0f * hy, 1.0f};
   const Quat ax{1.0f * sx, 0.0f * sx, 0.0f * sx, cx};
   const Quat az{0.0f * hz, 0.0f * hz, 1.0f * hz, 1.0f};
