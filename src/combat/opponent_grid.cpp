@@ -119,6 +119,7 @@ SoldierBase* OpponentGrid::Nearest(const std::vector<Ref<SoldierBase>>& list, Ve
   if (brute_) {
     for (uint32_t i = 0; i < list.size(); ++i) consider(i);
   } else {
+    constexpr float kNone = std::numeric_limits<float>::infinity();
     const std::size_t cells = std::size_t(nx_) * std::size_t(nz_);
     for (uint32_t e = start_[cells]; e < start_[cells + 1]; ++e) considerFiled(entries_[e]);
     auto cellIndex = [&](float v, float origin) {
@@ -130,8 +131,8 @@ SoldierBase* OpponentGrid::Nearest(const std::vector<Ref<SoldierBase>>& list, Ve
       for (uint32_t e = start_[c]; e < start_[c + 1]; ++e) considerFiled(entries_[e]);
     };
     // Last frame's target is usually still the nearest or close to it: taken
-    // first, its distance ends the ring walk early. It is one of the filed
-    // entries, so the answer is the same as without it.
+    // first, its distance bounds the search. It is one of the filed entries,
+    // so the answer is the same as without it.
     if (hint && nx_ > 0) {
       Vec3 at = hint->transform()->position();
       if (std::isfinite(at.x) && std::isfinite(at.z)) {
@@ -141,15 +142,45 @@ SoldierBase* OpponentGrid::Nearest(const std::vector<Ref<SoldierBase>>& list, Ve
           if (entries_[e].unit == hint) considerFiled(entries_[e]);
       }
     }
-    // Rings of cells around the searcher's own cell (which may lie outside
+    const bool finite = std::isfinite(me.x) && std::isfinite(me.z);
+    // The disc below is padded for the rounding of filed cells and
+    // positions (a cell taken in error only costs its look); far from the
+    // origin the padding grows, and past a unit the ring walk takes over.
+    const float slack = finite ? 1e-3f + 1e-5f * (std::fabs(me.x) + std::fabs(me.z) + std::fabs(x0_) + std::fabs(z0_) +
+                                                  cell_ * float(nx_ + nz_))
+                               : kNone;
+    // Without a hint (a unit's first search, or its target fell), the cell
+    // of the grid nearest the searcher gives a bound that is rarely much
+    // worse: at a battle's start that is the front rank of the other army.
+    if (!choice && nx_ > 0 && slack < 1.0f)
+      visit(std::clamp(cellIndex(me.x, x0_), 0, nx_ - 1), std::clamp(cellIndex(me.z, z0_), 0, nz_ - 1));
+    if (choice && nx_ > 0 && slack < 1.0f) {
+      // A bound: whoever is nearer stands within `best` of the
+      // searcher on the ground (height only adds to a distance), so only
+      // the cells that disc touches are looked through, a row at a time.
+      auto reach = [&] { return best * 1.001f + slack; };
+      const float r0 = reach();
+      const int zlo = std::clamp(cellIndex(me.z - r0, z0_), 0, nz_ - 1);
+      const int zhi = std::clamp(cellIndex(me.z + r0, z0_), 0, nz_ - 1);
+      for (int z = zlo; z <= zhi; ++z) {
+        const float rowLo = z0_ + float(z) * cell_, rowHi = rowLo + cell_;
+        const float gap = std::max(0.0f, std::max(rowLo - me.z, me.z - rowHi) - slack);
+        const float r = reach();  // it shrinks as nearer ones are found
+        if (gap > r) continue;
+        const float half = std::sqrt(r * r - gap * gap);
+        const int xlo = std::clamp(cellIndex(me.x - half, x0_), 0, nx_ - 1);
+        const int xhi = std::clamp(cellIndex(me.x + half, x0_), 0, nx_ - 1);
+        for (int x = xlo; x <= xhi; ++x) visit(x, z);
+      }
+      return Checked(list, me, choice);
+    }
+    // Without a bound: rings of cells around the searcher's own cell (which may lie outside
     // the grid). Before ring r, every cell within r - 1 rings is visited, so
     // an unvisited opponent lies beyond the edge of that square on a side
     // where the grid goes on; the walk stops once the best found is nearer
     // than the nearest such edge (with a margin for the rounding of cells),
     // or when no side has cells left.
-    const bool finite = std::isfinite(me.x) && std::isfinite(me.z);
     const int cx = finite ? cellIndex(me.x, x0_) : 0, cz = finite ? cellIndex(me.z, z0_) : 0;
-    constexpr float kNone = std::numeric_limits<float>::infinity();
     for (int r = 0; nx_ > 0; ++r) {
       if (r > 0) {
         const int lo = r - 1;
@@ -182,6 +213,10 @@ SoldierBase* OpponentGrid::Nearest(const std::vector<Ref<SoldierBase>>& list, Ve
         }
     }
   }
+  return Checked(list, me, choice);
+}
+
+SoldierBase* OpponentGrid::Checked(const std::vector<Ref<SoldierBase>>& list, Vec3 me, SoldierBase* choice) {
 #ifndef NDEBUG
   SoldierBase* scan = nullptr;
   {
@@ -197,6 +232,8 @@ SoldierBase* OpponentGrid::Nearest(const std::vector<Ref<SoldierBase>>& list, Ve
     Log::Error("OpponentGrid: the grid's nearest opponent differs from the scan's (did a unit move during Update?)");
     std::abort();
   }
+#else
+  (void)list, (void)me;
 #endif
   return choice;
 }

@@ -41,6 +41,8 @@ class OpponentGrid {
   };
   void Build(const std::vector<Ref<SoldierBase>>& list);
   bool Matches(const std::vector<Ref<SoldierBase>>& list) const;
+  // `choice` itself; debug builds first check it against the plain scan.
+  static SoldierBase* Checked(const std::vector<Ref<SoldierBase>>& list, Vec3 me, SoldierBase* choice);
 
   static constexpr float kCell = 3.0f;
   static constexpr int kMaxSide = 64;  // cells a side; a wider spread gets bigger cells

@@ -34,6 +34,7 @@ class SoldierAnimEvent;
 class Battlefield;
 class NavAgent;
 class FollowTarget;
+struct SoldierStats;
 
 class SoldierBaseState {
  public:
@@ -150,7 +151,8 @@ class SoldierBase : public Component {
  private:
   TweenHandle turnTween_;
   // The unit's own agent and follow target, asked for every frame of a
-  // fight; looked up again only if one is gone.
+  // fight; kept from when they are added, looked up again only if one is gone.
+  friend void AttachUnitRuntime(SoldierBase& unit, const SoldierStats& stats);
   Ref<NavAgent> agent_;
   Ref<FollowTarget> follow_;
   NavAgent* Agent();

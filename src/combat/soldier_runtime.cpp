@@ -43,7 +43,9 @@ void AttachUnitRuntime(SoldierBase& u, const SoldierStats& st) {
   agent->radius = st.radius;
   agent->speed = 0;  // a ranged unit never walks; a melee unit's speed comes from the fight
   agent->turnSpeed = 360;
-  root->AddComponent<FollowTarget>();
+  // Kept now: a battle's first frame would otherwise look both up for every unit at once.
+  u.agent_ = agent;
+  u.follow_ = root->AddComponent<FollowTarget>();
 
   // The model hangs under the unit's "Model" node, which carries the event
   // receiver; the animator sits there too so its events reach the receiver,

@@ -5,12 +5,35 @@
 #include <exception>
 #include <typeinfo>
 
+#include "platform/block_list.h"
 #include "platform/log.h"
 #include "platform/random.h"
 
 namespace cf {
 
-struct TweenCore {
+namespace {
+
+// Tweens come and go by the hundred in a battle (a turn a unit when the
+// fight starts, a flight a shot in a volley): their cores and the plugins
+// of those two kinds take their memory from block lists, not malloc. A
+// class derived from T with another size goes to plain new.
+template <class T>
+struct Recycled {
+  static void* operator new(std::size_t n) {
+    if (n == sizeof(T)) return BlockList<sizeof(T), alignof(T)>::Take();
+    return ::operator new(n);
+  }
+  static void operator delete(void* p, std::size_t n) {
+    if (n == sizeof(T))
+      BlockList<sizeof(T), alignof(T)>::Give(p);
+    else
+      ::operator delete(p);
+  }
+};
+
+}  // namespace
+
+struct TweenCore : Recycled<TweenCore> {
   uint32_t slot = 0;
   uint64_t id = 0;
   Ref<GameObject> target;
@@ -86,7 +109,7 @@ Quat Turn(Quat a, Quat b, float e) {
 
 // ----- plugins ---------------------------------------------------------------
 
-class MovePlugin final : public TweenPlugin {
+class MovePlugin final : public TweenPlugin, public Recycled<MovePlugin> {
  public:
   MovePlugin(Vec3 to, bool local, int axis) : to_(to), local_(local), axis_(axis) {}
   void Begin(GameObject* go) override { from_ = Get(go->transform()); }
@@ -151,7 +174,7 @@ class RotatePlugin final : public TweenPlugin {
   RotateMode mode_;
 };
 
-class LookAtPlugin final : public TweenPlugin {
+class LookAtPlugin final : public TweenPlugin, public Recycled<LookAtPlugin> {
  public:
   LookAtPlugin(Vec3 point, bool upright) : point_(point), upright_(upright) {}
   // What a fresh plugin aimed at `point` would be (start values are read at Begin).

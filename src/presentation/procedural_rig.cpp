@@ -39,11 +39,15 @@ bool SameRotation(const Quat& a, const Quat& b) {
 // Quat::Euler for a yaw and roll of (signed) zero: the same three factors
 // and products, bit for bit, with the sine and cosine of a zero half angle
 // written out (sin(h) = h, cos(h) = 1) instead of computed.
+// With both zeros positive (as the poses give them) and a cosine above
+// zero, the products come out as (sin + 0, +0, +0, cos), signed zeros
+// included, which is all that is worked out then.
 Quat PitchOnly(float pitch, float yaw, float roll) {
   const float hy = yaw * kDeg2Rad * 0.5f, hz = roll * kDeg2Rad * 0.5f;
-  const float hx = pitch * kDeg2Rad * 0.5f, sx = std::sin(hx);
+  const float hx = pitch * kDeg2Rad * 0.5f, sx = std::sin(hx), cx = std::cos(hx);
+  if (SameBits(yaw, 0.0f) && SameBits(roll, 0.0f) && std::isfinite(sx) && cx > 0) return {sx + 0.0f, 0.0f, 0.0f, cx};
   const Quat ay{0.0f * hy, 1.0f * hy, 0.0f * hy, 1.0f};
-  const Quat ax{1.0f * sx, 0.0f * sx, 0.0f * sx, std::cos(hx)};
+  const Quat ax{1.0f * sx, 0.0f * sx, 0.0f * sx, cx};
   const Quat az{0.0f * hz, 0.0f * hz, 1.0f * hz, 1.0f};
   return ay * ax * az;
 }

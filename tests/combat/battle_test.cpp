@@ -6,6 +6,7 @@
 #include "combat/opponent_grid.h"
 #include "core/game_events.h"
 #include "level_fixture.h"
+#include "platform/random.h"
 
 namespace cf {
 namespace {
@@ -57,6 +58,11 @@ TEST_F(BattleTest, TheOpponentGridAnswersAsThePlainScanWhateverItIsHinted) {
          return i == 0 ? Vec3{40, 0, 40} : Vec3{0.1f * float(i % 5), 0, 0.1f * float(i / 5)};
        },
        30},
+      {"ranks far from the origin (coarse floats)",
+       [](int i) {
+         return Vec3{20000.0f + 1.5f * float(i % 9), 0, -20000.0f - 1.5f * float(i / 9)};
+       },
+       45},
   };
   GameObject* searcherObj = GameObject::Create("searcher");
   SoldierBase* searcher = searcherObj->AddComponent<SoldierBase>();
@@ -77,6 +83,11 @@ TEST_F(BattleTest, TheOpponentGridAnswersAsThePlainScanWhateverItIsHinted) {
     std::vector<Vec3> searchers = {{0, 0, 0},   {-6, 0, -6},  {-5.25f, 0, -7.5f}, {3, 0, 3},
                                    {-60, 0, 5}, {200, 0, -3}, {1000, 0, 1000},    {NAN, 0, 0}};
     for (int k = 0; k < 20; ++k) searchers.push_back(l.place(k) + Vec3{0.75f, 0, -0.75f});
+    // Next to a unit, by up to a few cells, as a battle's searchers stand.
+    Random::InitState(7);
+    for (int k = 0; k < 40; ++k)
+      searchers.push_back(l.place(Random::Range(0, l.count)) +
+                          Vec3{Random::Range(-9.0f, 9.0f), Random::Range(-1.0f, 1.0f), Random::Range(-9.0f, 9.0f)});
     std::vector<const SoldierBase*> hints = {nullptr, stranger, list[3].get(), list[1].get(), list[l.count - 1].get()};
     for (Vec3 at : searchers) {
       searcher->transform()->SetPosition(at);

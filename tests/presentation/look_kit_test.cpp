@@ -97,8 +97,14 @@ TEST_F(LookKitTest, LimbsTakeExactlyTheEulerRotationOfThePoseAndOutsideTurnsAreU
   struct Case {
     const char* state;
     float t;
-  } cases[] = {{"run", 0.0f},  {"run", 0.25f}, {"run", 0.75f}, {"idle", 0.6f}, {"win", 0.1f}, {"win", 0.1f},
-               {"die", 1.0f},  {"die", 1.0f},  {"attack", 0.5f}, {"getHit", 0.3f}, {"run", 0.25f}};
+  };
+  std::vector<Case> cases = {{"run", 0.0f},    {"run", 0.25f},   {"run", 0.75f}, {"idle", 0.6f},
+                             {"win", 0.1f},    {"win", 0.1f},    {"die", 1.0f},  {"die", 1.0f},
+                             {"attack", 0.5f}, {"getHit", 0.3f}, {"run", 0.25f}};
+  // And every clip swept through its time, before and past its ends, so
+  // each limb meets a few hundred angles (an attack's start is a -0).
+  for (const char* state : {"run", "attack", "idle", "die", "getHit", "win"})
+    for (int k = -40; k <= 260; ++k) cases.push_back({state, float(k) / 197.0f});
   for (const Case& c : cases) {
     rig->state = c.state;
     rig->normalizedTime = c.t;
