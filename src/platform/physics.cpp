@@ -46,6 +46,7 @@ struct Proxy {
   // A trigger or a dynamic body, as of this step's pair search: two proxies
   // that are neither (kinematic or static solids) never make a pair.
   bool active = false;
+  uint32_t orderPos = 0;  // where it sits in the registration order (in the padding before `body`)
   Rigidbody* body = nullptr;
   Bounds box;  // = shape.bounds
   Collider* col = nullptr;
@@ -171,7 +172,26 @@ Vec3 MaskFrozen(Vec3 v, RigidbodyConstraints c, bool position) {
 struct PhysicsSystem::Impl {
   std::vector<Proxy> proxies;
   std::vector<uint32_t> freeList;
-  std::vector<uint32_t> order;  // live proxies in registration order
+  // Live proxies in registration order. A collider leaving leaves a hole,
+  // closed by the next walk over the order: a trap frame drops a hundred
+  // soldiers, and closing each gap at once moved the whole list each time.
+  std::vector<uint32_t> order;
+  std::size_t orderHoles = 0;
+  static constexpr uint32_t kHole = UINT32_MAX;
+  const std::vector<uint32_t>& Order() {
+    if (orderHoles) {
+      std::size_t k = 0;
+      for (uint32_t idx : order)
+        if (idx != kHole) {
+          proxies[idx].orderPos = uint32_t(k);
+          order[k++] = idx;
+        }
+      order.resize(k);
+      orderHoles = 0;
+    }
+    return order;
+  }
+  std::size_t liveCount() const { return order.size() - orderHoles; }
   std::vector<uint32_t> oversize;
   CellMap cellMap;
   // A cell lists its colliders with what the step's ownership test needs, so
@@ -201,7 +221,6 @@ struct PhysicsSystem::Impl {
   // up a collider's parents). An object already gone leaves an empty Ref,
   // and then every collider is looked at again.
   std::vector<Ref<GameObject>> attachRoots;
-  std::vector<Collider*> attachScratch;
 
   struct Event {
     Ref<Collider> a, b;
@@ -404,6 +423,17 @@ struct PhysicsSystem::Impl {
     UpdateProxy(idx, cs);
   }
 
+  // Every registered collider at or under `t` looks for its body again.
+  // They are found through the watches on the nodes that carry them, not by
+  // asking every node for its components: a soldier's model is dozens of
+  // nodes with two colliders among them, and a gate's newcomers each bring a
+  // body.
+  void ReattachUnder(const Transform* t) {
+    if (auto* w = static_cast<NodeWatch*>(t->watch()); w && w->changed == &changedNodes)
+      for (uint32_t i = w->first; i != UINT32_MAX; i = proxies[i].nextOnNode) SetBody(i, FindBody(proxies[i].col));
+    for (const Transform* c : t->children()) ReattachUnder(c);
+  }
+
   static Rigidbody* FindBody(const Collider* c) {
     for (const Transform* t = c->transform(); t; t = t->parent())
       if (Rigidbody* rb = t->gameObject()->GetComponent<Rigidbody>(); rb && rb->live()) return rb;
@@ -414,7 +444,7 @@ struct PhysicsSystem::Impl {
     if (attachDirty) {
       bool everyone = std::any_of(attachRoots.begin(), attachRoots.end(), [](const Ref<GameObject>& r) { return !r; });
       if (everyone) {
-        for (uint32_t idx : order) SetBody(idx, FindBody(proxies[idx].col));
+        for (uint32_t idx : Order()) SetBody(idx, FindBody(proxies[idx].col));
       } else {
         for (const Ref<GameObject>& root : attachRoots) {
           // A tree that went dark has no collider of ours left in it: a
@@ -425,10 +455,7 @@ struct PhysicsSystem::Impl {
             assert(!HasRegisteredCollider(root.get()));
             continue;
           }
-          attachScratch.clear();
-          root->GetComponentsInChildren<Collider>(attachScratch, true);
-          for (Collider* c : attachScratch)
-            if (c->registered() && proxies[c->proxy_].col == c) SetBody(c->proxy_, FindBody(c));
+          ReattachUnder(root->transform());
         }
       }
       attachRoots.clear();
@@ -436,7 +463,7 @@ struct PhysicsSystem::Impl {
     }
     // In registration order, as a walk over every proxy would go (the order
     // proxies are re-filed in is the order of their cells' entries).
-    if ((changedNodes.size() + dirty.size()) * 16 >= order.size()) {
+    if ((changedNodes.size() + dirty.size()) * 16 >= liveCount()) {
       // Most of them moved (a crowd's container went forward): the plain
       // walk, each proxy asked whether it moved, costs less than the lists.
       for (TransformWatch* tw : changedNodes) {
@@ -447,7 +474,7 @@ struct PhysicsSystem::Impl {
       changedNodes.clear();
       for (uint32_t idx : dirty) proxies[idx].dirty = false;
       dirty.clear();
-      for (uint32_t idx : order) Refresh(idx, cs);
+      for (uint32_t idx : Order()) Refresh(idx, cs);
     } else {
       DrainChangedNodes();
       std::sort(dirty.begin(), dirty.end(), [&](uint32_t a, uint32_t b) { return proxies[a].seq < proxies[b].seq; });
@@ -461,7 +488,7 @@ struct PhysicsSystem::Impl {
     }
 #ifndef NDEBUG
     // Whatever moved must have been seen: nothing may be left stale.
-    for (uint32_t idx : order) {
+    for (uint32_t idx : Order()) {
       const Proxy& p = proxies[idx];
       if (p.t->version() != p.tver || p.col->paramVersion_ != p.pver) {
         Log::Error("PhysicsSystem: a collider moved without its sync hearing of it");
@@ -478,21 +505,22 @@ struct PhysicsSystem::Impl {
     return std::any_of(all.begin(), all.end(), [](Collider* c) { return c->registered(); });
   }
 
-  // Calls f(idx) once for every live proxy whose cells meet the range, plus the oversize ones.
+  // Calls f(idx) once for every live proxy whose cells meet the range, plus
+  // the oversize ones, until f answers true; returns whether it did.
   template <class F>
-  void ForEachNear(int x0, int z0, int x1, int z1, uint32_t st, const F& f) {
+  bool ForEachNear(int x0, int z0, int x1, int z1, uint32_t st, const F& f) {
     for (uint32_t q : oversize)
       if (proxies[q].stamp != st) {
         proxies[q].stamp = st;
-        f(q);
+        if (f(q)) return true;
       }
     if (double(x1 - x0 + 1) * double(z1 - z0 + 1) > kMaxQueryCells) {
-      for (uint32_t q : order)
+      for (uint32_t q : Order())
         if (proxies[q].stamp != st) {
           proxies[q].stamp = st;
-          f(q);
+          if (f(q)) return true;
         }
-      return;
+      return false;
     }
     for (int x = x0; x <= x1; ++x)
       for (int z = z0; z <= z1; ++z) {
@@ -501,9 +529,10 @@ struct PhysicsSystem::Impl {
         for (const CellEntry& e : *c)
           if (proxies[e.idx].stamp != st) {
             proxies[e.idx].stamp = st;
-            f(e.idx);
+            if (f(e.idx)) return true;
           }
       }
+    return false;
   }
 };
 
@@ -678,7 +707,7 @@ PhysicsSystem::~PhysicsSystem() {
     if (w->t) w->t->SetWatch(nullptr);
 }
 
-std::size_t PhysicsSystem::colliderCount() const { return impl_->order.size(); }
+std::size_t PhysicsSystem::colliderCount() const { return impl_->liveCount(); }
 
 void PhysicsSystem::Register(Collider* c) {
   if (c->registered()) return;
@@ -704,9 +733,14 @@ void PhysicsSystem::Register(Collider* c) {
   c->proxy_ = idx;
   c->seq_ = p.seq;
   c->system_ = this;
+  p.orderPos = uint32_t(m.order.size());
   m.order.push_back(idx);
   m.Watch(idx);
-  m.UpdateProxy(idx, cellSize_);
+  // Its shape is read at the next sync, like any moved one: a newcomer is
+  // placed right after it wakes, and a spare put away again never needs one.
+  p.tver = 0;
+  p.pver = 0;
+  m.MarkDirty(idx);
 }
 
 void PhysicsSystem::Unregister(Collider* c) {
@@ -715,8 +749,10 @@ void PhysicsSystem::Unregister(Collider* c) {
   uint32_t idx = c->proxy_;
   m.RemoveFromGrid(idx);
   m.Unwatch(idx);
-  m.order.erase(std::find(m.order.begin(), m.order.end(), idx));
   Proxy& p = m.proxies[idx];
+  assert(m.order[p.orderPos] == idx);
+  m.order[p.orderPos] = Impl::kHole;
+  ++m.orderHoles;
   p.dirty = false;
   p.col = nullptr;
   p.body = nullptr;
@@ -728,14 +764,20 @@ void PhysicsSystem::Unregister(Collider* c) {
 }
 
 void PhysicsSystem::AddBody(Rigidbody* b) {
-  if (std::find(bodies_.begin(), bodies_.end(), b) == bodies_.end()) bodies_.push_back(b);
+  // The flag, not a search: a gate's newcomers bring hundreds of bodies.
+  if (!b->listed_) {
+    b->listed_ = true;
+    bodies_.push_back(b);
+  }
   impl_->attachRoots.emplace_back(b->gameObject());
   impl_->attachDirty = true;
 }
 
 void PhysicsSystem::RemoveBody(Rigidbody* b) {
-  auto it = std::find(bodies_.begin(), bodies_.end(), b);
-  if (it != bodies_.end()) bodies_.erase(it);
+  if (b->listed_) {
+    b->listed_ = false;
+    bodies_.erase(std::find(bodies_.begin(), bodies_.end(), b));
+  }
   impl_->attachRoots.emplace_back(b->gameObject());
   impl_->attachDirty = true;
 }
@@ -748,13 +790,14 @@ void PhysicsSystem::SetCellSize(float s) {
     return;
   }
   Impl& m = *impl_;
+  m.Sync(cellSize_);  // every proxy's shape current before it is filed anew
   cellSize_ = s;
   m.cellMap.Clear();
   m.cells.clear();
   m.oversize.clear();
   m.gx0 = m.gz0 = 0;
   m.gx1 = m.gz1 = -1;
-  for (uint32_t idx : m.order) {
+  for (uint32_t idx : m.Order()) {
     m.proxies[idx].oversize = false;
     m.proxies[idx].x1 = m.proxies[idx].x0 - 1;
     m.InsertInGrid(idx, cellSize_);
@@ -800,7 +843,7 @@ void PhysicsSystem::Integrate(float dt) {
     }
   }
   m.Sync(cellSize_);
-  for (uint32_t idx : m.order) {
+  for (uint32_t idx : m.Order()) {
     Proxy& p = m.proxies[idx];
     if (!p.body) continue;
     Vec3 d = p.body->stepDelta_;
@@ -818,11 +861,11 @@ void PhysicsSystem::FindPairs() {
   Impl& m = *impl_;
   // Pairs are owned by the body side with the lower registration number.
   for (auto& e : m.events) e.clear();
-  for (uint32_t idx : m.order) {
+  for (uint32_t idx : m.Order()) {
     Proxy& p = m.proxies[idx];
     p.active = p.col->isTrigger || (p.body && !p.body->isKinematic);
   }
-  for (uint32_t idx : m.order) {
+  for (uint32_t idx : m.Order()) {
     Proxy& p = m.proxies[idx];
     if (!p.body) {
       // Lost its body: what it owned ends (the other side may own it anew).
@@ -860,7 +903,7 @@ void PhysicsSystem::FindPairs() {
       m.found.push_back({qi, q.seq, kind, c, rel});
     };
     if (p.oversize) {
-      for (uint32_t qi : m.order)
+      for (uint32_t qi : m.Order())
         if (qi != idx) visit(qi);
     } else {
       for (uint32_t qi : m.oversize) visit(qi);
@@ -962,7 +1005,7 @@ void PhysicsSystem::MoveBodies() {
     }
   }
   if (stale) {
-    for (uint32_t idx : m.order)
+    for (uint32_t idx : m.Order())
       if (m.proxies[idx].body && m.proxies[idx].body->staleShape_) {
         m.proxies[idx].tver = 0;
         m.MarkDirty(idx);
@@ -1173,13 +1216,20 @@ bool PhysicsSystem::Raycast(const Ray& ray, RaycastHit& hit, float maxDistance, 
   return RaycastAll(ray, std::span<RaycastHit>(&hit, 1), maxDistance, layerMask, q) == 1;
 }
 
-int PhysicsSystem::OverlapSphere(Vec3 center, float radius, std::span<Collider*> results, uint32_t layerMask,
-                                 QueryTriggers q, std::vector<Collider*>* all) {
-  if (!std::isfinite(center.x) || !std::isfinite(center.y) || !std::isfinite(center.z) || !(radius >= 0) ||
-      !std::isfinite(radius)) {
-    Log::Error("Physics.OverlapSphere: centre or radius is not finite; nothing found");
-    return 0;
-  }
+namespace {
+bool UsableSphere(Vec3 center, float radius) {
+  if (std::isfinite(center.x) && std::isfinite(center.y) && std::isfinite(center.z) && radius >= 0 &&
+      std::isfinite(radius))
+    return true;
+  Log::Error("Physics.OverlapSphere: centre or radius is not finite; nothing found");
+  return false;
+}
+}  // namespace
+
+// Calls f(idx) for each collider touching the sphere, in no set order, until
+// f answers true; returns whether it did.
+template <class F>
+bool PhysicsSystem::VisitSphere(Vec3 center, float radius, uint32_t layerMask, QueryTriggers q, const F& f) {
   Impl& m = *impl_;
   m.Sync(cellSize_);
   bool hitTriggers = q == QueryTriggers::Collide || (q == QueryTriggers::UseGlobal && queriesHitTriggers);
@@ -1187,11 +1237,28 @@ int PhysicsSystem::OverlapSphere(Vec3 center, float radius, std::span<Collider*>
   const float cs = cellSize_;
   int x0 = CellIndex(ball.bounds.min.x, cs), x1 = CellIndex(ball.bounds.max.x, cs);
   int z0 = CellIndex(ball.bounds.min.z, cs), z1 = CellIndex(ball.bounds.max.z, cs);
-  m.scratch.clear();
-  m.ForEachNear(x0, z0, x1, z1, m.NextStamp(), [&](uint32_t qi) {
+  return m.ForEachNear(x0, z0, x1, z1, m.NextStamp(), [&](uint32_t qi) {
     const Proxy& p = m.proxies[qi];
-    if (!ball.bounds.Intersects(p.box) || !Wants(p, layerMask, hitTriggers)) return;
-    if (geom::Overlap(ball, p.shape, nullptr)) m.scratch.push_back(qi);
+    if (!ball.bounds.Intersects(p.box) || !Wants(p, layerMask, hitTriggers)) return false;
+    return geom::Overlap(ball, p.shape, nullptr) && f(qi);
+  });
+}
+
+bool PhysicsSystem::CheckSphere(Vec3 center, float radius, uint32_t layerMask, QueryTriggers q) {
+  // Only whether: a crowd's spawn spot is asked hundreds of times a gate, and
+  // an occupied one is answered by the first soldier found standing there.
+  if (!UsableSphere(center, radius)) return false;
+  return VisitSphere(center, radius, layerMask, q, [](uint32_t) { return true; });
+}
+
+int PhysicsSystem::OverlapSphere(Vec3 center, float radius, std::span<Collider*> results, uint32_t layerMask,
+                                 QueryTriggers q, std::vector<Collider*>* all) {
+  if (!UsableSphere(center, radius)) return 0;
+  Impl& m = *impl_;
+  m.scratch.clear();
+  VisitSphere(center, radius, layerMask, q, [&](uint32_t qi) {
+    m.scratch.push_back(qi);
+    return false;
   });
   if (m.scratch.size() > 1)
     std::sort(m.scratch.begin(), m.scratch.end(),
@@ -1231,8 +1298,7 @@ int Physics::OverlapSphereNonAlloc(Vec3 center, float radius, std::span<Collider
   return system().OverlapSphere(center, radius, results, layerMask, q);
 }
 bool Physics::CheckSphere(Vec3 center, float radius, uint32_t layerMask, QueryTriggers q) {
-  Collider* one = nullptr;
-  return system().OverlapSphere(center, radius, std::span<Collider*>(&one, 1), layerMask, q) > 0;
+  return system().CheckSphere(center, radius, layerMask, q);
 }
 Vec3 Physics::gravity() { return system().gravity; }
 void Physics::SetGravity(Vec3 g) { system().gravity = g; }

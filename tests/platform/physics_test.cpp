@@ -304,6 +304,7 @@ TEST_F(PhysicsTest, GridQueriesAgreeWithTestingEveryCollider) {
       for (Collider* col : all)
         if (geom::Overlap(ball, col->ComputeWorldShape(), nullptr)) expect.push_back(col);
       ASSERT_EQ(Physics::OverlapSphere(c, r), expect) << "cell " << cell << " query " << q;
+      ASSERT_EQ(Physics::CheckSphere(c, r), !expect.empty()) << "cell " << cell << " query " << q;
 
       Vec3 o{Random::Range(-60.0f, 60.0f), Random::Range(-5.0f, 5.0f), Random::Range(-60.0f, 60.0f)};
       Vec3 d = Vec3{Random::Range(-1.0f, 1.0f), Random::Range(-0.3f, 0.3f), Random::Range(-1.0f, 1.0f)}.Normalized();
@@ -472,6 +473,10 @@ TEST_F(PhysicsTest, QueriesAndBodiesFollowEveryKindOfChangeInAHierarchy) {
     float r = Random::Range(0.5f, 3.0f);
     const std::vector<Collider*> got = SortedOverlapSphere(at, r);
     ASSERT_EQ(got, BruteOverlapSphere(at, r, cols, [](Collider* c) { return c->isActiveAndEnabled(); }))
+        << "round " << round;
+    ASSERT_EQ(Physics::CheckSphere(at, r), !got.empty()) << "round " << round;
+    ASSERT_EQ(physics().colliderCount(),
+              std::size_t(std::count_if(cols.begin(), cols.end(), [](Collider* c) { return c->isActiveAndEnabled(); })))
         << "round " << round;
     for (Collider* c : got) ASSERT_EQ(c->attachedRigidbody(), NearestLiveBody(c)) << "round " << round;
   }
