@@ -15,6 +15,9 @@ namespace {
 
 constexpr int kOversizeCells = 64;   // more cells than this: tested by every query instead
 constexpr int kMaxQueryCells = 256;  // a query wider than this walks every collider
+// A new cell starts with room for a small crowd: an army arriving on fresh
+// ground would otherwise grow each of its cells step by step.
+constexpr std::size_t kCellReserve = 8;
 
 enum class PairKind : uint8_t { Trigger, Collision };
 enum Phase { kTriggerEnter, kTriggerExit, kCollisionEnter, kCollisionStay, kCollisionExit, kPhaseCount };
@@ -56,9 +59,18 @@ struct Proxy {
   uint32_t pver = 0;
   int x0 = 0, z0 = 0, x1 = -1, z1 = -1;  // cell range (empty when x1 < x0)
   bool oversize = false;
-  // Where this proxy's entry sits in each of its cells (x-major over the
-  // range), so leaving a crowded cell does not search it.
-  std::vector<uint32_t> slots;
+  // Which cell each of its entries is in and where in that cell (x-major
+  // over the range), so the pair search and leaving a crowded cell neither
+  // hash the cell key nor search the cell. Most colliders touch at most
+  // four cells: those are kept in place, a first filing allocates nothing.
+  struct GridSlot {
+    uint32_t cell, pos;
+  };
+  static constexpr std::size_t kInlineSlots = 4;
+  GridSlot inlineSlots[kInlineSlots];
+  std::vector<GridSlot> moreSlots;
+  std::size_t cellCount() const { return x1 < x0 ? 0 : std::size_t(x1 - x0 + 1) * std::size_t(z1 - z0 + 1); }
+  GridSlot* slots() { return cellCount() <= kInlineSlots ? inlineSlots : moreSlots.data(); }
   WorldShape shape;
   std::vector<PairRec> contacts;  // pairs this proxy owns, by otherSeq
   // The watch on this collider's node, and the next proxy on the same node.
@@ -270,25 +282,24 @@ struct PhysicsSystem::Impl {
       p.oversize = false;
       return;
     }
-    // The last entry of the cell takes the leaver's place, as before the
-    // slots were kept: the order of a cell's entries is the order pairs are
-    // found in, so it must not change.
-    std::size_t k = 0;
-    for (int x = p.x0; x <= p.x1; ++x)
-      for (int z = p.z0; z <= p.z1; ++z, ++k) {
-        auto* c = CellAt(x, z);
-        if (!c) continue;
-        const uint32_t s = p.slots[k];
-        assert(s < c->size() && (*c)[s].idx == idx);
-        const CellEntry last = c->back();
-        c->pop_back();
-        if (s < c->size()) {
-          (*c)[s] = last;
-          Proxy& q = proxies[last.idx];
-          q.slots[std::size_t(x - q.x0) * std::size_t(q.z1 - q.z0 + 1) + std::size_t(z - q.z0)] = s;
-        }
+    // The last entry of the cell takes the leaver's place.
+    const std::size_t n = p.cellCount();
+    Proxy::GridSlot* mine = p.slots();
+    for (std::size_t k = 0; k < n; ++k) {
+      std::vector<CellEntry>& c = cells[mine[k].cell];
+      const uint32_t s = mine[k].pos;
+      assert(s < c.size() && c[s].idx == idx);
+      const CellEntry last = c.back();
+      c.pop_back();
+      if (s < c.size()) {
+        c[s] = last;
+        Proxy& q = proxies[last.idx];
+        Proxy::GridSlot* theirs = q.slots();
+        std::size_t j = 0;
+        while (theirs[j].cell != mine[k].cell) ++j;  // a handful at most
+        theirs[j].pos = s;
       }
-    p.slots.clear();
+    }
     p.x1 = p.x0 - 1;
   }
 
@@ -309,14 +320,17 @@ struct PhysicsSystem::Impl {
       return;
     }
     p.x0 = int(fx0), p.x1 = int(fx1), p.z0 = int(fz0), p.z1 = int(fz1);
-    p.slots.clear();
+    if (p.cellCount() > Proxy::kInlineSlots) p.moreSlots.resize(p.cellCount());
+    Proxy::GridSlot* mine = p.slots();
+    std::size_t k = 0;
     for (int x = p.x0; x <= p.x1; ++x)
-      for (int z = p.z0; z <= p.z1; ++z) {
+      for (int z = p.z0; z <= p.z1; ++z, ++k) {
         bool added;
         int ci = cellMap.FindOrAdd(CellKey(x, z), int(cells.size()), added);
-        if (added) cells.emplace_back();
-        p.slots.push_back(uint32_t(cells[std::size_t(ci)].size()));
-        cells[std::size_t(ci)].push_back({idx, p.seq});
+        if (added) cells.emplace_back().reserve(kCellReserve);
+        std::vector<CellEntry>& c = cells[std::size_t(ci)];
+        mine[k] = {uint32_t(ci), uint32_t(c.size())};
+        c.push_back({idx, p.seq});
       }
     if (gx1 < gx0) {
       gx0 = p.x0, gx1 = p.x1, gz0 = p.z0, gz1 = p.z1;
@@ -908,21 +922,19 @@ void PhysicsSystem::FindPairs() {
     } else {
       for (uint32_t qi : m.oversize) visit(qi);
       // One cell lists each neighbour once; several need the stamp to see each once.
-      bool dedupe = p.x0 != p.x1 || p.z0 != p.z1;
-      for (int x = p.x0; x <= p.x1; ++x)
-        for (int z = p.z0; z <= p.z1; ++z) {
-          auto* c = m.CellAt(x, z);
-          if (!c) continue;
-          for (const Impl::CellEntry& e : *c) {
-            if (e.seq <= p.seq && m.proxies[e.idx].body) continue;  // itself, or a pair the other body owns
-            if (needActive && !m.proxies[e.idx].active) continue;
-            if (dedupe) {
-              uint32_t& qs = m.proxies[e.idx].stamp;
-              if (qs == st) continue;
-              qs = st;
-            }
-            visit(e.idx);
+      const std::size_t n = p.cellCount();
+      const bool dedupe = n > 1;
+      const Proxy::GridSlot* mine = p.slots();
+      for (std::size_t k = 0; k < n; ++k)
+        for (const Impl::CellEntry& e : m.cells[mine[k].cell]) {
+          if (e.seq <= p.seq && m.proxies[e.idx].body) continue;  // itself, or a pair the other body owns
+          if (needActive && !m.proxies[e.idx].active) continue;
+          if (dedupe) {
+            uint32_t& qs = m.proxies[e.idx].stamp;
+            if (qs == st) continue;
+            qs = st;
           }
+          visit(e.idx);
         }
     }
     std::sort(m.found.begin(), m.found.end(), [](const Found& a, const Found& b) { return a.otherSeq < b.otherSeq; });
