@@ -717,6 +717,114 @@ TEST_F(PhysicsTest, ContactEventsGoOutInPhasesAndRegistrationOrder) {
                                              "a:collision-enter:wall"}));
 }
 
+// The contact trace of a step worked out pair by pair from the shapes alone:
+// phase by phase, owners by registration, each owner's partners by
+// registration, the owner's side hearing first. A packed crowd of every
+// kind of collider, body and trigger (most entries in several cells, one
+// collider long enough to sit outside the grid) is stepped under three cell
+// sizes; between steps some move, and some leave and come back, which ends
+// their contacts silently and puts them at the end of the order.
+TEST_F(PhysicsTest, ContactsMatchTestingEveryPairInRegistrationOrder) {
+  Random::InitState(31);
+  std::vector<Collider*> cols;
+  std::vector<Rigidbody*> bodyOf;
+  auto spot = [] { return Vec3{Random::Range(-4.0f, 4.0f), Random::Range(-0.5f, 0.5f), Random::Range(-4.0f, 4.0f)}; };
+  for (int i = 0; i < 90; ++i) {
+    const std::string name = "c" + std::to_string(i);
+    Collider* c = nullptr;
+    if (i == 45)
+      c = Box(name, spot(), {0.5f, 1, 80}, 30);
+    else if (i % 3 == 0)
+      c = Sphere(name, spot(), Random::Range(0.2f, 1.0f));
+    else if (i % 3 == 1)
+      c = Capsule(name, spot(), 0.3f, 1.8f);
+    else
+      c = Box(name, spot(), {Random::Range(0.3f, 2.5f), 1, Random::Range(0.3f, 2.5f)}, Random::Range(0.0f, 90.0f));
+    c->isTrigger = Random::Range(0, 4) == 0;
+    const int kind = Random::Range(0, 3);  // static, kinematic, dynamic
+    bodyOf.push_back(kind == 0 ? nullptr : Body(c, kind == 1));
+    Record(c);
+    cols.push_back(c);
+  }
+
+  struct Pair {
+    Collider *owner, *other;
+    uint32_t ownerSeq, otherSeq;
+    bool trigger;
+  };
+  auto pairsNow = [&] {
+    std::vector<Collider*> live;
+    for (Collider* c : cols)
+      if (c->registered()) live.push_back(c);
+    std::sort(live.begin(), live.end(),
+              [](Collider* a, Collider* b) { return a->registrationSeq() < b->registrationSeq(); });
+    auto body = [&](Collider* c) { return bodyOf[std::size_t(std::find(cols.begin(), cols.end(), c) - cols.begin())]; };
+    std::vector<Pair> out;
+    for (Collider* a : live)
+      for (Collider* b : live) {
+        Rigidbody *ra = body(a), *rb = body(b);
+        if (a == b || !ra || (rb && b->registrationSeq() < a->registrationSeq())) continue;  // b owns it
+        const bool trigger = a->isTrigger || b->isTrigger;
+        if (!trigger && ra->isKinematic && (!rb || rb->isKinematic)) continue;
+        if (!geom::Overlap(a->ComputeWorldShape(), b->ComputeWorldShape(), nullptr)) continue;
+        out.push_back({a, b, a->registrationSeq(), b->registrationSeq(), trigger});
+      }
+    return out;
+  };
+
+  std::vector<Pair> before;
+  for (float cell : {2.0f, 0.7f, 3.0f}) {
+    physics().SetCellSize(cell);
+    const std::vector<Pair> now = pairsNow();
+    // What each owner's old and new partners say, merged by the partner's registration.
+    std::vector<std::string> phases[5];
+    auto note = [&](int phase, const Pair& p) {
+      static const char* kNames[] = {"trigger-enter", "trigger-exit", "collision-enter", "collision-stay",
+                                     "collision-exit"};
+      phases[phase].push_back(p.owner->gameObject()->name + ":" + kNames[phase] + ":" + p.other->gameObject()->name);
+      phases[phase].push_back(p.other->gameObject()->name + ":" + kNames[phase] + ":" + p.owner->gameObject()->name);
+    };
+    auto stillThere = [](const Pair& p) {
+      return p.owner->registrationSeq() == p.ownerSeq && p.other->registrationSeq() == p.otherSeq;
+    };
+    auto key = [](const Pair& p) { return std::pair(p.ownerSeq, p.otherSeq); };
+    std::vector<Pair> old;
+    for (const Pair& p : before)
+      if (stillThere(p)) old.push_back(p);
+    std::size_t i = 0, j = 0;
+    while (i < old.size() || j < now.size()) {
+      if (j == now.size() || (i < old.size() && key(old[i]) < key(now[j]))) {
+        note(old[i].trigger ? 1 : 4, old[i]);
+        ++i;
+      } else if (i == old.size() || key(now[j]) < key(old[i])) {
+        note(now[j].trigger ? 0 : 2, now[j]);
+        ++j;
+      } else {
+        if (old[i].trigger != now[j].trigger) {
+          note(old[i].trigger ? 1 : 4, old[i]);
+          note(now[j].trigger ? 0 : 2, now[j]);
+        } else if (!now[j].trigger) {
+          note(3, now[j]);
+        }
+        ++i, ++j;
+      }
+    }
+    std::vector<std::string> expect;
+    for (auto& ph : phases) expect.insert(expect.end(), ph.begin(), ph.end());
+    trace.clear();
+    Steps(1);
+    ASSERT_EQ(trace, expect) << "cell " << cell;
+    before = now;  // found before the push-out moved the dynamic ones
+    for (Collider* c : cols) {
+      const int roll = Random::Range(0, 10);
+      if (roll < 3) c->transform()->SetPosition(spot());
+      if (roll == 3) c->SetEnabled(false);
+      if (roll == 4) c->SetEnabled(true);
+    }
+  }
+  EXPECT_GT(before.size(), 20u);  // a crowd that touches, not a scattering
+}
+
 TEST_F(PhysicsTest, AGateSwitchedOffByTheFirstSoldierIgnoresTheSecondOfTheSameStep) {
   BoxCollider* gate = Box("gate", {0, 0, 0}, {4, 2, 0.5f});
   gate->isTrigger = true;
