@@ -144,14 +144,21 @@ class CellMap {
 // Biased so no reachable cell packs to the map's empty marker (all ones).
 uint64_t CellKey(int x, int z) { return (uint64_t(uint32_t(x) + 0x80000000u) << 32) | (uint32_t(z) + 0x80000000u); }
 constexpr double kMaxCellIndex = double(1 << 30);  // farther out a collider is tested by every query
+// floor(v / cs) clamped to the reachable cells, by truncation: the baseline
+// x86-64 target has no rounding instruction, and every sync and query asks
+// this four times per collider.
 int CellIndex(float v, float cs) {
-  double c = std::floor(double(v) / cs);
-  return int(std::clamp(c, -kMaxCellIndex - 1, kMaxCellIndex + 1));
+  const double c = double(v) / cs;
+  if (c >= kMaxCellIndex + 1) return int(kMaxCellIndex + 1);
+  if (c <= -kMaxCellIndex - 1) return int(-kMaxCellIndex - 1);
+  const int i = int(c);
+  return i - (double(i) > c ? 1 : 0);
 }
 
-bool Finite(const Bounds& b) {
-  return std::isfinite(b.min.x) && std::isfinite(b.min.z) && std::isfinite(b.max.x) && std::isfinite(b.max.z) &&
-         std::isfinite(b.min.y) && std::isfinite(b.max.y);
+// Zero times anything finite is zero; times an infinity or NaN it is NaN.
+inline bool Finite(const Bounds& b) {
+  const float z = 0.0f * b.min.x + 0.0f * b.min.y + 0.0f * b.min.z + 0.0f * b.max.x + 0.0f * b.max.y + 0.0f * b.max.z;
+  return z == z;
 }
 
 // Moves a transform by a world offset without inverting its parent's matrix.
