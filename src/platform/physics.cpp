@@ -213,15 +213,23 @@ struct PhysicsSystem::Impl {
   std::size_t liveCount() const { return order.size() - orderHoles; }
   std::vector<uint32_t> oversize;
   CellMap cellMap;
-  // A cell lists its colliders with what the step's ownership test needs, so
-  // most neighbours are passed over without touching their proxy.
-  // A proxy's body is read from the proxy, not kept in its cell entries: a
-  // battle start re-attaches hundreds of bodies, and finding each one's
-  // entries in crowded cells cost more than the pair search saves.
+  // A cell lists its colliders with what the pair search's first two tests
+  // need (registration, has a body, is active), so most neighbours are
+  // passed over without touching their proxy. A proxy's slots say where its
+  // entries are, so a change of body or activity rewrites them directly.
+  static constexpr uint8_t kHasBody = 1, kActive = 2;
   struct CellEntry {
     uint32_t idx;
     uint32_t seq;
+    uint8_t flags;
   };
+  static uint8_t EntryFlags(const Proxy& p) { return uint8_t((p.body ? kHasBody : 0) | (p.active ? kActive : 0)); }
+  void RewriteEntries(uint32_t idx) {
+    Proxy& p = proxies[idx];
+    const uint8_t f = EntryFlags(p);
+    const Proxy::GridSlot* mine = p.slots();
+    for (std::size_t k = 0, n = p.cellCount(); k < n; ++k) cells[mine[k].cell][mine[k].pos].flags = f;
+  }
   std::vector<std::vector<CellEntry>> cells;
   int gx0 = 0, gz0 = 0, gx1 = -1, gz1 = -1;  // cells ever filled
   uint32_t seqCounter = 0;
@@ -337,7 +345,7 @@ struct PhysicsSystem::Impl {
         if (added) cells.emplace_back().reserve(kCellReserve);
         std::vector<CellEntry>& c = cells[std::size_t(ci)];
         mine[k] = {uint32_t(ci), uint32_t(c.size())};
-        c.push_back({idx, p.seq});
+        c.push_back({idx, p.seq, EntryFlags(p)});
       }
     if (gx1 < gx0) {
       gx0 = p.x0, gx1 = p.x1, gz0 = p.z0, gz1 = p.z1;
@@ -369,7 +377,12 @@ struct PhysicsSystem::Impl {
     InsertInGrid(idx, cs);
   }
 
-  void SetBody(uint32_t idx, Rigidbody* body) { proxies[idx].body = body; }
+  void SetBody(uint32_t idx, Rigidbody* body) {
+    Proxy& p = proxies[idx];
+    const bool had = p.body != nullptr;
+    p.body = body;
+    if (had != (body != nullptr)) RewriteEntries(idx);
+  }
 
   void MarkDirty(uint32_t idx) {
     Proxy& p = proxies[idx];
@@ -884,7 +897,11 @@ void PhysicsSystem::FindPairs() {
   for (auto& e : m.events) e.clear();
   for (uint32_t idx : m.Order()) {
     Proxy& p = m.proxies[idx];
-    p.active = p.col->isTrigger || (p.body && !p.body->isKinematic);
+    const bool active = p.col->isTrigger || (p.body && !p.body->isKinematic);
+    if (active != p.active) {
+      p.active = active;
+      m.RewriteEntries(idx);
+    }
   }
   for (uint32_t idx : m.Order()) {
     Proxy& p = m.proxies[idx];
@@ -934,8 +951,8 @@ void PhysicsSystem::FindPairs() {
       const Proxy::GridSlot* mine = p.slots();
       for (std::size_t k = 0; k < n; ++k)
         for (const Impl::CellEntry& e : m.cells[mine[k].cell]) {
-          if (e.seq <= p.seq && m.proxies[e.idx].body) continue;  // itself, or a pair the other body owns
-          if (needActive && !m.proxies[e.idx].active) continue;
+          if (e.seq <= p.seq && (e.flags & Impl::kHasBody)) continue;  // itself, or a pair the other body owns
+          if (needActive && !(e.flags & Impl::kActive)) continue;
           if (dedupe) {
             uint32_t& qs = m.proxies[e.idx].stamp;
             if (qs == st) continue;

@@ -721,9 +721,10 @@ TEST_F(PhysicsTest, ContactEventsGoOutInPhasesAndRegistrationOrder) {
 // phase by phase, owners by registration, each owner's partners by
 // registration, the owner's side hearing first. A packed crowd of every
 // kind of collider, body and trigger (most entries in several cells, one
-// collider long enough to sit outside the grid) is stepped under three cell
-// sizes; between steps some move, and some leave and come back, which ends
-// their contacts silently and puts them at the end of the order.
+// collider long enough to sit outside the grid) is stepped under several cell
+// sizes; between steps some move, switch trigger, kinematic or body, and
+// some leave and come back, which ends their contacts silently and puts them
+// at the end of the order.
 TEST_F(PhysicsTest, ContactsMatchTestingEveryPairInRegistrationOrder) {
   Random::InitState(31);
   std::vector<Collider*> cols;
@@ -758,7 +759,10 @@ TEST_F(PhysicsTest, ContactsMatchTestingEveryPairInRegistrationOrder) {
       if (c->registered()) live.push_back(c);
     std::sort(live.begin(), live.end(),
               [](Collider* a, Collider* b) { return a->registrationSeq() < b->registrationSeq(); });
-    auto body = [&](Collider* c) { return bodyOf[std::size_t(std::find(cols.begin(), cols.end(), c) - cols.begin())]; };
+    auto body = [&](Collider* c) -> Rigidbody* {
+      Rigidbody* rb = bodyOf[std::size_t(std::find(cols.begin(), cols.end(), c) - cols.begin())];
+      return rb && rb->enabled() ? rb : nullptr;
+    };
     std::vector<Pair> out;
     for (Collider* a : live)
       for (Collider* b : live) {
@@ -773,8 +777,10 @@ TEST_F(PhysicsTest, ContactsMatchTestingEveryPairInRegistrationOrder) {
   };
 
   std::vector<Pair> before;
-  for (float cell : {2.0f, 0.7f, 3.0f}) {
-    physics().SetCellSize(cell);
+  // Two steps on each grid: a new grid files everything afresh, and what a
+  // step must get right is what changed since the last one.
+  for (float cell : {2.0f, 2.0f, 2.0f, 0.7f, 0.7f, 3.0f, 3.0f}) {
+    if (cell != physics().cellSize()) physics().SetCellSize(cell);
     const std::vector<Pair> now = pairsNow();
     // What each owner's old and new partners say, merged by the partner's registration.
     std::vector<std::string> phases[5];
@@ -815,11 +821,16 @@ TEST_F(PhysicsTest, ContactsMatchTestingEveryPairInRegistrationOrder) {
     Steps(1);
     ASSERT_EQ(trace, expect) << "cell " << cell;
     before = now;  // found before the push-out moved the dynamic ones
-    for (Collider* c : cols) {
-      const int roll = Random::Range(0, 10);
+    for (std::size_t k = 0; k < cols.size(); ++k) {
+      Collider* c = cols[k];
+      Rigidbody* rb = bodyOf[k];
+      const int roll = Random::Range(0, 12);
       if (roll < 3) c->transform()->SetPosition(spot());
       if (roll == 3) c->SetEnabled(false);
       if (roll == 4) c->SetEnabled(true);
+      if (roll == 5) c->isTrigger = !c->isTrigger;
+      if (roll == 6 && rb) rb->isKinematic = !rb->isKinematic;
+      if (roll == 7 && rb) rb->SetEnabled(!rb->enabled());
     }
   }
   EXPECT_GT(before.size(), 20u);  // a crowd that touches, not a scattering
