@@ -607,7 +607,10 @@ WorldShape Collider::ComputeWorldShape() const {
   s.kind = shape_;
   const Transform* t = transform();
   Vec3 c = t->localToWorldMatrix().MultiplyPoint(center_);
-  Quat q = t->rotation();
+  // A sphere has no use for the world rotation, and deriving it walks the
+  // parents: a soldier's pick sphere is refreshed whenever the soldier moves.
+  const bool turned = shape_ != ColliderShape::Sphere;
+  Quat q = turned ? t->rotation() : Quat{};
   Vec3 sc = t->lossyScale();
   sc = {std::fabs(sc.x), std::fabs(sc.y), std::fabs(sc.z)};
   s.center = s.p0 = s.p1 = c;
