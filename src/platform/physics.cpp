@@ -326,15 +326,18 @@ struct PhysicsSystem::Impl {
       oversize.push_back(idx);
       return;
     }
-    double fx0 = std::floor(b.min.x / cs), fx1 = std::floor(b.max.x / cs);
-    double fz0 = std::floor(b.min.z / cs), fz1 = std::floor(b.max.z / cs);
-    if ((fx1 - fx0 + 1) * (fz1 - fz0 + 1) > kOversizeCells || std::fabs(fx0) > kMaxCellIndex ||
-        std::fabs(fx1) > kMaxCellIndex || std::fabs(fz0) > kMaxCellIndex || std::fabs(fz1) > kMaxCellIndex) {
+    // The same cell numbers as the re-filing test and the queries: a
+    // collider filed by another rounding could sit one cell off from where
+    // a query touching it exactly on a cell edge looks.
+    const int x0 = CellIndex(b.min.x, cs), x1 = CellIndex(b.max.x, cs);
+    const int z0 = CellIndex(b.min.z, cs), z1 = CellIndex(b.max.z, cs);
+    const auto far = [](int i) { return std::abs(double(i)) > kMaxCellIndex; };
+    if ((double(x1) - x0 + 1) * (double(z1) - z0 + 1) > kOversizeCells || far(x0) || far(x1) || far(z0) || far(z1)) {
       p.oversize = true;
       oversize.push_back(idx);
       return;
     }
-    p.x0 = int(fx0), p.x1 = int(fx1), p.z0 = int(fz0), p.z1 = int(fz1);
+    p.x0 = x0, p.x1 = x1, p.z0 = z0, p.z1 = z1;
     if (p.cellCount() > Proxy::kInlineSlots) p.moreSlots.resize(p.cellCount());
     Proxy::GridSlot* mine = p.slots();
     std::size_t k = 0;

@@ -324,6 +324,35 @@ TEST_F(PhysicsTest, GridQueriesAgreeWithTestingEveryCollider) {
   }
 }
 
+// A collider whose edge lies a hair below a cell boundary, met by a query
+// from the cell before: where a cell size is no power of two, single and
+// double precision can put that edge in different cells, and a collider
+// filed by one rounding and looked for by the other is never found.
+TEST_F(PhysicsTest, QueriesFindCollidersWhoseEdgeSitsJustBelowACellBoundary) {
+  int disagreeing = 0;
+  for (float cell : {0.7f, 0.3f, 1.1f}) {
+    physics().SetCellSize(cell);
+    for (int k = 1; k < 400; ++k) {
+      const float edge = std::nextafter(float(double(k) * cell), 0.0f);
+      if (std::floor(edge / cell) == std::floor(double(edge) / cell)) continue;
+      const float r = 0.25f, at = edge + r;
+      if (at - r != edge) continue;
+      ++disagreeing;
+      SphereCollider* s = Sphere("edge", {at, 0, 0}, r);
+      const WorldShape shape = s->ComputeWorldShape();
+      for (int nudge = 0; nudge < 4; ++nudge) {
+        float q = edge - 0.5f;
+        for (int i = 0; i < nudge; ++i) q = std::nextafter(q, 1.0f);
+        const bool expect = geom::Overlap(geom::MakeSphere({q, 0, 0}, 0.5f), shape, nullptr);
+        ASSERT_EQ(Physics::CheckSphere({q, 0, 0}, 0.5f), expect) << "cell " << cell << " edge " << edge;
+        ASSERT_EQ(Physics::OverlapSphere({q, 0, 0}, 0.5f).size(), expect ? 1u : 0u);
+      }
+      s->gameObject()->SetActive(false);
+    }
+  }
+  ASSERT_GT(disagreeing, 0) << "no edge where the two roundings differ: the case is not exercised";
+}
+
 // What an overlap query must answer, worked out collider by collider, and
 // the query's own answer, both sorted so the two compare as sets.
 template <class Colliders, class Live>
