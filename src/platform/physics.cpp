@@ -15,6 +15,9 @@ namespace {
 
 constexpr int kOversizeCells = 64;   // more cells than this: tested by every query instead
 constexpr int kMaxQueryCells = 256;  // a query wider than this walks every collider
+// A new cell starts with room for a small crowd: an army arriving on fresh
+// ground would otherwise grow each of its cells step by step.
+constexpr std::size_t kCellReserve = 8;
 
 enum class PairKind : uint8_t { Trigger, Collision };
 enum Phase { kTriggerEnter, kTriggerExit, kCollisionEnter, kCollisionStay, kCollisionExit, kPhaseCount };
@@ -46,6 +49,7 @@ struct Proxy {
   // A trigger or a dynamic body, as of this step's pair search: two proxies
   // that are neither (kinematic or static solids) never make a pair.
   bool active = false;
+  uint32_t orderPos = 0;  // where it sits in the registration order (in the padding before `body`)
   Rigidbody* body = nullptr;
   Bounds box;  // = shape.bounds
   Collider* col = nullptr;
@@ -55,9 +59,18 @@ struct Proxy {
   uint32_t pver = 0;
   int x0 = 0, z0 = 0, x1 = -1, z1 = -1;  // cell range (empty when x1 < x0)
   bool oversize = false;
-  // Where this proxy's entry sits in each of its cells (x-major over the
-  // range), so leaving a crowded cell does not search it.
-  std::vector<uint32_t> slots;
+  // Which cell each of its entries is in and where in that cell (x-major
+  // over the range), so the pair search and leaving a crowded cell neither
+  // hash the cell key nor search the cell. Most colliders touch at most
+  // four cells: those are kept in place, a first filing allocates nothing.
+  struct GridSlot {
+    uint32_t cell, pos;
+  };
+  static constexpr std::size_t kInlineSlots = 4;
+  GridSlot inlineSlots[kInlineSlots];
+  std::vector<GridSlot> moreSlots;
+  std::size_t cellCount() const { return x1 < x0 ? 0 : std::size_t(x1 - x0 + 1) * std::size_t(z1 - z0 + 1); }
+  GridSlot* slots() { return cellCount() <= kInlineSlots ? inlineSlots : moreSlots.data(); }
   WorldShape shape;
   std::vector<PairRec> contacts;  // pairs this proxy owns, by otherSeq
   // The watch on this collider's node, and the next proxy on the same node.
@@ -131,14 +144,21 @@ class CellMap {
 // Biased so no reachable cell packs to the map's empty marker (all ones).
 uint64_t CellKey(int x, int z) { return (uint64_t(uint32_t(x) + 0x80000000u) << 32) | (uint32_t(z) + 0x80000000u); }
 constexpr double kMaxCellIndex = double(1 << 30);  // farther out a collider is tested by every query
+// floor(v / cs) clamped to the reachable cells, by truncation: the baseline
+// x86-64 target has no rounding instruction, and every sync and query asks
+// this four times per collider.
 int CellIndex(float v, float cs) {
-  double c = std::floor(double(v) / cs);
-  return int(std::clamp(c, -kMaxCellIndex - 1, kMaxCellIndex + 1));
+  const double c = double(v) / cs;
+  if (c >= kMaxCellIndex + 1) return int(kMaxCellIndex + 1);
+  if (c <= -kMaxCellIndex - 1) return int(-kMaxCellIndex - 1);
+  const int i = int(c);
+  return i - (double(i) > c ? 1 : 0);
 }
 
-bool Finite(const Bounds& b) {
-  return std::isfinite(b.min.x) && std::isfinite(b.min.z) && std::isfinite(b.max.x) && std::isfinite(b.max.z) &&
-         std::isfinite(b.min.y) && std::isfinite(b.max.y);
+// Zero times anything finite is zero; times an infinity or NaN it is NaN.
+inline bool Finite(const Bounds& b) {
+  const float z = 0.0f * b.min.x + 0.0f * b.min.y + 0.0f * b.min.z + 0.0f * b.max.x + 0.0f * b.max.y + 0.0f * b.max.z;
+  return z == z;
 }
 
 // Moves a transform by a world offset without inverting its parent's matrix.
@@ -171,18 +191,45 @@ Vec3 MaskFrozen(Vec3 v, RigidbodyConstraints c, bool position) {
 struct PhysicsSystem::Impl {
   std::vector<Proxy> proxies;
   std::vector<uint32_t> freeList;
-  std::vector<uint32_t> order;  // live proxies in registration order
+  // Live proxies in registration order. A collider leaving leaves a hole,
+  // closed by the next walk over the order: a trap frame drops a hundred
+  // soldiers, and closing each gap at once moved the whole list each time.
+  std::vector<uint32_t> order;
+  std::size_t orderHoles = 0;
+  static constexpr uint32_t kHole = UINT32_MAX;
+  const std::vector<uint32_t>& Order() {
+    if (orderHoles) {
+      std::size_t k = 0;
+      for (uint32_t idx : order)
+        if (idx != kHole) {
+          proxies[idx].orderPos = uint32_t(k);
+          order[k++] = idx;
+        }
+      order.resize(k);
+      orderHoles = 0;
+    }
+    return order;
+  }
+  std::size_t liveCount() const { return order.size() - orderHoles; }
   std::vector<uint32_t> oversize;
   CellMap cellMap;
-  // A cell lists its colliders with what the step's ownership test needs, so
-  // most neighbours are passed over without touching their proxy.
-  // A proxy's body is read from the proxy, not kept in its cell entries: a
-  // battle start re-attaches hundreds of bodies, and finding each one's
-  // entries in crowded cells cost more than the pair search saves.
+  // A cell lists its colliders with what the pair search's first two tests
+  // need (registration, has a body, is active), so most neighbours are
+  // passed over without touching their proxy. A proxy's slots say where its
+  // entries are, so a change of body or activity rewrites them directly.
+  static constexpr uint8_t kHasBody = 1, kActive = 2;
   struct CellEntry {
     uint32_t idx;
     uint32_t seq;
+    uint8_t flags;
   };
+  static uint8_t EntryFlags(const Proxy& p) { return uint8_t((p.body ? kHasBody : 0) | (p.active ? kActive : 0)); }
+  void RewriteEntries(uint32_t idx) {
+    Proxy& p = proxies[idx];
+    const uint8_t f = EntryFlags(p);
+    const Proxy::GridSlot* mine = p.slots();
+    for (std::size_t k = 0, n = p.cellCount(); k < n; ++k) cells[mine[k].cell][mine[k].pos].flags = f;
+  }
   std::vector<std::vector<CellEntry>> cells;
   int gx0 = 0, gz0 = 0, gx1 = -1, gz1 = -1;  // cells ever filled
   uint32_t seqCounter = 0;
@@ -201,7 +248,6 @@ struct PhysicsSystem::Impl {
   // up a collider's parents). An object already gone leaves an empty Ref,
   // and then every collider is looked at again.
   std::vector<Ref<GameObject>> attachRoots;
-  std::vector<Collider*> attachScratch;
 
   struct Event {
     Ref<Collider> a, b;
@@ -251,25 +297,24 @@ struct PhysicsSystem::Impl {
       p.oversize = false;
       return;
     }
-    // The last entry of the cell takes the leaver's place, as before the
-    // slots were kept: the order of a cell's entries is the order pairs are
-    // found in, so it must not change.
-    std::size_t k = 0;
-    for (int x = p.x0; x <= p.x1; ++x)
-      for (int z = p.z0; z <= p.z1; ++z, ++k) {
-        auto* c = CellAt(x, z);
-        if (!c) continue;
-        const uint32_t s = p.slots[k];
-        assert(s < c->size() && (*c)[s].idx == idx);
-        const CellEntry last = c->back();
-        c->pop_back();
-        if (s < c->size()) {
-          (*c)[s] = last;
-          Proxy& q = proxies[last.idx];
-          q.slots[std::size_t(x - q.x0) * std::size_t(q.z1 - q.z0 + 1) + std::size_t(z - q.z0)] = s;
-        }
+    // The last entry of the cell takes the leaver's place.
+    const std::size_t n = p.cellCount();
+    Proxy::GridSlot* mine = p.slots();
+    for (std::size_t k = 0; k < n; ++k) {
+      std::vector<CellEntry>& c = cells[mine[k].cell];
+      const uint32_t s = mine[k].pos;
+      assert(s < c.size() && c[s].idx == idx);
+      const CellEntry last = c.back();
+      c.pop_back();
+      if (s < c.size()) {
+        c[s] = last;
+        Proxy& q = proxies[last.idx];
+        Proxy::GridSlot* theirs = q.slots();
+        std::size_t j = 0;
+        while (theirs[j].cell != mine[k].cell) ++j;  // a handful at most
+        theirs[j].pos = s;
       }
-    p.slots.clear();
+    }
     p.x1 = p.x0 - 1;
   }
 
@@ -281,23 +326,29 @@ struct PhysicsSystem::Impl {
       oversize.push_back(idx);
       return;
     }
-    double fx0 = std::floor(b.min.x / cs), fx1 = std::floor(b.max.x / cs);
-    double fz0 = std::floor(b.min.z / cs), fz1 = std::floor(b.max.z / cs);
-    if ((fx1 - fx0 + 1) * (fz1 - fz0 + 1) > kOversizeCells || std::fabs(fx0) > kMaxCellIndex ||
-        std::fabs(fx1) > kMaxCellIndex || std::fabs(fz0) > kMaxCellIndex || std::fabs(fz1) > kMaxCellIndex) {
+    // The same cell numbers as the re-filing test and the queries: a
+    // collider filed by another rounding could sit one cell off from where
+    // a query touching it exactly on a cell edge looks.
+    const int x0 = CellIndex(b.min.x, cs), x1 = CellIndex(b.max.x, cs);
+    const int z0 = CellIndex(b.min.z, cs), z1 = CellIndex(b.max.z, cs);
+    const auto far = [](int i) { return std::abs(double(i)) > kMaxCellIndex; };
+    if ((double(x1) - x0 + 1) * (double(z1) - z0 + 1) > kOversizeCells || far(x0) || far(x1) || far(z0) || far(z1)) {
       p.oversize = true;
       oversize.push_back(idx);
       return;
     }
-    p.x0 = int(fx0), p.x1 = int(fx1), p.z0 = int(fz0), p.z1 = int(fz1);
-    p.slots.clear();
+    p.x0 = x0, p.x1 = x1, p.z0 = z0, p.z1 = z1;
+    if (p.cellCount() > Proxy::kInlineSlots) p.moreSlots.resize(p.cellCount());
+    Proxy::GridSlot* mine = p.slots();
+    std::size_t k = 0;
     for (int x = p.x0; x <= p.x1; ++x)
-      for (int z = p.z0; z <= p.z1; ++z) {
+      for (int z = p.z0; z <= p.z1; ++z, ++k) {
         bool added;
         int ci = cellMap.FindOrAdd(CellKey(x, z), int(cells.size()), added);
-        if (added) cells.emplace_back();
-        p.slots.push_back(uint32_t(cells[std::size_t(ci)].size()));
-        cells[std::size_t(ci)].push_back({idx, p.seq});
+        if (added) cells.emplace_back().reserve(kCellReserve);
+        std::vector<CellEntry>& c = cells[std::size_t(ci)];
+        mine[k] = {uint32_t(ci), uint32_t(c.size())};
+        c.push_back({idx, p.seq, EntryFlags(p)});
       }
     if (gx1 < gx0) {
       gx0 = p.x0, gx1 = p.x1, gz0 = p.z0, gz1 = p.z1;
@@ -329,7 +380,12 @@ struct PhysicsSystem::Impl {
     InsertInGrid(idx, cs);
   }
 
-  void SetBody(uint32_t idx, Rigidbody* body) { proxies[idx].body = body; }
+  void SetBody(uint32_t idx, Rigidbody* body) {
+    Proxy& p = proxies[idx];
+    const bool had = p.body != nullptr;
+    p.body = body;
+    if (had != (body != nullptr)) RewriteEntries(idx);
+  }
 
   void MarkDirty(uint32_t idx) {
     Proxy& p = proxies[idx];
@@ -404,6 +460,17 @@ struct PhysicsSystem::Impl {
     UpdateProxy(idx, cs);
   }
 
+  // Every registered collider at or under `t` looks for its body again.
+  // They are found through the watches on the nodes that carry them, not by
+  // asking every node for its components: a soldier's model is dozens of
+  // nodes with two colliders among them, and a gate's newcomers each bring a
+  // body.
+  void ReattachUnder(const Transform* t) {
+    if (auto* w = static_cast<NodeWatch*>(t->watch()); w && w->changed == &changedNodes)
+      for (uint32_t i = w->first; i != UINT32_MAX; i = proxies[i].nextOnNode) SetBody(i, FindBody(proxies[i].col));
+    for (const Transform* c : t->children()) ReattachUnder(c);
+  }
+
   static Rigidbody* FindBody(const Collider* c) {
     for (const Transform* t = c->transform(); t; t = t->parent())
       if (Rigidbody* rb = t->gameObject()->GetComponent<Rigidbody>(); rb && rb->live()) return rb;
@@ -414,7 +481,7 @@ struct PhysicsSystem::Impl {
     if (attachDirty) {
       bool everyone = std::any_of(attachRoots.begin(), attachRoots.end(), [](const Ref<GameObject>& r) { return !r; });
       if (everyone) {
-        for (uint32_t idx : order) SetBody(idx, FindBody(proxies[idx].col));
+        for (uint32_t idx : Order()) SetBody(idx, FindBody(proxies[idx].col));
       } else {
         for (const Ref<GameObject>& root : attachRoots) {
           // A tree that went dark has no collider of ours left in it: a
@@ -425,10 +492,7 @@ struct PhysicsSystem::Impl {
             assert(!HasRegisteredCollider(root.get()));
             continue;
           }
-          attachScratch.clear();
-          root->GetComponentsInChildren<Collider>(attachScratch, true);
-          for (Collider* c : attachScratch)
-            if (c->registered() && proxies[c->proxy_].col == c) SetBody(c->proxy_, FindBody(c));
+          ReattachUnder(root->transform());
         }
       }
       attachRoots.clear();
@@ -436,7 +500,7 @@ struct PhysicsSystem::Impl {
     }
     // In registration order, as a walk over every proxy would go (the order
     // proxies are re-filed in is the order of their cells' entries).
-    if ((changedNodes.size() + dirty.size()) * 16 >= order.size()) {
+    if ((changedNodes.size() + dirty.size()) * 16 >= liveCount()) {
       // Most of them moved (a crowd's container went forward): the plain
       // walk, each proxy asked whether it moved, costs less than the lists.
       for (TransformWatch* tw : changedNodes) {
@@ -447,7 +511,7 @@ struct PhysicsSystem::Impl {
       changedNodes.clear();
       for (uint32_t idx : dirty) proxies[idx].dirty = false;
       dirty.clear();
-      for (uint32_t idx : order) Refresh(idx, cs);
+      for (uint32_t idx : Order()) Refresh(idx, cs);
     } else {
       DrainChangedNodes();
       std::sort(dirty.begin(), dirty.end(), [&](uint32_t a, uint32_t b) { return proxies[a].seq < proxies[b].seq; });
@@ -461,7 +525,7 @@ struct PhysicsSystem::Impl {
     }
 #ifndef NDEBUG
     // Whatever moved must have been seen: nothing may be left stale.
-    for (uint32_t idx : order) {
+    for (uint32_t idx : Order()) {
       const Proxy& p = proxies[idx];
       if (p.t->version() != p.tver || p.col->paramVersion_ != p.pver) {
         Log::Error("PhysicsSystem: a collider moved without its sync hearing of it");
@@ -478,21 +542,22 @@ struct PhysicsSystem::Impl {
     return std::any_of(all.begin(), all.end(), [](Collider* c) { return c->registered(); });
   }
 
-  // Calls f(idx) once for every live proxy whose cells meet the range, plus the oversize ones.
+  // Calls f(idx) once for every live proxy whose cells meet the range, plus
+  // the oversize ones, until f answers true; returns whether it did.
   template <class F>
-  void ForEachNear(int x0, int z0, int x1, int z1, uint32_t st, const F& f) {
+  bool ForEachNear(int x0, int z0, int x1, int z1, uint32_t st, const F& f) {
     for (uint32_t q : oversize)
       if (proxies[q].stamp != st) {
         proxies[q].stamp = st;
-        f(q);
+        if (f(q)) return true;
       }
     if (double(x1 - x0 + 1) * double(z1 - z0 + 1) > kMaxQueryCells) {
-      for (uint32_t q : order)
+      for (uint32_t q : Order())
         if (proxies[q].stamp != st) {
           proxies[q].stamp = st;
-          f(q);
+          if (f(q)) return true;
         }
-      return;
+      return false;
     }
     for (int x = x0; x <= x1; ++x)
       for (int z = z0; z <= z1; ++z) {
@@ -501,9 +566,10 @@ struct PhysicsSystem::Impl {
         for (const CellEntry& e : *c)
           if (proxies[e.idx].stamp != st) {
             proxies[e.idx].stamp = st;
-            f(e.idx);
+            if (f(e.idx)) return true;
           }
       }
+    return false;
   }
 };
 
@@ -544,7 +610,10 @@ WorldShape Collider::ComputeWorldShape() const {
   s.kind = shape_;
   const Transform* t = transform();
   Vec3 c = t->localToWorldMatrix().MultiplyPoint(center_);
-  Quat q = t->rotation();
+  // A sphere has no use for the world rotation, and deriving it walks the
+  // parents: a soldier's pick sphere is refreshed whenever the soldier moves.
+  const bool turned = shape_ != ColliderShape::Sphere;
+  Quat q = turned ? t->rotation() : Quat{};
   Vec3 sc = t->lossyScale();
   sc = {std::fabs(sc.x), std::fabs(sc.y), std::fabs(sc.z)};
   s.center = s.p0 = s.p1 = c;
@@ -678,7 +747,7 @@ PhysicsSystem::~PhysicsSystem() {
     if (w->t) w->t->SetWatch(nullptr);
 }
 
-std::size_t PhysicsSystem::colliderCount() const { return impl_->order.size(); }
+std::size_t PhysicsSystem::colliderCount() const { return impl_->liveCount(); }
 
 void PhysicsSystem::Register(Collider* c) {
   if (c->registered()) return;
@@ -704,9 +773,14 @@ void PhysicsSystem::Register(Collider* c) {
   c->proxy_ = idx;
   c->seq_ = p.seq;
   c->system_ = this;
+  p.orderPos = uint32_t(m.order.size());
   m.order.push_back(idx);
   m.Watch(idx);
-  m.UpdateProxy(idx, cellSize_);
+  // Its shape is read at the next sync, like any moved one: a newcomer is
+  // placed right after it wakes, and a spare put away again never needs one.
+  p.tver = 0;
+  p.pver = 0;
+  m.MarkDirty(idx);
 }
 
 void PhysicsSystem::Unregister(Collider* c) {
@@ -715,8 +789,10 @@ void PhysicsSystem::Unregister(Collider* c) {
   uint32_t idx = c->proxy_;
   m.RemoveFromGrid(idx);
   m.Unwatch(idx);
-  m.order.erase(std::find(m.order.begin(), m.order.end(), idx));
   Proxy& p = m.proxies[idx];
+  assert(m.order[p.orderPos] == idx);
+  m.order[p.orderPos] = Impl::kHole;
+  ++m.orderHoles;
   p.dirty = false;
   p.col = nullptr;
   p.body = nullptr;
@@ -728,14 +804,20 @@ void PhysicsSystem::Unregister(Collider* c) {
 }
 
 void PhysicsSystem::AddBody(Rigidbody* b) {
-  if (std::find(bodies_.begin(), bodies_.end(), b) == bodies_.end()) bodies_.push_back(b);
+  // The flag, not a search: a gate's newcomers bring hundreds of bodies.
+  if (!b->listed_) {
+    b->listed_ = true;
+    bodies_.push_back(b);
+  }
   impl_->attachRoots.emplace_back(b->gameObject());
   impl_->attachDirty = true;
 }
 
 void PhysicsSystem::RemoveBody(Rigidbody* b) {
-  auto it = std::find(bodies_.begin(), bodies_.end(), b);
-  if (it != bodies_.end()) bodies_.erase(it);
+  if (b->listed_) {
+    b->listed_ = false;
+    bodies_.erase(std::find(bodies_.begin(), bodies_.end(), b));
+  }
   impl_->attachRoots.emplace_back(b->gameObject());
   impl_->attachDirty = true;
 }
@@ -748,13 +830,14 @@ void PhysicsSystem::SetCellSize(float s) {
     return;
   }
   Impl& m = *impl_;
+  m.Sync(cellSize_);  // every proxy's shape current before it is filed anew
   cellSize_ = s;
   m.cellMap.Clear();
   m.cells.clear();
   m.oversize.clear();
   m.gx0 = m.gz0 = 0;
   m.gx1 = m.gz1 = -1;
-  for (uint32_t idx : m.order) {
+  for (uint32_t idx : m.Order()) {
     m.proxies[idx].oversize = false;
     m.proxies[idx].x1 = m.proxies[idx].x0 - 1;
     m.InsertInGrid(idx, cellSize_);
@@ -800,7 +883,7 @@ void PhysicsSystem::Integrate(float dt) {
     }
   }
   m.Sync(cellSize_);
-  for (uint32_t idx : m.order) {
+  for (uint32_t idx : m.Order()) {
     Proxy& p = m.proxies[idx];
     if (!p.body) continue;
     Vec3 d = p.body->stepDelta_;
@@ -818,11 +901,15 @@ void PhysicsSystem::FindPairs() {
   Impl& m = *impl_;
   // Pairs are owned by the body side with the lower registration number.
   for (auto& e : m.events) e.clear();
-  for (uint32_t idx : m.order) {
+  for (uint32_t idx : m.Order()) {
     Proxy& p = m.proxies[idx];
-    p.active = p.col->isTrigger || (p.body && !p.body->isKinematic);
+    const bool active = p.col->isTrigger || (p.body && !p.body->isKinematic);
+    if (active != p.active) {
+      p.active = active;
+      m.RewriteEntries(idx);
+    }
   }
-  for (uint32_t idx : m.order) {
+  for (uint32_t idx : m.Order()) {
     Proxy& p = m.proxies[idx];
     if (!p.body) {
       // Lost its body: what it owned ends (the other side may own it anew).
@@ -860,26 +947,24 @@ void PhysicsSystem::FindPairs() {
       m.found.push_back({qi, q.seq, kind, c, rel});
     };
     if (p.oversize) {
-      for (uint32_t qi : m.order)
+      for (uint32_t qi : m.Order())
         if (qi != idx) visit(qi);
     } else {
       for (uint32_t qi : m.oversize) visit(qi);
       // One cell lists each neighbour once; several need the stamp to see each once.
-      bool dedupe = p.x0 != p.x1 || p.z0 != p.z1;
-      for (int x = p.x0; x <= p.x1; ++x)
-        for (int z = p.z0; z <= p.z1; ++z) {
-          auto* c = m.CellAt(x, z);
-          if (!c) continue;
-          for (const Impl::CellEntry& e : *c) {
-            if (e.seq <= p.seq && m.proxies[e.idx].body) continue;  // itself, or a pair the other body owns
-            if (needActive && !m.proxies[e.idx].active) continue;
-            if (dedupe) {
-              uint32_t& qs = m.proxies[e.idx].stamp;
-              if (qs == st) continue;
-              qs = st;
-            }
-            visit(e.idx);
+      const std::size_t n = p.cellCount();
+      const bool dedupe = n > 1;
+      const Proxy::GridSlot* mine = p.slots();
+      for (std::size_t k = 0; k < n; ++k)
+        for (const Impl::CellEntry& e : m.cells[mine[k].cell]) {
+          if (e.seq <= p.seq && (e.flags & Impl::kHasBody)) continue;  // itself, or a pair the other body owns
+          if (needActive && !(e.flags & Impl::kActive)) continue;
+          if (dedupe) {
+            uint32_t& qs = m.proxies[e.idx].stamp;
+            if (qs == st) continue;
+            qs = st;
           }
+          visit(e.idx);
         }
     }
     std::sort(m.found.begin(), m.found.end(), [](const Found& a, const Found& b) { return a.otherSeq < b.otherSeq; });
@@ -962,7 +1047,7 @@ void PhysicsSystem::MoveBodies() {
     }
   }
   if (stale) {
-    for (uint32_t idx : m.order)
+    for (uint32_t idx : m.Order())
       if (m.proxies[idx].body && m.proxies[idx].body->staleShape_) {
         m.proxies[idx].tver = 0;
         m.MarkDirty(idx);
@@ -1173,13 +1258,20 @@ bool PhysicsSystem::Raycast(const Ray& ray, RaycastHit& hit, float maxDistance, 
   return RaycastAll(ray, std::span<RaycastHit>(&hit, 1), maxDistance, layerMask, q) == 1;
 }
 
-int PhysicsSystem::OverlapSphere(Vec3 center, float radius, std::span<Collider*> results, uint32_t layerMask,
-                                 QueryTriggers q, std::vector<Collider*>* all) {
-  if (!std::isfinite(center.x) || !std::isfinite(center.y) || !std::isfinite(center.z) || !(radius >= 0) ||
-      !std::isfinite(radius)) {
-    Log::Error("Physics.OverlapSphere: centre or radius is not finite; nothing found");
-    return 0;
-  }
+namespace {
+bool UsableSphere(Vec3 center, float radius) {
+  if (std::isfinite(center.x) && std::isfinite(center.y) && std::isfinite(center.z) && radius >= 0 &&
+      std::isfinite(radius))
+    return true;
+  Log::Error("Physics.OverlapSphere: centre or radius is not finite; nothing found");
+  return false;
+}
+}  // namespace
+
+// Calls f(idx) for each collider touching the sphere, in no set order, until
+// f answers true; returns whether it did.
+template <class F>
+bool PhysicsSystem::VisitSphere(Vec3 center, float radius, uint32_t layerMask, QueryTriggers q, const F& f) {
   Impl& m = *impl_;
   m.Sync(cellSize_);
   bool hitTriggers = q == QueryTriggers::Collide || (q == QueryTriggers::UseGlobal && queriesHitTriggers);
@@ -1187,11 +1279,28 @@ int PhysicsSystem::OverlapSphere(Vec3 center, float radius, std::span<Collider*>
   const float cs = cellSize_;
   int x0 = CellIndex(ball.bounds.min.x, cs), x1 = CellIndex(ball.bounds.max.x, cs);
   int z0 = CellIndex(ball.bounds.min.z, cs), z1 = CellIndex(ball.bounds.max.z, cs);
-  m.scratch.clear();
-  m.ForEachNear(x0, z0, x1, z1, m.NextStamp(), [&](uint32_t qi) {
+  return m.ForEachNear(x0, z0, x1, z1, m.NextStamp(), [&](uint32_t qi) {
     const Proxy& p = m.proxies[qi];
-    if (!ball.bounds.Intersects(p.box) || !Wants(p, layerMask, hitTriggers)) return;
-    if (geom::Overlap(ball, p.shape, nullptr)) m.scratch.push_back(qi);
+    if (!ball.bounds.Intersects(p.box) || !Wants(p, layerMask, hitTriggers)) return false;
+    return geom::Overlap(ball, p.shape, nullptr) && f(qi);
+  });
+}
+
+bool PhysicsSystem::CheckSphere(Vec3 center, float radius, uint32_t layerMask, QueryTriggers q) {
+  // Only whether: a crowd's spawn spot is asked hundreds of times a gate, and
+  // an occupied one is answered by the first soldier found standing there.
+  if (!UsableSphere(center, radius)) return false;
+  return VisitSphere(center, radius, layerMask, q, [](uint32_t) { return true; });
+}
+
+int PhysicsSystem::OverlapSphere(Vec3 center, float radius, std::span<Collider*> results, uint32_t layerMask,
+                                 QueryTriggers q, std::vector<Collider*>* all) {
+  if (!UsableSphere(center, radius)) return 0;
+  Impl& m = *impl_;
+  m.scratch.clear();
+  VisitSphere(center, radius, layerMask, q, [&](uint32_t qi) {
+    m.scratch.push_back(qi);
+    return false;
   });
   if (m.scratch.size() > 1)
     std::sort(m.scratch.begin(), m.scratch.end(),
@@ -1231,8 +1340,7 @@ int Physics::OverlapSphereNonAlloc(Vec3 center, float radius, std::span<Collider
   return system().OverlapSphere(center, radius, results, layerMask, q);
 }
 bool Physics::CheckSphere(Vec3 center, float radius, uint32_t layerMask, QueryTriggers q) {
-  Collider* one = nullptr;
-  return system().OverlapSphere(center, radius, std::span<Collider*>(&one, 1), layerMask, q) > 0;
+  return system().CheckSphere(center, radius, layerMask, q);
 }
 Vec3 Physics::gravity() { return system().gravity; }
 void Physics::SetGravity(Vec3 g) { system().gravity = g; }

@@ -220,6 +220,7 @@ class Rigidbody final : public Component {
   Vec3 stepDelta_;  // this step's travel
   bool pushed_ = false;
   bool staleShape_ = false;
+  bool listed_ = false;  // in the system's body list
 };
 
 // What a collision handler learns about the other side.
@@ -296,6 +297,8 @@ class PhysicsSystem final : public System {
   int RaycastAll(const Ray& ray, std::span<RaycastHit> results, float maxDistance, uint32_t layerMask, QueryTriggers q);
   int OverlapSphere(Vec3 center, float radius, std::span<Collider*> results, uint32_t layerMask, QueryTriggers q,
                     std::vector<Collider*>* all = nullptr);
+  // Whether anything touches the sphere; stops at the first collider found.
+  bool CheckSphere(Vec3 center, float radius, uint32_t layerMask, QueryTriggers q);
 
   Vec3 gravity{0, -9.81f, 0};
   bool queriesHitTriggers = true;
@@ -317,6 +320,8 @@ class PhysicsSystem final : public System {
   void AddBody(Rigidbody* b);
   void RemoveBody(Rigidbody* b);
   void MarkShapeChanged(Collider* c);
+  template <class F>
+  bool VisitSphere(Vec3 center, float radius, uint32_t layerMask, QueryTriggers q, const F& f);
   // The four parts of one step, in order.
   void Integrate(float dt);
   void FindPairs();

@@ -304,6 +304,7 @@ TEST_F(PhysicsTest, GridQueriesAgreeWithTestingEveryCollider) {
       for (Collider* col : all)
         if (geom::Overlap(ball, col->ComputeWorldShape(), nullptr)) expect.push_back(col);
       ASSERT_EQ(Physics::OverlapSphere(c, r), expect) << "cell " << cell << " query " << q;
+      ASSERT_EQ(Physics::CheckSphere(c, r), !expect.empty()) << "cell " << cell << " query " << q;
 
       Vec3 o{Random::Range(-60.0f, 60.0f), Random::Range(-5.0f, 5.0f), Random::Range(-60.0f, 60.0f)};
       Vec3 d = Vec3{Random::Range(-1.0f, 1.0f), Random::Range(-0.3f, 0.3f), Random::Range(-1.0f, 1.0f)}.Normalized();
@@ -321,6 +322,35 @@ TEST_F(PhysicsTest, GridQueriesAgreeWithTestingEveryCollider) {
       }
     }
   }
+}
+
+// A collider whose edge lies a hair below a cell boundary, met by a query
+// from the cell before: where a cell size is no power of two, single and
+// double precision can put that edge in different cells, and a collider
+// filed by one rounding and looked for by the other is never found.
+TEST_F(PhysicsTest, QueriesFindCollidersWhoseEdgeSitsJustBelowACellBoundary) {
+  int disagreeing = 0;
+  for (float cell : {0.7f, 0.3f, 1.1f}) {
+    physics().SetCellSize(cell);
+    for (int k = 1; k < 400; ++k) {
+      const float edge = std::nextafter(float(double(k) * cell), 0.0f);
+      if (std::floor(edge / cell) == std::floor(double(edge) / cell)) continue;
+      const float r = 0.25f, at = edge + r;
+      if (at - r != edge) continue;
+      ++disagreeing;
+      SphereCollider* s = Sphere("edge", {at, 0, 0}, r);
+      const WorldShape shape = s->ComputeWorldShape();
+      for (int nudge = 0; nudge < 4; ++nudge) {
+        float q = edge - 0.5f;
+        for (int i = 0; i < nudge; ++i) q = std::nextafter(q, 1.0f);
+        const bool expect = geom::Overlap(geom::MakeSphere({q, 0, 0}, 0.5f), shape, nullptr);
+        ASSERT_EQ(Physics::CheckSphere({q, 0, 0}, 0.5f), expect) << "cell " << cell << " edge " << edge;
+        ASSERT_EQ(Physics::OverlapSphere({q, 0, 0}, 0.5f).size(), expect ? 1u : 0u);
+      }
+      s->gameObject()->SetActive(false);
+    }
+  }
+  ASSERT_GT(disagreeing, 0) << "no edge where the two roundings differ: the case is not exercised";
 }
 
 // What an overlap query must answer, worked out collider by collider, and
@@ -472,6 +502,10 @@ TEST_F(PhysicsTest, QueriesAndBodiesFollowEveryKindOfChangeInAHierarchy) {
     float r = Random::Range(0.5f, 3.0f);
     const std::vector<Collider*> got = SortedOverlapSphere(at, r);
     ASSERT_EQ(got, BruteOverlapSphere(at, r, cols, [](Collider* c) { return c->isActiveAndEnabled(); }))
+        << "round " << round;
+    ASSERT_EQ(Physics::CheckSphere(at, r), !got.empty()) << "round " << round;
+    ASSERT_EQ(physics().colliderCount(),
+              std::size_t(std::count_if(cols.begin(), cols.end(), [](Collider* c) { return c->isActiveAndEnabled(); })))
         << "round " << round;
     for (Collider* c : got) ASSERT_EQ(c->attachedRigidbody(), NearestLiveBody(c)) << "round " << round;
   }
@@ -710,6 +744,125 @@ TEST_F(PhysicsTest, ContactEventsGoOutInPhasesAndRegistrationOrder) {
                                              "a:trigger-enter:zone2", "a:trigger-enter:zone1",  //
                                              "b:collision-enter:wall", "b:collision-enter:a", "a:collision-enter:b",
                                              "a:collision-enter:wall"}));
+}
+
+// The contact trace of a step worked out pair by pair from the shapes alone:
+// phase by phase, owners by registration, each owner's partners by
+// registration, the owner's side hearing first. A packed crowd of every
+// kind of collider, body and trigger (most entries in several cells, one
+// collider long enough to sit outside the grid) is stepped under several cell
+// sizes; between steps some move, switch trigger, kinematic or body, and
+// some leave and come back, which ends their contacts silently and puts them
+// at the end of the order.
+TEST_F(PhysicsTest, ContactsMatchTestingEveryPairInRegistrationOrder) {
+  Random::InitState(31);
+  std::vector<Collider*> cols;
+  std::vector<Rigidbody*> bodyOf;
+  auto spot = [] { return Vec3{Random::Range(-4.0f, 4.0f), Random::Range(-0.5f, 0.5f), Random::Range(-4.0f, 4.0f)}; };
+  for (int i = 0; i < 90; ++i) {
+    const std::string name = "c" + std::to_string(i);
+    Collider* c = nullptr;
+    if (i == 45)
+      c = Box(name, spot(), {0.5f, 1, 80}, 30);
+    else if (i % 3 == 0)
+      c = Sphere(name, spot(), Random::Range(0.2f, 1.0f));
+    else if (i % 3 == 1)
+      c = Capsule(name, spot(), 0.3f, 1.8f);
+    else
+      c = Box(name, spot(), {Random::Range(0.3f, 2.5f), 1, Random::Range(0.3f, 2.5f)}, Random::Range(0.0f, 90.0f));
+    c->isTrigger = Random::Range(0, 4) == 0;
+    const int kind = Random::Range(0, 3);  // static, kinematic, dynamic
+    bodyOf.push_back(kind == 0 ? nullptr : Body(c, kind == 1));
+    Record(c);
+    cols.push_back(c);
+  }
+
+  struct Pair {
+    Collider *owner, *other;
+    uint32_t ownerSeq, otherSeq;
+    bool trigger;
+  };
+  auto pairsNow = [&] {
+    std::vector<Collider*> live;
+    for (Collider* c : cols)
+      if (c->registered()) live.push_back(c);
+    std::sort(live.begin(), live.end(),
+              [](Collider* a, Collider* b) { return a->registrationSeq() < b->registrationSeq(); });
+    auto body = [&](Collider* c) -> Rigidbody* {
+      Rigidbody* rb = bodyOf[std::size_t(std::find(cols.begin(), cols.end(), c) - cols.begin())];
+      return rb && rb->enabled() ? rb : nullptr;
+    };
+    std::vector<Pair> out;
+    for (Collider* a : live)
+      for (Collider* b : live) {
+        Rigidbody *ra = body(a), *rb = body(b);
+        if (a == b || !ra || (rb && b->registrationSeq() < a->registrationSeq())) continue;  // b owns it
+        const bool trigger = a->isTrigger || b->isTrigger;
+        if (!trigger && ra->isKinematic && (!rb || rb->isKinematic)) continue;
+        if (!geom::Overlap(a->ComputeWorldShape(), b->ComputeWorldShape(), nullptr)) continue;
+        out.push_back({a, b, a->registrationSeq(), b->registrationSeq(), trigger});
+      }
+    return out;
+  };
+
+  std::vector<Pair> before;
+  // Two steps on each grid: a new grid files everything afresh, and what a
+  // step must get right is what changed since the last one.
+  for (float cell : {2.0f, 2.0f, 2.0f, 0.7f, 0.7f, 3.0f, 3.0f}) {
+    if (cell != physics().cellSize()) physics().SetCellSize(cell);
+    const std::vector<Pair> now = pairsNow();
+    // What each owner's old and new partners say, merged by the partner's registration.
+    std::vector<std::string> phases[5];
+    auto note = [&](int phase, const Pair& p) {
+      static const char* kNames[] = {"trigger-enter", "trigger-exit", "collision-enter", "collision-stay",
+                                     "collision-exit"};
+      phases[phase].push_back(p.owner->gameObject()->name + ":" + kNames[phase] + ":" + p.other->gameObject()->name);
+      phases[phase].push_back(p.other->gameObject()->name + ":" + kNames[phase] + ":" + p.owner->gameObject()->name);
+    };
+    auto stillThere = [](const Pair& p) {
+      return p.owner->registrationSeq() == p.ownerSeq && p.other->registrationSeq() == p.otherSeq;
+    };
+    auto key = [](const Pair& p) { return std::pair(p.ownerSeq, p.otherSeq); };
+    std::vector<Pair> old;
+    for (const Pair& p : before)
+      if (stillThere(p)) old.push_back(p);
+    std::size_t i = 0, j = 0;
+    while (i < old.size() || j < now.size()) {
+      if (j == now.size() || (i < old.size() && key(old[i]) < key(now[j]))) {
+        note(old[i].trigger ? 1 : 4, old[i]);
+        ++i;
+      } else if (i == old.size() || key(now[j]) < key(old[i])) {
+        note(now[j].trigger ? 0 : 2, now[j]);
+        ++j;
+      } else {
+        if (old[i].trigger != now[j].trigger) {
+          note(old[i].trigger ? 1 : 4, old[i]);
+          note(now[j].trigger ? 0 : 2, now[j]);
+        } else if (!now[j].trigger) {
+          note(3, now[j]);
+        }
+        ++i, ++j;
+      }
+    }
+    std::vector<std::string> expect;
+    for (auto& ph : phases) expect.insert(expect.end(), ph.begin(), ph.end());
+    trace.clear();
+    Steps(1);
+    ASSERT_EQ(trace, expect) << "cell " << cell;
+    before = now;  // found before the push-out moved the dynamic ones
+    for (std::size_t k = 0; k < cols.size(); ++k) {
+      Collider* c = cols[k];
+      Rigidbody* rb = bodyOf[k];
+      const int roll = Random::Range(0, 12);
+      if (roll < 3) c->transform()->SetPosition(spot());
+      if (roll == 3) c->SetEnabled(false);
+      if (roll == 4) c->SetEnabled(true);
+      if (roll == 5) c->isTrigger = !c->isTrigger;
+      if (roll == 6 && rb) rb->isKinematic = !rb->isKinematic;
+      if (roll == 7 && rb) rb->SetEnabled(!rb->enabled());
+    }
+  }
+  EXPECT_GT(before.size(), 20u);  // a crowd that touches, not a scattering
 }
 
 TEST_F(PhysicsTest, AGateSwitchedOffByTheFirstSoldierIgnoresTheSecondOfTheSameStep) {
