@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/log.h"
+#include "platform/time.h"
 
 namespace cf {
 namespace {
@@ -99,8 +100,10 @@ GameObject* ObjectPooler::SpawnFromPool(const std::string& tag, Vec3 position, V
     return nullptr;
   }
   auto& q = it->second;
-  if (q.empty())
+  if (q.empty()) {
+    burstFrame_ = Time::frameCount();
     if (GameObject* go = TakeSpare(tag)) q.push_back(go);
+  }
   if (q.empty()) {
     for (const Pool& p : pools)
       if (p.tag == tag)
@@ -128,14 +131,20 @@ GameObject* ObjectPooler::SpawnFromPool(const std::string& tag, Vec3 position, V
 
 void ObjectPooler::Expect(std::string_view tag, int count) {
   if (!FindPool(pools, tag)) return;  // SpawnFromPool logs the unknown tag when it is asked
-  spares_[std::string(tag)].want = std::clamp(count, 0, kMaxPoolSize);
+  Spares& s = spares_[std::string(tag)];
+  const int want = std::clamp(count, 0, kMaxPoolSize);
+  // A need is raised by a busy frame (the armies picking their targets, a
+  // gate's newcomers), and the frame after it is as busy: staging waits.
+  if (want > s.want) s.from = Time::frameCount() + kSettleFrames;
+  s.want = want;
 }
 
 void ObjectPooler::Update() {
-  if (spares_.empty()) return;
+  // A frame that already served a burst is not a quiet one.
+  if (spares_.empty() || burstFrame_ == Time::frameCount()) return;
   int budget = kSparesPerFrame;
   for (auto& [tag, s] : spares_) {
-    if (s.gaveUp) continue;
+    if (s.gaveUp || s.from > Time::frameCount()) continue;
     const Pool* p = FindPool(pools, tag);
     if (!p) continue;
     while (budget > 0 && int(idleCount(tag) + s.stock.size()) < s.want) {

@@ -57,8 +57,9 @@ class ObjectPooler : public Singleton<ObjectPooler> {
   GameObject* SpawnFromPool(const std::string& tag, Vec3 position, Vec3 eulerAngles, float timeEnqueue);
 
   // Up to `count` copies of `tag` may be asked for in one frame soon: spares
-  // are staged, kSparesPerFrame a frame, until idle copies and spares cover
-  // it. A later call replaces the earlier need.
+  // are staged, kSparesPerFrame in each frame that met no dry queue, from
+  // the second frame after a raised need, until idle copies and spares
+  // cover it. A later call replaces the earlier need.
   void Expect(std::string_view tag, int count);
   void Update() override;
 
@@ -68,11 +69,13 @@ class ObjectPooler : public Singleton<ObjectPooler> {
   std::size_t spareCount(std::string_view tag) const;
 
   static constexpr int kSparesPerFrame = 8;
+  static constexpr uint64_t kSettleFrames = 2;
 
  private:
   struct Spares {
     std::vector<World::StagedTree> stock;
     int want = 0;
+    uint64_t from = 0;    // the first frame that may stage for it
     bool gaveUp = false;  // its builder reaches outside its tree: always fresh
   };
   GameObject* MakeCopy(const Pool& p);
@@ -81,6 +84,7 @@ class ObjectPooler : public Singleton<ObjectPooler> {
 
   std::map<std::string, Spares, std::less<>> spares_;
   Ref<GameObject> holder_;
+  uint64_t burstFrame_ = UINT64_MAX;  // the last frame a dry queue was asked
 };
 
 }  // namespace cf
