@@ -267,8 +267,9 @@ void Arena::ExpectFirstVolley() {
   ObjectPooler* pool = ObjectPooler::instanceOrNull();
   if (!pool) return;
   // Every archer of both sides looses its first shot within a frame or two
-  // of the others, and the hits land as close together; each hit picks one
-  // of three effects at random, so each is readied for half the volley.
+  // of the others, and its second 0.45 s later, before the first has landed:
+  // two shots each are out at once. The hits land close together too; each
+  // picks one of three effects at random, so each is readied for a third.
   std::map<int, int> archersByLevel;
   int archers = 0;
   for (const auto* side : {&soldiersInArena, &enemyInArena})
@@ -277,8 +278,8 @@ void Arena::ExpectFirstVolley() {
         ++archersByLevel[s->level];
         ++archers;
       }
-  for (const auto& [level, n] : archersByLevel) pool->Expect("Range_Lv" + std::to_string(level), n);
-  for (const char* hit : {"Hit_1", "Hit_2", "Hit_3"}) pool->Expect(hit, (archers + 1) / 2);
+  for (const auto& [level, n] : archersByLevel) pool->Expect("Range_Lv" + std::to_string(level), 2 * n);
+  for (const char* hit : {"Hit_1", "Hit_2", "Hit_3"}) pool->Expect(hit, (archers + 2) / 3);
 }
 
 Camera* Arena::BattleCamera() {

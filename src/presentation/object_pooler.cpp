@@ -76,7 +76,10 @@ std::vector<Pool> LoadPoolTable(const std::string& path, ContentReport& r) {
 
 GameObject* ObjectPooler::MakeCopy(const Pool& p) {
   GameObject* go = Templates::Instantiate(p.template_);
-  if (go) go->SetActive(false);
+  if (go) {
+    go->SetActive(false);
+    ++copies_[p.tag];
+  }
   return go;
 }
 
@@ -140,14 +143,20 @@ void ObjectPooler::Expect(std::string_view tag, int count) {
 }
 
 void ObjectPooler::Update() {
-  // A frame that already served a burst is not a quiet one.
-  if (spares_.empty() || burstFrame_ == Time::frameCount()) return;
+  // A frame that met a dry queue is not a quiet one, nor is the next: the
+  // burst may have come after this Update, and its newcomers start then.
+  if (spares_.empty() || (burstFrame_ != UINT64_MAX && burstFrame_ + 1 >= Time::frameCount())) return;
   int budget = kSparesPerFrame;
   for (auto& [tag, s] : spares_) {
     if (s.gaveUp || s.from > Time::frameCount()) continue;
     const Pool* p = FindPool(pools, tag);
     if (!p) continue;
-    while (budget > 0 && int(idleCount(tag) + s.stock.size()) < s.want) {
+    // Copies already out come back in time for most needs (a volley's shots
+    // land before the next), and spares beyond the need would only be
+    // built and kept for nothing.
+    const auto made = copies_.find(tag);
+    const int have = made == copies_.end() ? 0 : made->second;
+    while (budget > 0 && have + int(s.stock.size()) < s.want) {
       if (!StageSpare(*p, s)) break;
       --budget;
     }
@@ -206,6 +215,7 @@ GameObject* ObjectPooler::TakeSpare(const std::string& tag) {
     if (!go || go->destroyRequested() || !holder_ || go->transform()->parent() != holder_->transform()) continue;
     // Adopted at the top level and switched off, just as MakeCopy leaves a fresh one.
     w.AdoptStaged(s, nullptr);
+    ++copies_[tag];
     go->SetActive(false);
     return go;
   }

@@ -57,9 +57,9 @@ class ObjectPooler : public Singleton<ObjectPooler> {
   GameObject* SpawnFromPool(const std::string& tag, Vec3 position, Vec3 eulerAngles, float timeEnqueue);
 
   // Up to `count` copies of `tag` may be asked for in one frame soon: spares
-  // are staged, kSparesPerFrame in each frame that met no dry queue, from
-  // the second frame after a raised need, until idle copies and spares
-  // cover it. A later call replaces the earlier need.
+  // are staged, kSparesPerFrame a frame in frames clear of a dry queue, from
+  // the second frame after a raised need, until the copies made so far and
+  // the spares cover it. A later call replaces the earlier need.
   void Expect(std::string_view tag, int count);
   void Update() override;
 
@@ -83,6 +83,7 @@ class ObjectPooler : public Singleton<ObjectPooler> {
   GameObject* TakeSpare(const std::string& tag);
 
   std::map<std::string, Spares, std::less<>> spares_;
+  std::map<std::string, int, std::less<>> copies_;  // copies made so far, out or idle, per tag
   Ref<GameObject> holder_;
   uint64_t burstFrame_ = UINT64_MAX;  // the last frame a dry queue was asked
 };
