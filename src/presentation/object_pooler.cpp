@@ -140,28 +140,41 @@ void ObjectPooler::Expect(std::string_view tag, int count) {
   // gate's newcomers), and the frame after it is as busy: staging waits.
   if (want > s.want) s.from = Time::frameCount() + kSettleFrames;
   s.want = want;
+  if (!s.gaveUp && Have(tag) + int(s.stock.size()) < want) unmet_ = true;
+}
+
+int ObjectPooler::Have(std::string_view tag) const {
+  const auto made = copies_.find(tag);
+  return made == copies_.end() ? 0 : made->second;
 }
 
 void ObjectPooler::Update() {
   // A frame that met a dry queue is not a quiet one, nor is the next: the
   // burst may have come after this Update, and its newcomers start then.
-  if (spares_.empty() || (burstFrame_ != UINT64_MAX && burstFrame_ + 1 >= Time::frameCount())) return;
+  // Most frames of a scene have no need left to meet: they stop here.
+  if (!unmet_ || (burstFrame_ != UINT64_MAX && burstFrame_ + 1 >= Time::frameCount())) return;
   int budget = kSparesPerFrame;
+  bool left = false;
   for (auto& [tag, s] : spares_) {
-    if (s.gaveUp || s.from > Time::frameCount()) continue;
-    const Pool* p = FindPool(pools, tag);
-    if (!p) continue;
+    if (s.gaveUp) continue;
     // Copies already out come back in time for most needs (a volley's shots
     // land before the next), and spares beyond the need would only be
-    // built and kept for nothing.
-    const auto made = copies_.find(tag);
-    const int have = made == copies_.end() ? 0 : made->second;
+    // built and kept for nothing. Taking a spare moves it from one count to
+    // the other, so a met need stays met until Expect raises it.
+    const int have = Have(tag);
+    if (have + int(s.stock.size()) >= s.want) continue;
+    const Pool* p = FindPool(pools, tag);
+    if (s.from > Time::frameCount() || !p || budget == 0) {
+      left = left || p;
+      continue;
+    }
     while (budget > 0 && have + int(s.stock.size()) < s.want) {
       if (!StageSpare(*p, s)) break;
       --budget;
     }
-    if (budget == 0) return;
+    left = left || (!s.gaveUp && have + int(s.stock.size()) < s.want);
   }
+  unmet_ = left;
 }
 
 bool ObjectPooler::StageSpare(const Pool& p, Spares& s) {

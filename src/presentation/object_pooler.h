@@ -81,10 +81,12 @@ class ObjectPooler : public Singleton<ObjectPooler> {
   GameObject* MakeCopy(const Pool& p);
   bool StageSpare(const Pool& p, Spares& s);
   GameObject* TakeSpare(const std::string& tag);
+  int Have(std::string_view tag) const;
 
   std::map<std::string, Spares, std::less<>> spares_;
   std::map<std::string, int, std::less<>> copies_;  // copies made so far, out or idle, per tag
   Ref<GameObject> holder_;
+  bool unmet_ = false;                // some need is not yet covered
   uint64_t burstFrame_ = UINT64_MAX;  // the last frame a dry queue was asked
 };
 
