@@ -1,5 +1,7 @@
 #include "arena/arena.h"
 
+#include <map>
+
 #include "arena/trans_pos.h"
 #include "combat/soldier_data.h"
 #include "combat/soldier_states.h"
@@ -257,7 +259,27 @@ void Arena::StartBattle() {
     for (int y = 0; y < kArenaHeight; ++y)
       if (TransPos* tp = matrixArena[x][y].transPos)
         if (tp->fx_CanMerge) tp->fx_CanMerge->SetActive(false);
+  ExpectFirstVolley();
   Publish(BattleLinedUp{});
+}
+
+void Arena::ExpectFirstVolley() {
+  ObjectPooler* pool = ObjectPooler::instanceOrNull();
+  if (!pool) return;
+  // Every archer of both sides looses its first shot within a frame or two
+  // of the others, and its second 0.45 s later, before the first has landed:
+  // two shots each are out at once. The hits land close together too; each
+  // picks one of three effects at random, so each is readied for a third.
+  std::map<int, int> archersByLevel;
+  int archers = 0;
+  for (const auto* side : {&soldiersInArena, &enemyInArena})
+    for (const Ref<SoldierBase>& s : *side)
+      if (s && s->type == SoldierType::Range) {
+        ++archersByLevel[s->level];
+        ++archers;
+      }
+  for (const auto& [level, n] : archersByLevel) pool->Expect("Range_Lv" + std::to_string(level), 2 * n);
+  for (const char* hit : {"Hit_1", "Hit_2", "Hit_3"}) pool->Expect(hit, (archers + 2) / 3);
 }
 
 Camera* Arena::BattleCamera() {

@@ -65,6 +65,8 @@ class Arena : public Battlefield {
   void SpawnOnFirstFreeCell(SoldierType type, int level);
   void Merge(SoldierBase* dragged, int x, int y);
   void ReturnToCell(SoldierBase* s);
+  // Readies the pool for the first volley of the armies just sent to fight.
+  void ExpectFirstVolley();
   bool battleStarted_ = false;
   Ref<Camera> camera_;
   uint64_t cameraFrame_ = UINT64_MAX;

@@ -1,10 +1,28 @@
 #include "presentation/object_pooler.h"
 
+#include <algorithm>
+
 #include "platform/log.h"
+#include "platform/time.h"
 
 namespace cf {
 namespace {
 constexpr int kMaxPoolSize = 1000;
+
+// Keeps the staging scope balanced even if a builder logs and bails out.
+struct StagingScope {
+  World& w;
+  StagingScope(World& world, World::StagedTree& out) : w(world) { w.BeginStaging(out); }
+  ~StagingScope() { w.EndStaging(); }
+  StagingScope(const StagingScope&) = delete;
+  StagingScope& operator=(const StagingScope&) = delete;
+};
+
+const Pool* FindPool(const std::vector<Pool>& pools, std::string_view tag) {
+  for (const Pool& p : pools)
+    if (p.tag == tag) return &p;
+  return nullptr;
+}
 }  // namespace
 
 std::vector<Pool> ParsePoolTable(const nlohmann::json& j, ContentReport& r) {
@@ -58,7 +76,10 @@ std::vector<Pool> LoadPoolTable(const std::string& path, ContentReport& r) {
 
 GameObject* ObjectPooler::MakeCopy(const Pool& p) {
   GameObject* go = Templates::Instantiate(p.template_);
-  if (go) go->SetActive(false);
+  if (go) {
+    go->SetActive(false);
+    ++copies_[p.tag];
+  }
   return go;
 }
 
@@ -83,6 +104,10 @@ GameObject* ObjectPooler::SpawnFromPool(const std::string& tag, Vec3 position, V
   }
   auto& q = it->second;
   if (q.empty()) {
+    burstFrame_ = Time::frameCount();
+    if (GameObject* go = TakeSpare(tag)) q.push_back(go);
+  }
+  if (q.empty()) {
     for (const Pool& p : pools)
       if (p.tag == tag)
         if (GameObject* go = MakeCopy(p)) q.push_back(go);
@@ -105,6 +130,114 @@ GameObject* ObjectPooler::SpawnFromPool(const std::string& tag, Vec3 position, V
         timeEnqueue);
   }
   return go;
+}
+
+void ObjectPooler::Expect(std::string_view tag, int count) {
+  if (!FindPool(pools, tag)) return;  // SpawnFromPool logs the unknown tag when it is asked
+  Spares& s = spares_[std::string(tag)];
+  const int want = std::clamp(count, 0, kMaxPoolSize);
+  // A need is raised by a busy frame (the armies picking their targets, a
+  // gate's newcomers), and the frame after it is as busy: staging waits.
+  if (want > s.want) s.from = Time::frameCount() + kSettleFrames;
+  s.want = want;
+  if (!s.gaveUp && Have(tag) + int(s.stock.size()) < want) unmet_ = true;
+}
+
+int ObjectPooler::Have(std::string_view tag) const {
+  const auto made = copies_.find(tag);
+  return made == copies_.end() ? 0 : made->second;
+}
+
+void ObjectPooler::Update() {
+  // A frame that met a dry queue is not a quiet one, nor is the next: the
+  // burst may have come after this Update, and its newcomers start then.
+  // Most frames of a scene have no need left to meet: they stop here.
+  if (!unmet_ || (burstFrame_ != UINT64_MAX && burstFrame_ + 1 >= Time::frameCount())) return;
+  int budget = kSparesPerFrame;
+  bool left = false;
+  for (auto& [tag, s] : spares_) {
+    if (s.gaveUp) continue;
+    // Copies already out come back in time for most needs (a volley's shots
+    // land before the next), and spares beyond the need would only be
+    // built and kept for nothing. Taking a spare moves it from one count to
+    // the other, so a met need stays met until Expect raises it.
+    const int have = Have(tag);
+    if (have + int(s.stock.size()) >= s.want) continue;
+    const Pool* p = FindPool(pools, tag);
+    if (s.from > Time::frameCount() || !p || budget == 0) {
+      left = left || p;
+      continue;
+    }
+    while (budget > 0 && have + int(s.stock.size()) < s.want) {
+      if (!StageSpare(*p, s)) break;
+      --budget;
+    }
+    left = left || (!s.gaveUp && have + int(s.stock.size()) < s.want);
+  }
+  unmet_ = left;
+}
+
+bool ObjectPooler::StageSpare(const Pool& p, Spares& s) {
+  World& w = World::Current();
+  if (w.staging()) return false;  // never nested: the outer scope would swallow these components
+  if (!holder_) {
+    GameObject* h = GameObject::Create("PoolSpares", transform());
+    h->SetActive(false);  // nothing below it wakes until it is taken out
+    holder_ = h;
+  }
+  World::StagedTree tree;
+  GameObject* go = nullptr;
+  {
+    StagingScope scope(w, tree);
+    go = Templates::Instantiate(p.template_, holder_->transform());
+  }
+  if (!go) {
+    s.gaveUp = true;  // Instantiate logged why; the dry queue builds (and logs) as before
+    return false;
+  }
+  // Only a tree made wholly under its root can be handed out whole: a
+  // builder that also made or fitted something elsewhere builds fresh.
+  bool whole = !tree.objects.empty() && tree.objects.front().get() == go;
+  for (const Ref<GameObject>& o : tree.objects)
+    if (o && !o->transform()->IsChildOf(go->transform())) whole = false;
+  for (const Ref<Component>& c : tree.components)
+    if (c && !c->gameObject()->transform()->IsChildOf(go->transform())) whole = false;
+  if (!whole) {
+    Log::Error("ObjectPooler: the template " + p.template_.name + " of " + p.tag +
+               " builds outside its own tree; its copies are built when asked for");
+    for (const Ref<GameObject>& o : tree.objects)
+      if (o) Destroy(o.get());
+    s.gaveUp = true;
+    return false;
+  }
+  s.stock.push_back(std::move(tree));
+  return true;
+}
+
+GameObject* ObjectPooler::TakeSpare(const std::string& tag) {
+  auto it = spares_.find(tag);
+  if (it == spares_.end()) return nullptr;
+  World& w = World::Current();
+  if (w.staging()) return nullptr;
+  auto& stock = it->second.stock;
+  while (!stock.empty()) {
+    World::StagedTree s = std::move(stock.back());
+    stock.pop_back();
+    GameObject* go = s.objects.front().get();
+    // One that something else destroyed or moved is no longer a spare.
+    if (!go || go->destroyRequested() || !holder_ || go->transform()->parent() != holder_->transform()) continue;
+    // Adopted at the top level and switched off, just as MakeCopy leaves a fresh one.
+    w.AdoptStaged(s, nullptr);
+    ++copies_[tag];
+    go->SetActive(false);
+    return go;
+  }
+  return nullptr;
+}
+
+std::size_t ObjectPooler::spareCount(std::string_view tag) const {
+  auto it = spares_.find(tag);
+  return it == spares_.end() ? 0 : it->second.stock.size();
 }
 
 std::size_t ObjectPooler::idleCount(const std::string& tag) const {

@@ -19,6 +19,7 @@
 #include "platform/scene.h"
 #include "platform/time.h"
 #include "platform/world.h"
+#include "presentation/object_pooler.h"
 #include "presentation/soldier_model.h"
 #include "presentation/sound_manager.h"
 #include "runner/camera_follow.h"
@@ -85,6 +86,9 @@ void Player::StartRun() {
 }
 
 void Player::Update() {
+  // A trap can take most of the crowd in one frame, each with its poof.
+  if (ObjectPooler* pool = running_ ? ObjectPooler::instanceOrNull() : nullptr)
+    pool->Expect("DieOnRoad", int(soldiers.size()));
   if (spawnedThisFrame_) {
     spawnedThisFrame_ = false;
     return;

@@ -1,8 +1,9 @@
-#include "runner/controller.h"
 #include "arena/trans_pos.h"
 #include "core/game_events.h"
 #include "level_fixture.h"
 #include "platform/physics.h"
+#include "presentation/object_pooler.h"
+#include "runner/controller.h"
 
 namespace cf {
 namespace {
@@ -161,6 +162,20 @@ TEST_F(ArenaTest, FightSavesTheBoardAndHidesHints) {
   for (auto& u : a->enemyInArena) EXPECT_EQ(u->stateE, SoldierState::Fight);
   ASSERT_NE(Controller::ins(), nullptr);
   EXPECT_TRUE(Controller::ins()->isFightMode) << "the board takes no drags once the battle runs";
+}
+
+TEST_F(ArenaTest, FightReadiesBothShotsOfEveryArcherBeforeTheyFly) {
+  Arena* a = Enter(1, {});
+  for (int i = 0; i < 5; ++i) a->SpawnRangerLv(3);
+  ObjectPooler* pool = ObjectPooler::ins();
+  ASSERT_NE(pool, nullptr);
+  const std::size_t idle = pool->idleCount("Range_Lv3");
+  ASSERT_LT(idle, 10u) << "the fixture needs more shots than the pool starts with";
+  a->StartBattle();
+  Step(3);  // the line-up's two frames, then one quiet frame
+  EXPECT_EQ(pool->idleCount("Range_Lv3"), idle) << "no shot has flown yet";
+  EXPECT_EQ(pool->spareCount("Range_Lv3"), 10u - idle);
+  EXPECT_EQ(pool->spareCount("Range_Lv7"), 0u);
 }
 
 TEST_F(ArenaTest, AMergeStillInFlightAtFightLandsAndItsSoldierFights) {

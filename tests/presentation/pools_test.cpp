@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <typeinfo>
+
+#include "combat/soldier_templates.h"
+#include "core/content_report.h"
+#include "platform/random.h"
 #include "platform/ui_canvas.h"
 #include "presentation/auto_enqueue_vfx.h"
 #include "presentation/destroy_obj.h"
@@ -56,6 +61,201 @@ TEST_F(PoolTest, ATimedSpawnReturnsAfterItsTimeAndIsReused) {
   EXPECT_FALSE(shot->activeSelf());
   EXPECT_EQ(pooler->idleCount("Range_Lv1"), 1u);
   EXPECT_EQ(pooler->SpawnFromPool("Range_Lv1", {}, {}, 0.4f), shot);
+}
+
+// Writes every lifecycle call, where it happened and a random draw taken
+// on waking, so a copy woken at another moment or place reads differently.
+struct LifeLog : Component {
+  static inline std::string text;
+  void Note(const char* what) {
+    Vec3 p = transform()->position();
+    text += gameObject()->name + ":" + what + "@" + std::to_string(p.x) + "," + std::to_string(p.y) + " ";
+  }
+  void Awake() override {
+    Note("awake");
+    text += std::to_string(Random::Range(0, 1000)) + " ";
+  }
+  void OnEnable() override { Note("enable"); }
+  void OnDisable() override { Note("disable"); }
+  void Start() override { Note("start"); }
+};
+
+class PoolSparesTest : public PoolTest {
+ protected:
+  void SetUp() override {
+    PoolTest::SetUp();
+    LifeLog::text.clear();
+    Templates::Register("TestShot", [](Transform* parent) {
+      GameObject* go = GameObject::Create("TestShot", parent);
+      go->AddComponent<FxOnSpawn>();
+      go->AddComponent<LifeLog>();
+      GameObject* bolt = GameObject::Create("Bolt", go->transform());
+      bolt->transform()->SetLocalPosition({0, 0.5f, 0});
+      bolt->AddComponent<LifeLog>();
+      return go;
+    });
+    // Fits a part onto an object outside the tree it returns.
+    Templates::Register("TestReachOut", [](Transform* parent) {
+      GameObject* go = GameObject::Create("TestReachOut", parent);
+      GameObject::Create("Stray");
+      return go;
+    });
+  }
+  void TearDown() override {
+    Templates::Unregister("TestShot");
+    Templates::Unregister("TestReachOut");
+    PoolTest::TearDown();
+  }
+  static bool UnderSpares(const GameObject& o) {
+    for (Transform* t = o.transform(); t; t = t->parent())
+      if (t->gameObject()->name == "PoolSpares") return true;
+    return false;
+  }
+};
+
+TEST_F(PoolSparesTest, AShotServedFromASpareIsTheOneBuiltFresh) {
+  // The same play twice, once with the need announced: two idle copies,
+  // then a volley of five with an object made between staging and volley,
+  // then a second volley once the first came back. Everything the game can
+  // read must match, and the spared play must really have used spares.
+  struct Play {
+    std::vector<std::string> objects;
+    std::string log;
+    int nextDraw = 0;
+    std::size_t sparesLeft = 0;
+  };
+  auto play = [&](bool announce) {
+    world.reset();
+    world = std::make_unique<World>();
+    LifeLog::text.clear();
+    Random::InitState(11);
+    ObjectPooler* pooler = MakePooler({{"Shot", {"TestShot"}, 2}});
+    Step();
+    if (announce) pooler->Expect("Shot", 6);
+    Step(4);
+    EXPECT_EQ(pooler->spareCount("Shot"), announce ? 4u : 0u);
+    GameObject::Create("Between");
+    for (int i = 0; i < 5; ++i) pooler->SpawnFromPool("Shot", {float(i), 1, 0}, {0, 90, 0}, 0.25f);
+    Step();
+    StepSeconds(0.4);
+    for (int i = 0; i < 2; ++i) pooler->SpawnFromPool("Shot", {0, float(i), 7}, {}, 0.25f);
+    Step(2);
+    Play out;
+    uint64_t lastSerial = 0;
+    for (const auto& o : world->objects()) {
+      if (!o || UnderSpares(*o) || o->name == "PoolSpares") continue;
+      EXPECT_GT(o->serial(), lastSerial) << o->name << ": the list is in creation order";
+      lastSerial = o->serial();
+      Vec3 p = o->transform()->position();
+      std::string line = o->name + " " + std::to_string(o->activeSelf()) + " " + std::to_string(p.x) + "," +
+                         std::to_string(p.y) + "," + std::to_string(p.z) +
+                         (o->transform()->parent() ? " in " + o->transform()->parent()->gameObject()->name : "");
+      for (const auto& c : o->components())
+        line += std::string(" ") + typeid(*c).name() + std::to_string(c->awoken()) + std::to_string(c->live()) +
+                std::to_string(c->started());
+      out.objects.push_back(line);
+    }
+    out.log = LifeLog::text;
+    out.nextDraw = Random::Range(0, 1 << 30);
+    out.sparesLeft = pooler->spareCount("Shot");
+    return out;
+  };
+  Play fresh = play(false);
+  Play spared = play(true);
+  EXPECT_EQ(spared.sparesLeft, 1u);  // three of the volley came from spares
+  EXPECT_EQ(spared.objects, fresh.objects);
+  EXPECT_EQ(spared.log, fresh.log);
+  EXPECT_EQ(spared.nextDraw, fresh.nextDraw);
+}
+
+TEST_F(PoolSparesTest, SparesAreStagedAsleepInQuietFramesOnly) {
+  ObjectPooler* pooler = MakePooler({{"Shot", {"TestShot"}, 1}});
+  Step();
+  const std::size_t perFrame = ObjectPooler::kSparesPerFrame;
+  const std::size_t want = 2 * perFrame + 4;
+  pooler->Expect("Shot", int(want));
+  Step();  // the frame after a raised need is the busy one's
+  EXPECT_EQ(pooler->spareCount("Shot"), 0u);
+  Step();
+  EXPECT_EQ(pooler->spareCount("Shot"), perFrame);
+  // Nothing of a spare wakes while it waits.
+  for (const auto& o : world->objects())
+    if (o && UnderSpares(*o))
+      for (const auto& c : o->components()) EXPECT_FALSE(c->awoken() && c.get() != o->transform()) << o->name;
+  int wakes = 0;
+  for (std::size_t at = LifeLog::text.find(":awake"); at != std::string::npos;
+       at = LifeLog::text.find(":awake", at + 1))
+    ++wakes;
+  EXPECT_EQ(wakes, 2) << "only the idle copy and its bolt woke: " << LifeLog::text;
+
+  // A burst that empties the queue: that frame and the next stage none.
+  struct Burst : Component {
+    ObjectPooler* pool = nullptr;
+    int shots = 0;
+    void Update() override {
+      for (; shots > 0; --shots) pool->SpawnFromPool("Shot", {}, {}, 0);
+    }
+  };
+  auto* burst = GameObject::Create("Burst")->AddComponent<Burst>();
+  burst->pool = pooler;
+  burst->shots = 3;
+  Step();
+  const std::size_t afterBurst = pooler->spareCount("Shot");
+  EXPECT_EQ(afterBurst, 2 * perFrame - 2);  // this frame staged before the burst took two
+  Step();
+  EXPECT_EQ(pooler->spareCount("Shot"), afterBurst);
+  Step(3);
+  // The idle copy and the two spares the burst took count toward the need, out or not.
+  EXPECT_EQ(pooler->spareCount("Shot"), want - 3);
+
+  // A lowered need stages no more; an unknown tag is no need at all.
+  pooler->Expect("Shot", 0);
+  pooler->Expect("NoSuchTag", 50);
+  Step(3);
+  EXPECT_EQ(pooler->spareCount("Shot"), want - 3);
+  EXPECT_EQ(pooler->spareCount("NoSuchTag"), 0u);
+}
+
+TEST_F(PoolSparesTest, ABuilderReachingOutsideItsTreeGetsNoSpares) {
+  ObjectPooler* pooler = MakePooler({{"Odd", {"TestReachOut"}, 0}});
+  pooler->Expect("Odd", 5);
+  Step(4);
+  EXPECT_EQ(pooler->spareCount("Odd"), 0u);
+  EXPECT_TRUE(Log::Contains(LogLevel::Error, "TestReachOut"));
+  int strays = 0;
+  for (const auto& o : world->objects()) strays += o && o->name == "Stray";
+  EXPECT_EQ(strays, 0) << "the half-built spare is taken down whole";
+  Step(4);
+  EXPECT_EQ(pooler->spareCount("Odd"), 0u) << "and it does not try again";
+  GameObject* got = pooler->SpawnFromPool("Odd", {2, 0, 0}, {}, 0);
+  ASSERT_TRUE(got);  // still built fresh when asked
+  EXPECT_TRUE(got->activeInHierarchy());
+}
+
+TEST_F(PoolSparesTest, ShippedPoolTemplatesStageWholeWithoutARandomDraw) {
+  // Staging runs a builder at another moment than a fresh copy: one that
+  // drew a random number would move every later draw of the game.
+  RegisterBattleEffectTemplates();
+  ContentReport report;
+  const std::vector<Pool> shipped = LoadPoolTable(ContentPath("pools.json"), report);
+  ASSERT_TRUE(report.ok()) << report.errors.front();
+  ASSERT_FALSE(shipped.empty());
+  auto play = [&](bool announce) {
+    world.reset();
+    world = std::make_unique<World>();
+    Random::InitState(5);
+    ObjectPooler* pooler = MakePooler(shipped);
+    Step();
+    if (announce)
+      for (const Pool& p : shipped) pooler->Expect(p.tag, p.size + 1);
+    Step(2 + int(shipped.size()));
+    if (announce)
+      for (const Pool& p : shipped)
+        EXPECT_EQ(pooler->spareCount(p.tag), 1u) << p.tag << " (" << p.template_.name << ") was not staged whole";
+    return Random::Range(0, 1 << 30);
+  };
+  const int plain = play(false);
+  EXPECT_EQ(play(true), plain);
 }
 
 TEST_F(PoolTest, UnknownTagLogsAndYieldsNothing) {
