@@ -287,23 +287,11 @@ class TextWriter {
     Real(v);
   }
   void operator()(const char* name, const std::vector<bool>& v) {
-    Key(name);
-    out_ += '[';
-    for (std::size_t i = 0; i < v.size(); ++i) {
-      if (i) out_ += ',';
-      Bool(v[i]);
-    }
-    out_ += ']';
+    List(name, v, [&](bool b) { Bool(b); });
   }
   template <class R>
   void operator()(const char* name, const std::vector<R>& v) {
-    Key(name);
-    out_ += '[';
-    for (std::size_t i = 0; i < v.size(); ++i) {
-      if (i) out_ += ',';
-      Record(v[i]);
-    }
-    out_ += ']';
+    List(name, v, [&](const R& r) { Record(r); });
   }
   void Close() { out_ += first_ ? "{}" : "}"; }
 
@@ -313,6 +301,16 @@ class TextWriter {
     first_ = false;
     out_ += name;  // field names are plain identifiers: nothing to escape
     out_ += "\":";
+  }
+  template <class V, class Each>
+  void List(const char* name, const V& v, const Each& each) {
+    Key(name);
+    out_ += '[';
+    for (std::size_t i = 0; i < v.size(); ++i) {
+      if (i) out_ += ',';
+      each(v[i]);
+    }
+    out_ += ']';
   }
   void Bool(bool v) { out_ += v ? "true" : "false"; }
   void Int(int32_t v) {

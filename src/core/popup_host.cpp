@@ -75,13 +75,8 @@ void PopupHost::PrepareSpare(const void* kind) {
   GameObject* go = Templates::Instantiate(k->templateName, spareHolder_->transform());
   w.EndStaging();
   if (!go) return;  // Instantiate logged why; Show tries again and says so
-  // Only a tree made wholly under its root can be handed out whole.
-  bool whole = !spare.tree.objects.empty() && spare.tree.objects.front().get() == go;
-  for (const Ref<GameObject>& o : spare.tree.objects)
-    if (o && !o->transform()->IsChildOf(go->transform())) whole = false;
-  if (!whole) {
-    for (const Ref<GameObject>& o : spare.tree.objects)
-      if (o) Destroy(o.get());
+  if (!spare.tree.WhollyUnder(go)) {
+    spare.tree.DestroyAll();
     noSpares_.push_back(kind);
     return;
   }

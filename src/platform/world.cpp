@@ -228,6 +228,21 @@ void GatherTree(GameObject* go, std::vector<Ref<GameObject>>& out) {
 }
 }  // namespace
 
+bool World::StagedTree::WhollyUnder(const GameObject* root) const {
+  if (!root || objects.empty() || objects.front().get() != root) return false;
+  const Transform* top = root->transform();
+  for (const Ref<GameObject>& o : objects)
+    if (o && !o->transform()->IsChildOf(top)) return false;
+  for (const Ref<Component>& c : components)
+    if (c && !c->gameObject()->transform()->IsChildOf(top)) return false;
+  return true;
+}
+
+void World::StagedTree::DestroyAll() const {
+  for (const Ref<GameObject>& o : objects)
+    if (o) cf::Destroy(o.get());
+}
+
 void World::AdoptStaged(const StagedTree& tree, Transform* parent) {
   GameObject* root = tree.objects.empty() ? nullptr : tree.objects.front().get();
   if (!root) return;

@@ -132,6 +132,12 @@ class World {
   struct StagedTree {
     std::vector<Ref<GameObject>> objects;
     std::vector<Ref<Component>> components;
+    // Only a tree made wholly under `root` (every object and component the
+    // builder made) can be handed out whole: one that also made or fitted
+    // something elsewhere would leave that behind or share it.
+    bool WhollyUnder(const GameObject* root) const;
+    // A tree that cannot serve as a spare goes, every part of it.
+    void DestroyAll() const;
   };
   void BeginStaging(StagedTree& out);
   void EndStaging();

@@ -195,18 +195,10 @@ bool ObjectPooler::StageSpare(const Pool& p, Spares& s) {
     s.gaveUp = true;  // Instantiate logged why; the dry queue builds (and logs) as before
     return false;
   }
-  // Only a tree made wholly under its root can be handed out whole: a
-  // builder that also made or fitted something elsewhere builds fresh.
-  bool whole = !tree.objects.empty() && tree.objects.front().get() == go;
-  for (const Ref<GameObject>& o : tree.objects)
-    if (o && !o->transform()->IsChildOf(go->transform())) whole = false;
-  for (const Ref<Component>& c : tree.components)
-    if (c && !c->gameObject()->transform()->IsChildOf(go->transform())) whole = false;
-  if (!whole) {
+  if (!tree.WhollyUnder(go)) {
     Log::Error("ObjectPooler: the template " + p.template_.name + " of " + p.tag +
                " builds outside its own tree; its copies are built when asked for");
-    for (const Ref<GameObject>& o : tree.objects)
-      if (o) Destroy(o.get());
+    tree.DestroyAll();
     s.gaveUp = true;
     return false;
   }

@@ -42,14 +42,9 @@ void SoldierSpares::Prepare(const TemplateRef& tmpl, Transform* owner, int targe
       go = Templates::Instantiate(tmpl, holder_->transform());
     }
     if (!go) return;  // Instantiate logged why; the gates build their own
-    // Only a tree made wholly under its root can be handed out whole: a
-    // builder that also made something elsewhere builds fresh every time.
-    bool whole = !s.objects.empty() && s.objects.front().get() == go;
-    for (const Ref<GameObject>& o : s.objects)
-      if (o && !o->transform()->IsChildOf(go->transform())) whole = false;
-    if (!whole) {
-      for (const Ref<GameObject>& o : s.objects)
-        if (o) Destroy(o.get());
+    // A builder that also made something elsewhere builds fresh every time.
+    if (!s.WhollyUnder(go)) {
+      s.DestroyAll();
       gaveUp_ = true;
       return;
     }

@@ -179,9 +179,12 @@ TEST_F(PoolSparesTest, SparesAreStagedAsleepInQuietFramesOnly) {
   Step();
   EXPECT_EQ(pooler->spareCount("Shot"), perFrame);
   // Nothing of a spare wakes while it waits.
-  for (const auto& o : world->objects())
-    if (o && UnderSpares(*o))
-      for (const auto& c : o->components()) EXPECT_FALSE(c->awoken() && c.get() != o->transform()) << o->name;
+  for (const auto& o : world->objects()) {
+    if (!o || !UnderSpares(*o)) continue;
+    for (const auto& c : o->components()) {
+      EXPECT_FALSE(c->awoken() && c.get() != o->transform()) << o->name;
+    }
+  }
   int wakes = 0;
   for (std::size_t at = LifeLog::text.find(":awake"); at != std::string::npos;
        at = LifeLog::text.find(":awake", at + 1))
@@ -249,9 +252,11 @@ TEST_F(PoolSparesTest, ShippedPoolTemplatesStageWholeWithoutARandomDraw) {
     if (announce)
       for (const Pool& p : shipped) pooler->Expect(p.tag, p.size + 1);
     Step(2 + int(shipped.size()));
-    if (announce)
-      for (const Pool& p : shipped)
+    if (announce) {
+      for (const Pool& p : shipped) {
         EXPECT_EQ(pooler->spareCount(p.tag), 1u) << p.tag << " (" << p.template_.name << ") was not staged whole";
+      }
+    }
     return Random::Range(0, 1 << 30);
   };
   const int plain = play(false);
