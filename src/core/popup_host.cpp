@@ -91,12 +91,8 @@ GameObject* PopupHost::TakeSpare(const void* kind, Transform* parent) {
     World::StagedTree tree = std::move(spares_[i].tree);
     spares_.erase(spares_.begin() + std::ptrdiff_t(i));
     GameObject* holder = spareHolder_.get();
-    GameObject* root = tree.objects.empty() ? nullptr : tree.objects.front().get();
-    // One that something else destroyed or moved is no longer a spare.
-    if (!root || root->destroyRequested() || !holder || root->transform()->parent() != holder->transform())
-      root = nullptr;
-    else
-      w.AdoptStaged(tree, parent);
+    GameObject* root = tree.WaitingRoot(holder);
+    if (root) w.AdoptStaged(tree, parent);
     if (spares_.empty() && holder) Destroy(holder);  // an empty holder would linger in the scene
     return root;
   }

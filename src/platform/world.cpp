@@ -238,6 +238,13 @@ bool World::StagedTree::WhollyUnder(const GameObject* root) const {
   return true;
 }
 
+GameObject* World::StagedTree::WaitingRoot(const GameObject* holder) const {
+  GameObject* root = objects.empty() ? nullptr : objects.front().get();
+  if (!root || root->destroyRequested() || !holder || root->transform()->parent() != holder->transform())
+    return nullptr;
+  return root;
+}
+
 void World::StagedTree::DestroyAll() const {
   for (const Ref<GameObject>& o : objects)
     if (o) cf::Destroy(o.get());

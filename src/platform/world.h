@@ -138,6 +138,9 @@ class World {
     bool WhollyUnder(const GameObject* root) const;
     // A tree that cannot serve as a spare goes, every part of it.
     void DestroyAll() const;
+    // Its root while it still waits under `holder`; nullptr once something
+    // else destroyed or moved it, when it is no longer a spare.
+    GameObject* WaitingRoot(const GameObject* holder) const;
   };
   void BeginStaging(StagedTree& out);
   void EndStaging();

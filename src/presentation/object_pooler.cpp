@@ -215,9 +215,8 @@ GameObject* ObjectPooler::TakeSpare(const std::string& tag) {
   while (!stock.empty()) {
     World::StagedTree s = std::move(stock.back());
     stock.pop_back();
-    GameObject* go = s.objects.front().get();
-    // One that something else destroyed or moved is no longer a spare.
-    if (!go || go->destroyRequested() || !holder_ || go->transform()->parent() != holder_->transform()) continue;
+    GameObject* go = s.WaitingRoot(holder_.get());
+    if (!go) continue;
     // Adopted at the top level and switched off, just as MakeCopy leaves a fresh one.
     w.AdoptStaged(s, nullptr);
     ++copies_[tag];

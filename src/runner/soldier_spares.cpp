@@ -59,9 +59,8 @@ GameObject* SoldierSpares::Take(const TemplateRef& tmpl, Transform* parent) {
   while (!stock_.empty()) {
     World::StagedTree s = std::move(stock_.back());
     stock_.pop_back();
-    GameObject* go = s.objects.front().get();
-    // One that something else destroyed or moved is no longer a spare.
-    if (!go || go->destroyRequested() || !holder_ || go->transform()->parent() != holder_->transform()) continue;
+    GameObject* go = s.WaitingRoot(holder_.get());
+    if (!go) continue;
     w.AdoptStaged(s, parent);
     return go;
   }
