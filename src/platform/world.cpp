@@ -250,6 +250,19 @@ void World::StagedTree::DestroyAll() const {
     if (o) cf::Destroy(o.get());
 }
 
+GameObject* World::AdoptNewestWaiting(std::vector<StagedTree>& stock, const GameObject* holder, Transform* parent) {
+  if (staging()) return nullptr;
+  while (!stock.empty()) {
+    StagedTree s = std::move(stock.back());
+    stock.pop_back();
+    if (GameObject* root = s.WaitingRoot(holder)) {
+      AdoptStaged(s, parent);
+      return root;
+    }
+  }
+  return nullptr;
+}
+
 void World::AdoptStaged(const StagedTree& tree, Transform* parent) {
   GameObject* root = tree.objects.empty() ? nullptr : tree.objects.front().get();
   if (!root) return;

@@ -147,6 +147,10 @@ class World {
   bool staging() const { return staged_ != nullptr; }
   // The tree's first object is its root; parts destroyed since staging are skipped.
   void AdoptStaged(const StagedTree& tree, Transform* parent);
+  // Adopts the newest tree of `stock` that still waits under `holder`,
+  // dropping those that no longer do; nullptr when none is left, or while
+  // staging (a spare taken then would be swallowed by the open scope).
+  GameObject* AdoptNewestWaiting(std::vector<StagedTree>& stock, const GameObject* holder, Transform* parent);
 
   // Scene loading (applied at step 9). See scene.h for the registry.
   void RequestSceneLoad(std::string name);

@@ -209,21 +209,12 @@ bool ObjectPooler::StageSpare(const Pool& p, Spares& s) {
 GameObject* ObjectPooler::TakeSpare(const std::string& tag) {
   auto it = spares_.find(tag);
   if (it == spares_.end()) return nullptr;
-  World& w = World::Current();
-  if (w.staging()) return nullptr;
-  auto& stock = it->second.stock;
-  while (!stock.empty()) {
-    World::StagedTree s = std::move(stock.back());
-    stock.pop_back();
-    GameObject* go = s.WaitingRoot(holder_.get());
-    if (!go) continue;
-    // Adopted at the top level and switched off, just as MakeCopy leaves a fresh one.
-    w.AdoptStaged(s, nullptr);
-    ++copies_[tag];
-    go->SetActive(false);
-    return go;
-  }
-  return nullptr;
+  // Adopted at the top level and switched off, just as MakeCopy leaves a fresh one.
+  GameObject* go = World::Current().AdoptNewestWaiting(it->second.stock, holder_.get(), nullptr);
+  if (!go) return nullptr;
+  ++copies_[tag];
+  go->SetActive(false);
+  return go;
 }
 
 std::size_t ObjectPooler::spareCount(std::string_view tag) const {

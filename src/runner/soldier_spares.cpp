@@ -54,17 +54,7 @@ void SoldierSpares::Prepare(const TemplateRef& tmpl, Transform* owner, int targe
 
 GameObject* SoldierSpares::Take(const TemplateRef& tmpl, Transform* parent) {
   if (tmpl != tmpl_) return nullptr;
-  World& w = World::Current();
-  if (w.staging()) return nullptr;
-  while (!stock_.empty()) {
-    World::StagedTree s = std::move(stock_.back());
-    stock_.pop_back();
-    GameObject* go = s.WaitingRoot(holder_.get());
-    if (!go) continue;
-    w.AdoptStaged(s, parent);
-    return go;
-  }
-  return nullptr;
+  return World::Current().AdoptNewestWaiting(stock_, holder_.get(), parent);
 }
 
 }  // namespace cf
