@@ -71,9 +71,11 @@ void PopupHost::PrepareSpare(const void* kind) {
     spareHolder_ = h;
   }
   Spare spare{kind, {}};
-  w.BeginStaging(spare.tree);
-  GameObject* go = Templates::Instantiate(k->templateName, spareHolder_->transform());
-  w.EndStaging();
+  GameObject* go = nullptr;
+  {
+    StagingScope scope(w, spare.tree);
+    go = Templates::Instantiate(k->templateName, spareHolder_->transform());
+  }
   if (!go) return;  // Instantiate logged why; Show tries again and says so
   if (!spare.tree.WhollyUnder(go)) {
     spare.tree.DestroyAll();

@@ -328,6 +328,18 @@ void Publish(const E& event) {
   World::Current().events().Publish(event);
 }
 
+// Keeps a staging scope balanced even if a builder logs and bails out.
+class StagingScope {
+ public:
+  StagingScope(World& w, World::StagedTree& out) : w_(w) { w_.BeginStaging(out); }
+  ~StagingScope() { w_.EndStaging(); }
+  StagingScope(const StagingScope&) = delete;
+  StagingScope& operator=(const StagingScope&) = delete;
+
+ private:
+  World& w_;
+};
+
 // RAII build scope.
 class BuildScope {
  public:

@@ -9,15 +9,6 @@ namespace cf {
 namespace {
 constexpr int kMaxPoolSize = 1000;
 
-// Keeps the staging scope balanced even if a builder logs and bails out.
-struct StagingScope {
-  World& w;
-  StagingScope(World& world, World::StagedTree& out) : w(world) { w.BeginStaging(out); }
-  ~StagingScope() { w.EndStaging(); }
-  StagingScope(const StagingScope&) = delete;
-  StagingScope& operator=(const StagingScope&) = delete;
-};
-
 const Pool* FindPool(const std::vector<Pool>& pools, std::string_view tag) {
   for (const Pool& p : pools)
     if (p.tag == tag) return &p;

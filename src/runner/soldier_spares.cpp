@@ -4,19 +4,6 @@
 
 namespace cf {
 
-namespace {
-
-// Keeps the staging scope balanced even if a builder logs and bails out.
-struct StagingScope {
-  World& w;
-  StagingScope(World& world, World::StagedTree& out) : w(world) { w.BeginStaging(out); }
-  ~StagingScope() { w.EndStaging(); }
-  StagingScope(const StagingScope&) = delete;
-  StagingScope& operator=(const StagingScope&) = delete;
-};
-
-}  // namespace
-
 void SoldierSpares::Prepare(const TemplateRef& tmpl, Transform* owner, int target, int perFrame) {
   if (gaveUp_ || tmpl.empty() || !owner || target <= 0) return;
   if (tmpl_ != tmpl) {
