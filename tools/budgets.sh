@@ -84,7 +84,7 @@ done
 if [ "$instr" = 1 ]; then
   echo "counting instructions (callgrind) ..." >&2
   "$root/tools/frame_instructions.sh" "$rel/frame_cost_bench" BM_CrowdRun300 BM_GateBurst500 BM_Gate12On300 BM_Battle15v40 BM_Battle220v220 \
-    >"$out/instructions.txt" 2>/dev/null
+    BM_Crowd/1000 BM_Crowd/2000 BM_Crowd/3000 >"$out/instructions.txt" 2>/dev/null
   "$root/tools/frame_instructions.sh" "$rel/challenge_bench" BM_ChallengeFrame80 >>"$out/instructions.txt" 2>/dev/null
 fi
 if [ "$web" = 1 ]; then
@@ -173,6 +173,17 @@ row("1,000-soldier crowd frame (worst)", "<= 1 ms", bench("frame", "BM_Crowd/100
 row("1,000-soldier crowd frame (worst of each frame's least of 3 plays)", "<= 1 ms", bench("frame", "BM_CrowdLeast/1000", "worst_least_us"), "ms", scale=1e-3)
 for n in (1000, 2000, 3000):
     row("crowd of %d, mean frame per 1,000 soldiers" % n, "<= 1 ms", [v * 1000.0 / n for v in bench("frame", "BM_Crowd/%d" % n, "mean_us")], "ms", scale=1e-3)
+# Wall-clock crowd frames above swing with the cache and the machine's load; the instruction count per
+# soldier is exact, so it is what shows whether a big crowd costs more than its size.
+base = instr.get("BM_Crowd/1000")
+for n in (1000, 2000, 3000):
+    bm = "BM_Crowd/%d" % n
+    if bm in instr and base:
+        per = instr[bm][0] * 1000.0 / n
+        rows.append(("instructions per 1,000 soldiers, crowd of %d (mean frame)" % n, "<= 1.1 x crowd of 1000",
+                     "%.3f M (%.2f x)" % (per, per / base[0]), "within" if per <= 1.1 * base[0] else "over"))
+    else:
+        rows.append(("instructions per 1,000 soldiers, crowd of %d (mean frame)" % n, "<= 1.1 x crowd of 1000", "not measured", "—"))
 row("440-unit battle frame (worst, live)", "<= 1 ms", bench("frame", "BM_Battle220v220", "worst_us"), "ms", scale=1e-3)
 if "BM_Battle220v220" in instr:  # no budget of its own: the instructions behind the row above
     m, wst = instr["BM_Battle220v220"]
