@@ -26,6 +26,7 @@
 #include "core/scene_controller.h"
 #include "level/level_manager.h"
 #include "meta/meta_popups.h"
+#include "platform/frame_gated_http.h"
 #include "platform/local_ad_network.h"
 #include "platform/log.h"
 #include "platform/physics.h"
@@ -857,6 +858,9 @@ std::string FrameStats::Format() const {
 }
 
 int RunBot(const BotOptions& options, std::ostream& out, std::ostream& err, std::vector<BotAttempt>* attempts) {
+  // Answers by frame count: a real client's failure lands on whichever frame
+  // its worker thread finishes in, and under load that moved a whole campaign.
+  FrameGatedHttpScope gated;
   AppOptions o;
   o.headless = true;
   o.bot = true;

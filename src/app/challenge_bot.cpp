@@ -21,6 +21,7 @@
 #include "core/data_manager.h"
 #include "core/popup_base.h"
 #include "core/scene_controller.h"
+#include "platform/frame_gated_http.h"
 #include "platform/local_ad_network.h"
 #include "platform/time.h"
 #include "platform/ui_widgets.h"
@@ -225,6 +226,7 @@ class ChallengeBot {
 
 int RunChallengeBot(const ChallengeBotOptions& options, std::ostream& out, std::ostream& err,
                     std::vector<ChallengeBattleResult>* results) {
+  FrameGatedHttpScope gated;  // the same run every time, as the road's bot
   AppOptions o;
   o.headless = true;
   o.bot = true;

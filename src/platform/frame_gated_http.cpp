@@ -59,4 +59,15 @@ void FrameGatedHttpClient::Deliver() {
 
 int FrameGatedHttpClient::awaitingAnswers() const { return inner_ ? inner_->awaitingAnswers() : 0; }
 
+FrameGatedHttpScope::FrameGatedHttpScope() {
+  auto gate = std::make_unique<FrameGatedHttpClient>(Http::TakeClient());
+  gate_ = gate.get();
+  Http::SetClient(std::move(gate));
+}
+
+FrameGatedHttpScope::~FrameGatedHttpScope() {
+  // Someone may have swapped the client meanwhile; only our own gate is undone.
+  if (Http::client() == gate_) Http::SetClient(gate_->TakeInner());
+}
+
 }  // namespace cf

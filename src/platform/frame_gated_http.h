@@ -11,7 +11,8 @@
 // the request's own timeout), so the game sees the same result on the same
 // frame every run. Requests still go out and answers are still real; only
 // their arrival is pinned. Windowed and web builds keep the plain client:
-// a player's frames must never wait on the network.
+// a player's frames must never wait on the network. Scripts and the bot
+// (FrameGatedHttpScope) run gated.
 #pragma once
 
 #include <deque>
@@ -28,6 +29,8 @@ class FrameGatedHttpClient : public HttpClient {
   void PostEmptyForm(const HttpRequest& req, std::function<void(HttpResponse)> done) override;
   void Deliver() override;
   int awaitingAnswers() const override;
+  // The wrapped client back, for whoever lent it (answers still pending are dropped).
+  std::unique_ptr<HttpClient> TakeInner() { return std::move(inner_); }
 
  private:
   struct Pending {
@@ -40,6 +43,19 @@ class FrameGatedHttpClient : public HttpClient {
   int framesToAnswer_;
   int64_t deliveries_ = 0;
   std::deque<std::shared_ptr<Pending>> pending_;
+};
+
+// Gates the process's client for as long as it lives and gives the plain
+// one back after (a bot run inside a test leaves the process as it found it).
+class FrameGatedHttpScope {
+ public:
+  FrameGatedHttpScope();
+  ~FrameGatedHttpScope();
+  FrameGatedHttpScope(const FrameGatedHttpScope&) = delete;
+  FrameGatedHttpScope& operator=(const FrameGatedHttpScope&) = delete;
+
+ private:
+  FrameGatedHttpClient* gate_ = nullptr;
 };
 
 }  // namespace cf

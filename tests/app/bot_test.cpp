@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "app/bot_report.h"
+#include "platform/http.h"
 #include "test_support.h"
 
 namespace cf {
@@ -90,6 +91,49 @@ TEST(BotReport, ALevelsGoldSumsItsAttemptsAndIsDrawnEarnedBesideSpent) {
   for (auto it = std::sregex_iterator(svg.begin(), svg.end(), bar); it != std::sregex_iterator(); ++it)
     if ((*it)[2] != "14") xs.insert((*it)[1]);  // 14 x 14: a legend's swatch
   EXPECT_EQ(xs.size(), 4u) << svg;
+}
+
+// Refuses every request, but only once it has been polled `late` times: a
+// worker thread that gets the core late, as under a loaded machine.
+class LateRefusals : public HttpClient {
+ public:
+  explicit LateRefusals(int late) : late_(late) {}
+  void PostEmptyForm(const HttpRequest&, std::function<void(HttpResponse)> done) override {
+    waiting_.push_back({polls_ + late_, std::move(done)});
+  }
+  void Deliver() override {
+    ++polls_;
+    while (!waiting_.empty() && waiting_.front().first <= polls_) {
+      auto done = std::move(waiting_.front().second);
+      waiting_.erase(waiting_.begin());
+      done(HttpResponse{false, 0, "", "connection refused"});
+    }
+  }
+  int awaitingAnswers() const override { return int(waiting_.size()); }
+
+ private:
+  int late_;
+  long polls_ = 0;
+  std::vector<std::pair<long, std::function<void(HttpResponse)>>> waiting_;
+};
+
+// However late the network answers, a seed plays one run: the bot's lines are
+// what performance passes compare byte for byte.
+TEST(BotRun, TheSameRunHoweverLateTheNetworkAnswers) {
+  auto saved = Http::TakeClient();
+  std::string first;
+  for (int late : {1, 200, 2000}) {
+    Http::SetClient(std::make_unique<LateRefusals>(late));
+    BotOptions b;
+    b.firstLevel = 1;
+    b.lastLevel = 2;
+    std::ostringstream out, err;
+    EXPECT_EQ(RunBot(b, out, err), 0) << err.str();
+    EXPECT_NE(dynamic_cast<LateRefusals*>(Http::client()), nullptr) << "the process's own client is given back";
+    if (first.empty()) first = out.str();
+    EXPECT_EQ(out.str(), first) << "answers after " << late << " polls";
+  }
+  Http::SetClient(std::move(saved));
 }
 
 // The executable plays the first levels from a fresh save and wins each.
