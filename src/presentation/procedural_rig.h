@@ -69,7 +69,7 @@ class ProceduralRig : public Component {
     Quat written;
     bool valid = false;
   };
-  void Pose(Transform* tr, LimbCache& c, float pitch, float yaw, float roll);
+  void Pose(Transform* tr, LimbCache& c, float pitch, float yaw, float roll, const Quat& rotation);
 
   RigPose lastPose_;
   LimbCache limbs_[5];  // body, left arm, right arm, left leg, right leg
