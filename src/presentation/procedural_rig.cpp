@@ -61,8 +61,8 @@ Quat LimbRotation(float pitch, float yaw, float roll) {
 
 // A pose and its limbs' rotations for one motion at one clip time. Units
 // that entered a clip together swing in step, so a crowd of hundreds asks
-// for a handful of different poses a frame (nineteen in twenty rigs find
-// theirs here in a run, nine in ten in a battle). The pose is a pure
+// for a handful of different poses a frame (all but three or four rigs in
+// a hundred find theirs here, in a run or a battle). The pose is a pure
 // function of the two, so an entry never goes stale; a clash just
 // recomputes.
 struct PoseEntry {
@@ -72,21 +72,33 @@ struct PoseEntry {
 };
 
 const PoseEntry& PoseFor(RigMotion m, float t) {
-  static thread_local PoseEntry cache[128];
+  // Two ways per set, the one used last kept: a crowd whose two halves sit
+  // on one set would otherwise evict each other rig after rig.
+  static thread_local PoseEntry cache[64][2];
+  static thread_local uint8_t older[64];
   uint32_t bits;
   std::memcpy(&bits, &t, sizeof bits);
   const uint64_t key = (uint64_t(m) + 1) << 32 | bits;
-  PoseEntry& e = cache[(bits ^ bits >> 9 ^ bits >> 17 ^ unsigned(m) * 31u) & 127u];
-  if (e.key != key) {
-    const RigPose p = ComputeRigPose(m, t);
-    e.key = key;
-    e.pose = p;
-    e.limb[0] = LimbRotation(p.bodyPitch, p.bodyYaw, 0);
-    e.limb[1] = LimbRotation(p.leftArm, 0, p.leftArmRoll);
-    e.limb[2] = LimbRotation(p.rightArm, 0, p.rightArmRoll);
-    e.limb[3] = LimbRotation(p.leftLeg, 0, 0);
-    e.limb[4] = LimbRotation(p.rightLeg, 0, 0);
+  const unsigned set = (bits * 0x9E3779B1u + unsigned(m) * 0x7F4A7C15u) >> 26;
+  PoseEntry* ways = cache[set];
+  if (ways[0].key == key) {
+    older[set] = 1;
+    return ways[0];
   }
+  if (ways[1].key == key) {
+    older[set] = 0;
+    return ways[1];
+  }
+  PoseEntry& e = ways[older[set]];
+  older[set] ^= 1;
+  const RigPose p = ComputeRigPose(m, t);
+  e.key = key;
+  e.pose = p;
+  e.limb[0] = LimbRotation(p.bodyPitch, p.bodyYaw, 0);
+  e.limb[1] = LimbRotation(p.leftArm, 0, p.leftArmRoll);
+  e.limb[2] = LimbRotation(p.rightArm, 0, p.rightArmRoll);
+  e.limb[3] = LimbRotation(p.leftLeg, 0, 0);
+  e.limb[4] = LimbRotation(p.rightLeg, 0, 0);
   return e;
 }
 
