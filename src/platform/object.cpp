@@ -211,6 +211,10 @@ void Transform::SetLocalRotation(Quat q) {
   localRotation_ = q.Normalized();
   MarkDirty();
 }
+void Transform::SetNormalizedLocalRotation(Quat normalized) {
+  localRotation_ = normalized;
+  MarkDirty();
+}
 void Transform::SetLocalScale(Vec3 s) {
   localScale_ = s;
   MarkDirty();

@@ -259,6 +259,10 @@ class Transform final : public Component {
   Vec3 localEulerAngles() const { return localRotation_.EulerAngles(); }
   void SetLocalPosition(Vec3 p);
   void SetLocalRotation(Quat q);
+  // The same store for a caller that already holds q.Normalized() (the rig
+  // keeps its limbs' rotations that way): normalising again could move the
+  // last bit, and costs a square root and four divisions per limb.
+  void SetNormalizedLocalRotation(Quat normalized);
   void SetLocalEulerAngles(Vec3 deg) { SetLocalRotation(Quat::Euler(deg)); }
   void SetLocalScale(Vec3 s);
 

@@ -52,6 +52,56 @@ Quat PitchOnly(float pitch, float yaw, float roll) {
   return ay * ax * az;
 }
 
+// What SetLocalRotation would store for these angles: a swing about X
+// alone (every leg, most arms) takes one sine and cosine instead of the
+// three of a full Euler rotation; the result is the same quaternion.
+Quat LimbRotation(float pitch, float yaw, float roll) {
+  return (yaw == 0 && roll == 0 ? PitchOnly(pitch, yaw, roll) : Quat::Euler({pitch, yaw, roll})).Normalized();
+}
+
+// A pose and its limbs' rotations for one motion at one clip time. Units
+// that entered a clip together swing in step, so a crowd of hundreds asks
+// for a handful of different poses a frame (all but three or four rigs in
+// a hundred find theirs here, in a run or a battle). The pose is a pure
+// function of the two, so an entry never goes stale; a clash just
+// recomputes.
+struct PoseEntry {
+  uint64_t key = 0;  // motion + 1 over the time's bits; 0 is never a key
+  RigPose pose;
+  Quat limb[5];  // body, left arm, right arm, left leg, right leg
+};
+
+const PoseEntry& PoseFor(RigMotion m, float t) {
+  // Two ways per set, the one used last kept: a crowd whose two halves sit
+  // on one set would otherwise evict each other rig after rig.
+  static thread_local PoseEntry cache[64][2];
+  static thread_local uint8_t older[64];
+  uint32_t bits;
+  std::memcpy(&bits, &t, sizeof bits);
+  const uint64_t key = (uint64_t(m) + 1) << 32 | bits;
+  const unsigned set = (bits * 0x9E3779B1u + unsigned(m) * 0x7F4A7C15u) >> 26;
+  PoseEntry* ways = cache[set];
+  if (ways[0].key == key) {
+    older[set] = 1;
+    return ways[0];
+  }
+  if (ways[1].key == key) {
+    older[set] = 0;
+    return ways[1];
+  }
+  PoseEntry& e = ways[older[set]];
+  older[set] ^= 1;
+  const RigPose p = ComputeRigPose(m, t);
+  e.key = key;
+  e.pose = p;
+  e.limb[0] = LimbRotation(p.bodyPitch, p.bodyYaw, 0);
+  e.limb[1] = LimbRotation(p.leftArm, 0, p.leftArmRoll);
+  e.limb[2] = LimbRotation(p.rightArm, 0, p.rightArmRoll);
+  e.limb[3] = LimbRotation(p.leftLeg, 0, 0);
+  e.limb[4] = LimbRotation(p.rightLeg, 0, 0);
+  return e;
+}
+
 }  // namespace
 
 RigMotion RigMotionFromState(std::string_view s) {
@@ -137,27 +187,17 @@ RigPose ComputeRigPose(RigMotion m, float t) {
 
 // A limb keeps its angles and the rotation they gave while nothing else
 // turned it: most poses hold still for many frames (a fallen body, a
-// cheer's fixed arm) and the write would re-mark the limb's subtree. A swing
-// about X alone (every leg, most arms) takes one sine and cosine instead of
-// the three of a full Euler rotation; the result is the same quaternion.
-void ProceduralRig::Pose(Transform* tr, LimbCache& c, float pitch, float yaw, float roll) {
+// cheer's fixed arm) and the write would re-mark the limb's subtree.
+inline void ProceduralRig::Pose(Transform* tr, LimbCache& c, float pitch, float yaw, float roll, const Quat& rotation) {
   if (c.valid && SameBits(c.pitch, pitch) && SameBits(c.yaw, yaw) && SameBits(c.roll, roll) &&
       SameRotation(tr->localRotation(), c.written))
     return;
-  // Units that entered a clip together swing in step, so the previous rig's
-  // same limb often asked for these very angles (four in ten writes of a
-  // crowd's run).
-  struct Last {
-    float pitch = 0, yaw = 0, roll = 0;
-    Quat q;
-    bool valid = false;
-  };
-  static thread_local Last last[5];
-  Last& l = last[&c - limbs_];
-  if (!(l.valid && SameBits(l.pitch, pitch) && SameBits(l.yaw, yaw) && SameBits(l.roll, roll)))
-    l = {pitch, yaw, roll, yaw == 0 && roll == 0 ? PitchOnly(pitch, yaw, roll) : Quat::Euler({pitch, yaw, roll}), true};
-  tr->SetLocalRotation(l.q);
-  c = {pitch, yaw, roll, tr->localRotation(), true};
+  tr->SetNormalizedLocalRotation(rotation);
+  c.pitch = pitch;
+  c.yaw = yaw;
+  c.roll = roll;
+  c.written = rotation;
+  c.valid = true;
 }
 
 void ProceduralRig::Start() {
@@ -192,18 +232,20 @@ void ProceduralRig::LateUpdate() {
     motionKnown_ = true;
     if (WorldLabel* b = badge.get()) b->SetEnabled(badgeAllowed && motion_ == RigMotion::Idle);
   }
-  lastPose_ = ComputeRigPose(motion_, t);
+  const PoseEntry& e = PoseFor(motion_, t);
+  const RigPose& p = e.pose;
+  lastPose_ = p;
   if (Transform* b = body.get()) {
     if (bodyBaseY_ < 0) bodyBaseY_ = b->localPosition().y;
     Vec3 lp = b->localPosition();
-    Vec3 want{lp.x, bodyBaseY_ + lastPose_.bodyLift, lp.z};
+    Vec3 want{lp.x, bodyBaseY_ + p.bodyLift, lp.z};
     if (!(want == lp)) b->SetLocalPosition(want);
-    Pose(b, limbs_[0], lastPose_.bodyPitch, lastPose_.bodyYaw, 0);
+    Pose(b, limbs_[0], p.bodyPitch, p.bodyYaw, 0, e.limb[0]);
   }
-  if (Transform* tr = leftArm.get()) Pose(tr, limbs_[1], lastPose_.leftArm, 0, lastPose_.leftArmRoll);
-  if (Transform* tr = rightArm.get()) Pose(tr, limbs_[2], lastPose_.rightArm, 0, lastPose_.rightArmRoll);
-  if (Transform* tr = leftLeg.get()) Pose(tr, limbs_[3], lastPose_.leftLeg, 0, 0);
-  if (Transform* tr = rightLeg.get()) Pose(tr, limbs_[4], lastPose_.rightLeg, 0, 0);
+  if (Transform* tr = leftArm.get()) Pose(tr, limbs_[1], p.leftArm, 0, p.leftArmRoll, e.limb[1]);
+  if (Transform* tr = rightArm.get()) Pose(tr, limbs_[2], p.rightArm, 0, p.rightArmRoll, e.limb[2]);
+  if (Transform* tr = leftLeg.get()) Pose(tr, limbs_[3], p.leftLeg, 0, 0, e.limb[3]);
+  if (Transform* tr = rightLeg.get()) Pose(tr, limbs_[4], p.rightLeg, 0, 0, e.limb[4]);
 }
 
 }  // namespace cf

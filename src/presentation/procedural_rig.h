@@ -3,6 +3,9 @@
 // cheers). It only sets local transforms, in LateUpdate (after animation has
 // advanced in the frame's update step), so the headless run poses models
 // exactly as the windowed one does and the renderer just draws them.
+// A pose depends on the motion and clip time alone, so rigs share the ones
+// worked out (with their limb rotations) through a small table: a crowd in
+// step pays for a handful of poses a frame, not one per soldier.
 //
 // The pose comes from, in this order: `poseSource` when one is wired; the
 // unit's Animator (found on the model or above it at Start, or set in
@@ -69,7 +72,7 @@ class ProceduralRig : public Component {
     Quat written;
     bool valid = false;
   };
-  void Pose(Transform* tr, LimbCache& c, float pitch, float yaw, float roll);
+  void Pose(Transform* tr, LimbCache& c, float pitch, float yaw, float roll, const Quat& rotation);
 
   RigPose lastPose_;
   LimbCache limbs_[5];  // body, left arm, right arm, left leg, right leg

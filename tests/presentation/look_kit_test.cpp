@@ -1,5 +1,6 @@
 #include <bit>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "platform/animation.h"
@@ -128,6 +129,109 @@ TEST_F(LookKitTest, LimbsTakeExactlyTheEulerRotationOfThePoseAndOutsideTurnsAreU
   Step();
   EXPECT_TRUE(SameQuat(rig->leftLeg->localRotation(), leg));
   EXPECT_TRUE(SameQuat(rig->body->localRotation(), body));
+}
+
+// Every node of two trees built alike: the same local values, versions and
+// (on the frames that read them) world matrices, bit for bit.
+void ExpectSameTree(const Transform* a, const Transform* b, bool readWorld, const std::string& where) {
+  auto same = [](const float* x, const float* y, int n) {
+    for (int i = 0; i < n; ++i)
+      if (std::bit_cast<uint32_t>(x[i]) != std::bit_cast<uint32_t>(y[i])) return false;
+    return true;
+  };
+  const std::string at = where + "/" + a->gameObject()->name;
+  EXPECT_EQ(a->version(), b->version()) << at;
+  const Quat qa = a->localRotation(), qb = b->localRotation();
+  const Vec3 pa = a->localPosition(), pb = b->localPosition();
+  EXPECT_TRUE(same(&qa.x, &qb.x, 1) && same(&qa.y, &qb.y, 1) && same(&qa.z, &qb.z, 1) && same(&qa.w, &qb.w, 1)) << at;
+  EXPECT_TRUE(same(&pa.x, &pb.x, 1) && same(&pa.y, &pb.y, 1) && same(&pa.z, &pb.z, 1)) << at;
+  if (readWorld) EXPECT_TRUE(same(a->localToWorldMatrix().m, b->localToWorldMatrix().m, 16)) << at;
+  ASSERT_EQ(a->childCount(), b->childCount()) << at;
+  for (std::size_t i = 0; i < a->childCount(); ++i) ExpectSameTree(a->GetChild(i), b->GetChild(i), readWorld, at);
+}
+
+// Rigs share the poses they work out, so one rig's frame may be served by
+// another's. Against a twin model posed the plain way (the Euler rotation
+// of the pose, written when the angles moved or something else turned the
+// limb), every node must carry the same values and the same version on
+// every frame: crowds in step, rigs on their own clocks, held poses, states
+// changing, outside turns, and far more clip times than poses kept.
+TEST_F(LookKitTest, SharedRigPosesLeaveTransformsAsAPlainPerRigWrite) {
+  struct Twin {
+    ProceduralRig* rig;
+    Transform* ref[5];  // body, arms, legs of the plainly posed twin
+    struct Written {
+      float x = 0, y = 0, z = 0;
+      Quat q;
+      bool valid = false;
+    } written[5];
+    float baseY;
+  };
+  std::vector<Twin> twins;
+  for (int i = 0; i < 12; ++i) {
+    const SoldierLook look = DefaultSoldierLook(i % 2, 1 + i % 4, i % 3 ? Team::Player : Team::Enemy);
+    GameObject* a = BuildSoldierModel(GameObject::Create("A")->transform(), look);
+    GameObject* b = BuildSoldierModel(GameObject::Create("B")->transform(), look);
+    auto* rig = a->GetComponent<ProceduralRig>();
+    auto* plain = b->GetComponent<ProceduralRig>();
+    ASSERT_TRUE(rig && plain);
+    plain->SetEnabled(false);
+    twins.push_back({rig,
+                     {plain->body, plain->leftArm, plain->rightArm, plain->leftLeg, plain->rightLeg},
+                     {},
+                     plain->body->localPosition().y});
+  }
+  const char* states[] = {"run", "attack", "idle", "die", "getHit", "win"};
+  for (int f = 0; f < 420; ++f) {
+    for (std::size_t i = 0; i < twins.size(); ++i) {
+      Twin& tw = twins[i];
+      const int group = int(i % 4);
+      tw.rig->state = states[(f / 70 + group) % 6];
+      // In step with the group, on the rig's own clock, or held for a while.
+      tw.rig->normalizedTime = group == 0   ? float(f) * 0.0131f
+                               : group == 1 ? float(f) * 0.0173f + float(i) * 0.29f
+                                            : float(f / 6) * 0.07f;
+      // Or standing and running at the start of the loop, where limbs swap
+      // a +0 and a -0 angle that turn them alike: still a write.
+      if (group == 3) {
+        tw.rig->state = (f / 3) % 2 ? "idle" : "run";
+        tw.rig->normalizedTime = (f / 6) % 2 ? 0.5f : 0.0f;
+      }
+      if (f % 11 == int(i)) {  // something else turns a leg and the body of both
+        tw.rig->leftLeg->SetLocalEulerAngles({0, 45, 0});
+        tw.ref[3]->SetLocalEulerAngles({0, 45, 0});
+        tw.rig->body->SetLocalEulerAngles({5, 0, 0});
+        tw.ref[0]->SetLocalEulerAngles({5, 0, 0});
+      }
+    }
+    Step();
+    for (Twin& tw : twins) {
+      const RigPose p = ComputeRigPose(RigMotionFromState(tw.rig->state), tw.rig->normalizedTime);
+      const Vec3 lp = tw.ref[0]->localPosition();
+      const Vec3 want{lp.x, tw.baseY + p.bodyLift, lp.z};
+      if (!(want == lp)) tw.ref[0]->SetLocalPosition(want);
+      const Vec3 angles[5] = {{p.bodyPitch, p.bodyYaw, 0},
+                              {p.leftArm, 0, p.leftArmRoll},
+                              {p.rightArm, 0, p.rightArmRoll},
+                              {p.leftLeg, 0, 0},
+                              {p.rightLeg, 0, 0}};
+      for (int l = 0; l < 5; ++l) {
+        auto& w = tw.written[l];
+        const Vec3& e = angles[l];
+        const bool same = w.valid && std::bit_cast<uint32_t>(w.x) == std::bit_cast<uint32_t>(e.x) &&
+                          std::bit_cast<uint32_t>(w.y) == std::bit_cast<uint32_t>(e.y) &&
+                          std::bit_cast<uint32_t>(w.z) == std::bit_cast<uint32_t>(e.z) &&
+                          SameQuat(tw.ref[l]->localRotation(), w.q);
+        if (same) continue;
+        tw.ref[l]->SetLocalRotation(Quat::Euler(e));
+        w = {e.x, e.y, e.z, tw.ref[l]->localRotation(), true};
+      }
+    }
+    for (std::size_t i = 0; i < twins.size(); ++i)
+      ExpectSameTree(twins[i].rig->transform(), twins[i].ref[0]->parent(), f % 3 == 0,
+                     "frame " + std::to_string(f) + " rig " + std::to_string(i));
+    if (HasFailure()) return;
+  }
 }
 
 TEST_F(LookKitTest, RigFollowsTheUnitsAnimator) {
