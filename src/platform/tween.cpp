@@ -657,7 +657,7 @@ void TweenSystem::Compact() {
 void TweenSystem::KillBound(GameObject* go) {
   auto it = bound_.find(KeyOf(go));
   if (it == bound_.end()) return;
-  std::vector<TweenCore*> victims = std::move(it->second);
+  BoundList victims = std::move(it->second);
   bound_.erase(it);
   for (TweenCore* t : victims) {
     t->bound = false;  // already out of bound_
