@@ -1,6 +1,7 @@
 #include "platform/navigation.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cmath>
 
 namespace cf {
@@ -23,6 +24,19 @@ int32_t CellOf(float v, float cell) {
   return int32_t(std::clamp(c, -1.0e9, 1.0e9));
 }
 }  // namespace
+
+// Both are what the step would look up, given by a caller that has them at
+// hand; debug builds check that they are.
+void FollowTarget::Resolve(Transform* t, NavAgent* itsAgent) {
+  assert(itsAgent == t->gameObject()->GetComponent<NavAgent>());
+  targetAgent_ = itsAgent;
+  resolvedFor_ = t->id();
+}
+
+void NavAgent::KnowFollow(FollowTarget* f) {
+  assert(f == GetComponent<FollowTarget>());
+  follow_ = f;
+}
 
 void AgentSystem::Awake() { world().GetSystem<NavigationSystem>().AddSwitch(this); }
 
