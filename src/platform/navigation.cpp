@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cassert>
 #include <cmath>
+#include <cstring>
 
 namespace cf {
 
@@ -180,11 +181,20 @@ void NavigationSystem::Step(float dt) {
     w.pos += dir * stepLen;
     // Units stand upright, so the turn is a yaw; one already facing its way
     // is left alone (no transform change, no matrix recomputed).
+    // The facing's yaw is worked out again only when the rotation changed
+    // since the last step (most walkers that need no turn keep theirs).
     Transform* t = a.transform();
-    Vec3 fwd = t->forward();
-    float yaw = std::atan2(fwd.x, fwd.z) * kRad2Deg;
+    const Quat rot = t->rotation();
+    if (!a.seen_ || std::memcmp(&rot, &a.seenRotation_, sizeof(Quat)) != 0) {
+      const Vec3 fwd = rot * Vec3::Forward();
+      a.seenRotation_ = rot;
+      a.seenYaw_ = std::atan2(fwd.x, fwd.z) * kRad2Deg;
+      a.seenTilted_ = std::fabs(fwd.y) > 1e-4f;
+      a.seen_ = true;
+    }
+    const float yaw = a.seenYaw_;
     float delta = DeltaAngle(yaw, std::atan2(dir.x, dir.z) * kRad2Deg);
-    if (std::fabs(delta) > 1e-3f || std::fabs(fwd.y) > 1e-4f) {
+    if (std::fabs(delta) > 1e-3f || a.seenTilted_) {
       float turn = std::clamp(delta, -Sane(a.turnSpeed) * dt, Sane(a.turnSpeed) * dt);
       t->SetRotation(Quat::AngleAxis(yaw + turn, Vec3::Up()));
     }

@@ -91,6 +91,11 @@ class NavAgent : public Component {
   // taking a hundred soldiers in one frame searched the list once for each.
   std::size_t slot_ = 0;
   Ref<FollowTarget> follow_;  // cached: GetComponent per agent per step is the main cost
+  // The world rotation the last step read and the yaw and tilt it gave.
+  bool seen_ = false;
+  bool seenTilted_ = false;
+  float seenYaw_ = 0;
+  Quat seenRotation_;
 };
 
 class NavigationSystem : public System {
