@@ -122,9 +122,13 @@ SoldierBase* OpponentGrid::Nearest(const std::vector<Ref<SoldierBase>>& list, Ve
     constexpr float kNone = std::numeric_limits<float>::infinity();
     const std::size_t cells = std::size_t(nx_) * std::size_t(nz_);
     for (uint32_t e = start_[cells]; e < start_[cells + 1]; ++e) considerFiled(entries_[e]);
+    // floor, clamped to a million cells either way: clamped first, the
+    // truncation is exact and one step down for a negative fraction is the
+    // floor (a search takes a dozen of these, and std::floor's inline form is long).
     auto cellIndex = [&](float v, float origin) {
-      float c = std::floor((v - origin) / cell_);
-      return int(std::clamp(c, -1e6f, 1e6f));
+      const float c = std::clamp((v - origin) / cell_, -1e6f, 1e6f);
+      const int i = int(c);
+      return i - int(float(i) > c);
     };
     auto visit = [&](int x, int z) {
       std::size_t c = std::size_t(z) * std::size_t(nx_) + std::size_t(x);
@@ -152,8 +156,21 @@ SoldierBase* OpponentGrid::Nearest(const std::vector<Ref<SoldierBase>>& list, Ve
     // Without a hint (a unit's first search, or its target fell), the cell
     // of the grid nearest the searcher gives a bound that is rarely much
     // worse: at a battle's start that is the front rank of the other army.
-    if (!choice && nx_ > 0 && slack < 1.0f)
-      visit(std::clamp(cellIndex(me.x, x0_), 0, nx_ - 1), std::clamp(cellIndex(me.z, z0_), 0, nz_ - 1));
+    if (!choice && nx_ > 0 && slack < 1.0f) {
+      const int ox = std::clamp(cellIndex(me.x, x0_), 0, nx_ - 1), oz = std::clamp(cellIndex(me.z, z0_), 0, nz_ - 1);
+      visit(ox, oz);
+      // That cell may be empty (a gap between ranks, or beside a narrower
+      // army): then the nearest rings of grid cells around it that hold
+      // anyone give the bound, which keeps the searcher on the disc below
+      // rather than on the ring walk from its own cell far outside.
+      auto visitIn = [&](int x, int z) {
+        if (x >= 0 && z >= 0 && x < nx_ && z < nz_) visit(x, z);
+      };
+      for (int r = 1, rings = std::max(nx_, nz_); !choice && r < rings; ++r) {
+        for (int x = ox - r; x <= ox + r; ++x) visitIn(x, oz - r), visitIn(x, oz + r);
+        for (int z = oz - r + 1; z < oz + r; ++z) visitIn(ox - r, z), visitIn(ox + r, z);
+      }
+    }
     if (choice && nx_ > 0 && slack < 1.0f) {
       // A bound: whoever is nearer stands within `best` of the
       // searcher on the ground (height only adds to a distance), so only

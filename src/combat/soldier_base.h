@@ -34,6 +34,7 @@ class SoldierAnimEvent;
 class Battlefield;
 class NavAgent;
 class FollowTarget;
+class Animator;
 struct SoldierStats;
 
 class SoldierBaseState {
@@ -133,6 +134,8 @@ class SoldierBase : public Component {
   void SetAgentSpeed(float speed);
   void StopAgent();
   void SetFollowTarget(Transform* target);
+  // Walks toward `target` (its agent passed on, so navigation need not look it up).
+  void FollowUnit(SoldierBase& target);
   // Moves the unit to `to` in `seconds` (linear), then runs `done`.
   void TweenMoveTo(Vec3 to, float seconds, std::function<void()> done = {});
   // A short turn toward `point` about the vertical axis.
@@ -157,6 +160,12 @@ class SoldierBase : public Component {
   Ref<FollowTarget> follow_;
   NavAgent* Agent();
   FollowTarget* Follow();
+  // The animator on the animEvent's object, asked for by every trigger (a
+  // battle's first frame sets two or three on each unit): kept with the
+  // receiver it was found beside, looked up again when either changes.
+  mutable Ref<Animator> anim_;
+  mutable Ref<SoldierAnimEvent> animFor_;
+  Animator* Anim() const;
   void JumpY(float firstY, float firstSeconds, float secondY, float secondSeconds);
   Coroutine IEVictory();
   Coroutine IESecondAttack();

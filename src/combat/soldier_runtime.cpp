@@ -26,8 +26,6 @@ Transform* FindDeep(Transform* t, std::string_view name) {
   return nullptr;
 }
 
-Animator* AnimOf(const SoldierBase& s) { return s.animEvent ? s.animEvent->GetComponent<Animator>() : nullptr; }
-
 }  // namespace
 
 void AttachUnitRuntime(SoldierBase& u, const SoldierStats& st) {
@@ -46,6 +44,7 @@ void AttachUnitRuntime(SoldierBase& u, const SoldierStats& st) {
   // Kept now: a battle's first frame would otherwise look both up for every unit at once.
   u.agent_ = agent;
   u.follow_ = root->AddComponent<FollowTarget>();
+  agent->KnowFollow(u.follow_.get());
 
   // The model hangs under the unit's "Model" node, which carries the event
   // receiver; the animator sits there too so its events reach the receiver,
@@ -70,14 +69,22 @@ void AttachUnitRuntime(SoldierBase& u, const SoldierStats& st) {
   }
 }
 
+Animator* SoldierBase::Anim() const {
+  Animator* a = anim_.get();
+  if (a && animFor_ == animEvent) return a;
+  animFor_ = animEvent;
+  anim_ = a = animEvent ? animEvent->GetComponent<Animator>() : nullptr;
+  return a;
+}
+
 void SoldierBase::SetTrigger(std::string_view name) {
-  if (Animator* a = AnimOf(*this)) a->SetTrigger(name);
+  if (Animator* a = Anim()) a->SetTrigger(name);
 }
 void SoldierBase::ResetTrigger(std::string_view name) {
-  if (Animator* a = AnimOf(*this)) a->ResetTrigger(name);
+  if (Animator* a = Anim()) a->ResetTrigger(name);
 }
 void SoldierBase::ResetEveryAnimatorTrigger() {
-  if (Animator* a = AnimOf(*this)) a->ResetAllTriggers();
+  if (Animator* a = Anim()) a->ResetAllTriggers();
 }
 void SoldierBase::SetColliderEnabled(bool on) {
   if (auto* c = GetComponent<Collider>()) c->SetEnabled(on);
@@ -110,6 +117,13 @@ void SoldierBase::StopAgent() {
 }
 void SoldierBase::SetFollowTarget(Transform* target) {
   if (auto* f = Follow()) f->SetTarget(target);
+}
+void SoldierBase::FollowUnit(SoldierBase& target) {
+  FollowTarget* f = Follow();
+  if (!f) return;
+  // Its agent as navigation would find it: one destroyed in this frame no longer counts.
+  NavAgent* a = target.Agent();
+  f->SetTarget(target.transform(), a && !a->destroyRequested() ? a : target.GetComponent<NavAgent>());
 }
 
 void SoldierBase::TweenMoveTo(Vec3 to, float seconds, std::function<void()> done) {

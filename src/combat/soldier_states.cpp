@@ -62,7 +62,7 @@ void SoldierBase_FightState::UpdateState(SoldierBase& s) {
   Battlefield* field = s.battlefield();
   if (!field) return;
   if (HealthBar* bar = s.healthBar)
-    if (Camera* cam = field->BattleCamera()) bar->transform()->SetRotation(cam->transform()->rotation());
+    if (Camera* cam = field->BattleCamera()) bar->Face(cam->transform()->rotation());
   const auto& opponents = field->OpponentsOf(s.isEnemy);
   SoldierBase* target =
       OpponentGrid::For(opponents).Nearest(opponents, s.transform()->position(), s.targetAttack.get());
@@ -90,7 +90,7 @@ void SoldierBase_FightState::UpdateState(SoldierBase& s) {
         isPlayAnimRun = true;
       }
       s.SetAgentSpeed(1.5f);
-      s.SetFollowTarget(target->transform());
+      s.FollowUnit(*target);
       s.isAttackAnim = false;
       s.currentTimeAttack = s.intervalAttack;  // strike as soon as it arrives
     }

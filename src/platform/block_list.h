@@ -6,7 +6,9 @@
 // leak checkers see them held. Under the address sanitizer a block on a
 // list is poisoned, so a use after free is still caught.
 //
-// BlockList<Size, Align> is the list of one block size.
+// BlockList<Size, Align> is the list of one block size; BlockAllocator<T>
+// hands single objects (a container's nodes, a one-element array) out of
+// the list of T's size and leaves longer arrays to operator new.
 #pragma once
 
 #include <cstddef>
@@ -73,6 +75,28 @@ class BlockList {
       head = b;
       ASAN_POISON_MEMORY_REGION(b, kStride);
     }
+  }
+};
+
+template <class T>
+struct BlockAllocator {
+  using value_type = T;
+  BlockAllocator() = default;
+  template <class U>
+  BlockAllocator(const BlockAllocator<U>&) {}  // NOLINT: rebinding, as containers need
+  T* allocate(std::size_t n) {
+    if (n == 1) return static_cast<T*>(BlockList<sizeof(T), alignof(T)>::Take());
+    return static_cast<T*>(::operator new(n * sizeof(T)));
+  }
+  void deallocate(T* p, std::size_t n) {
+    if (n == 1)
+      BlockList<sizeof(T), alignof(T)>::Give(p);
+    else
+      ::operator delete(p);
+  }
+  template <class U>
+  bool operator==(const BlockAllocator<U>&) const {
+    return true;
   }
 };
 

@@ -1,7 +1,9 @@
 #include "platform/navigation.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cmath>
+#include <cstring>
 
 namespace cf {
 
@@ -23,6 +25,19 @@ int32_t CellOf(float v, float cell) {
   return int32_t(std::clamp(c, -1.0e9, 1.0e9));
 }
 }  // namespace
+
+// Both are what the step would look up, given by a caller that has them at
+// hand; debug builds check that they are.
+void FollowTarget::Resolve(Transform* t, NavAgent* itsAgent) {
+  assert(itsAgent == t->gameObject()->GetComponent<NavAgent>());
+  targetAgent_ = itsAgent;
+  resolvedFor_ = t->id();
+}
+
+void NavAgent::KnowFollow(FollowTarget* f) {
+  assert(f == GetComponent<FollowTarget>());
+  follow_ = f;
+}
 
 void AgentSystem::Awake() { world().GetSystem<NavigationSystem>().AddSwitch(this); }
 
@@ -166,11 +181,20 @@ void NavigationSystem::Step(float dt) {
     w.pos += dir * stepLen;
     // Units stand upright, so the turn is a yaw; one already facing its way
     // is left alone (no transform change, no matrix recomputed).
+    // The facing's yaw is worked out again only when the rotation changed
+    // since the last step (most walkers that need no turn keep theirs).
     Transform* t = a.transform();
-    Vec3 fwd = t->forward();
-    float yaw = std::atan2(fwd.x, fwd.z) * kRad2Deg;
+    const Quat rot = t->rotation();
+    if (!a.seen_ || std::memcmp(&rot, &a.seenRotation_, sizeof(Quat)) != 0) {
+      const Vec3 fwd = rot * Vec3::Forward();
+      a.seenRotation_ = rot;
+      a.seenYaw_ = std::atan2(fwd.x, fwd.z) * kRad2Deg;
+      a.seenTilted_ = std::fabs(fwd.y) > 1e-4f;
+      a.seen_ = true;
+    }
+    const float yaw = a.seenYaw_;
     float delta = DeltaAngle(yaw, std::atan2(dir.x, dir.z) * kRad2Deg);
-    if (std::fabs(delta) > 1e-3f || std::fabs(fwd.y) > 1e-4f) {
+    if (std::fabs(delta) > 1e-3f || a.seenTilted_) {
       float turn = std::clamp(delta, -Sane(a.turnSpeed) * dt, Sane(a.turnSpeed) * dt);
       t->SetRotation(Quat::AngleAxis(yaw + turn, Vec3::Up()));
     }

@@ -52,9 +52,17 @@ class FollowTarget : public Component {
  public:
   Ref<Transform> target;
   void SetTarget(Transform* t) { target = t; }
+  // The same, from a caller that holds the NavAgent on t's object (the one
+  // GetComponent<NavAgent>() there gives, or null for none): the step then
+  // need not look it up (a battle's first frame gives hundreds of targets).
+  void SetTarget(Transform* t, NavAgent* itsAgent) {
+    target = t;
+    if (t && !(resolvedFor_ == t->id())) Resolve(t, itsAgent);
+  }
 
  private:
   friend class NavigationSystem;
+  void Resolve(Transform* t, NavAgent* itsAgent);
   // The target's own agent, looked up once per target (the stop distance).
   Ref<NavAgent> targetAgent_;
   ObjectId resolvedFor_;
@@ -71,6 +79,9 @@ class NavAgent : public Component {
 
   void OnEnable() override;
   void OnDisable() override;
+  // The FollowTarget on this object (what GetComponent<FollowTarget>() gives),
+  // from whoever added it: the first step need not look it up.
+  void KnowFollow(FollowTarget* f);
 
  private:
   friend class NavigationSystem;
@@ -80,6 +91,11 @@ class NavAgent : public Component {
   // taking a hundred soldiers in one frame searched the list once for each.
   std::size_t slot_ = 0;
   Ref<FollowTarget> follow_;  // cached: GetComponent per agent per step is the main cost
+  // The world rotation the last step read and the yaw and tilt it gave.
+  bool seen_ = false;
+  bool seenTilted_ = false;
+  float seenYaw_ = 0;
+  Quat seenRotation_;
 };
 
 class NavigationSystem : public System {

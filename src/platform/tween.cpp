@@ -33,18 +33,13 @@ struct Recycled {
 
 }  // namespace
 
-struct TweenCore : Recycled<TweenCore> {
-  uint32_t slot = 0;
-  uint64_t id = 0;
-  Ref<GameObject> target;
-  bool bound = false;
-  uint64_t targetKey = 0;
-  std::unique_ptr<TweenPlugin> plugin;  // null for a wait
+// The plain settings and progress of a tween, apart so that a renewal can
+// start them afresh in one assignment that stays in step with the defaults.
+struct TweenSettings {
   double duration = 0;
   double delay = 0;
   Ease ease = TweenSystem::kDefaultEase;
   float overshoot = kDefaultOvershoot;
-  std::shared_ptr<const AnimationCurve> curve;
   int loops = 1;  // -1 endless
   LoopType loopType = LoopType::Restart;
   int cycle = 0;         // completed cycles
@@ -55,6 +50,16 @@ struct TweenCore : Recycled<TweenCore> {
   bool started = false;
   bool alive = true;
   uint64_t createdFrame = 0;
+};
+
+struct TweenCore : Recycled<TweenCore>, TweenSettings {
+  uint32_t slot = 0;
+  uint64_t id = 0;
+  Ref<GameObject> target;
+  bool bound = false;
+  uint64_t targetKey = 0;
+  std::unique_ptr<TweenPlugin> plugin;  // null for a wait
+  std::shared_ptr<const AnimationCurve> curve;
   std::size_t order = 0;  // index in TweenSystem::order_, kept by Compact
   std::function<void()> onComplete, onUpdate, onStep, onKill;
 };
@@ -483,17 +488,17 @@ TweenHandle TweenSystem::Renew(TweenCore& t, float duration) {
   }
   // A fresh tween's settings, keeping only what ties it to its slot, its
   // object and its plugin (the callbacks are empty: only such tweens are
-  // renewed). Starting from a default core keeps this in step with Add.
-  TweenCore fresh;
-  fresh.slot = t.slot;
-  fresh.target = std::move(t.target);
-  fresh.bound = t.bound;
-  fresh.targetKey = t.targetKey;
-  fresh.plugin = std::move(t.plugin);
-  fresh.id = ++gNextTweenId;
-  fresh.duration = duration;
-  if (World* w = World::CurrentOrNull()) fresh.createdFrame = w->time().frameCount;
-  t = std::move(fresh);
+  // renewed, and they are emptied all the same). The plain settings start
+  // from their defaults, as Add's do.
+  static_cast<TweenSettings&>(t) = TweenSettings{};
+  t.id = ++gNextTweenId;
+  t.duration = duration;
+  if (World* w = World::CurrentOrNull()) t.createdFrame = w->time().frameCount;
+  t.curve.reset();
+  t.onComplete = nullptr;
+  t.onUpdate = nullptr;
+  t.onStep = nullptr;
+  t.onKill = nullptr;
   const uint32_t slot = t.slot;
   slots_[slot] = {&t, t.id};
   t.order = order_.size();
@@ -657,7 +662,7 @@ void TweenSystem::Compact() {
 void TweenSystem::KillBound(GameObject* go) {
   auto it = bound_.find(KeyOf(go));
   if (it == bound_.end()) return;
-  std::vector<TweenCore*> victims = std::move(it->second);
+  BoundList victims = std::move(it->second);
   bound_.erase(it);
   for (TweenCore* t : victims) {
     t->bound = false;  // already out of bound_

@@ -46,6 +46,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/block_list.h"
 #include "platform/curve.h"
 #include "platform/ease.h"
 #include "platform/math.h"
@@ -184,8 +185,14 @@ class TweenSystem final : public System {
   };
   std::vector<Slot> slots_;
   std::vector<uint32_t> freeSlots_;
-  // Object id (index << 32 | generation) -> tweens bound to it.
-  std::unordered_map<uint64_t, std::vector<TweenCore*>> bound_;
+  // Object id (index << 32 | generation) -> tweens bound to it. A battle's
+  // first frame binds a turn to each of hundreds of units, and a volley a
+  // flight to each shot: the entries and their (mostly one-long) lists
+  // come from block lists, not malloc.
+  using BoundList = std::vector<TweenCore*, BlockAllocator<TweenCore*>>;
+  std::unordered_map<uint64_t, BoundList, std::hash<uint64_t>, std::equal_to<uint64_t>,
+                     BlockAllocator<std::pair<const uint64_t, BoundList>>>
+      bound_;
   std::size_t live_ = 0;
   bool dirty_ = false;
 };

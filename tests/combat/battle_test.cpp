@@ -1,4 +1,5 @@
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <set>
 
@@ -58,6 +59,12 @@ TEST_F(BattleTest, TheOpponentGridAnswersAsThePlainScanWhateverItIsHinted) {
          return i == 0 ? Vec3{40, 0, 40} : Vec3{0.1f * float(i % 5), 0, 0.1f * float(i / 5)};
        },
        30},
+      {"a narrow block before wide ranks (empty cells beside the block)",
+       [](int i) {
+         return i < 15 ? Vec3{2.0f * float(i % 5), 0, 2.0f * float(i / 5)}
+                       : Vec3{-14.25f + 1.5f * float((i - 15) % 20), 0, 12.0f + 1.5f * float((i - 15) / 20)};
+       },
+       75},
       {"ranks far from the origin (coarse floats)",
        [](int i) {
          return Vec3{20000.0f + 1.5f * float(i % 9), 0, -20000.0f - 1.5f * float(i / 9)};
@@ -98,6 +105,44 @@ TEST_F(BattleTest, TheOpponentGridAnswersAsThePlainScanWhateverItIsHinted) {
         EXPECT_EQ(OpponentGrid::For(list).Nearest(list, at, hint), scan)
             << "searcher at " << at.x << "," << at.z << " hint " << (hint ? hint->gameObject()->name : "none");
     }
+  }
+}
+
+// A bar skips a turn to the camera that would leave it as it is; after
+// any change it must stand exactly as a plain SetRotation would set it.
+TEST_F(BattleTest, AHealthBarFacesTheCameraAsAPlainWriteWouldAfterAnyChange) {
+  GameObject* unit = GameObject::Create("unit");
+  GameObject* other = GameObject::Create("other unit");
+  GameObject* barObj = GameObject::Create("bar", unit->transform());
+  HealthBar* bar = barObj->AddComponent<HealthBar>();
+  Quat cam = Quat::Euler(35, 10, 0);
+  struct Case {
+    const char* what;
+    std::function<void()> change;
+  };
+  const std::vector<Case> cases = {
+      {"first write", [] {}},
+      {"nothing changed", [] {}},
+      {"the unit turned", [&] { unit->transform()->SetRotation(Quat::Euler(0, 40, 0)); }},
+      {"the unit only moved",
+       [&] {
+         unit->transform()->SetPosition({3, 0, -2});
+       }},
+      {"the camera turned", [&] { cam = Quat::Euler(35, 12, 0); }},
+      {"the bar was turned by someone else", [&] { barObj->transform()->SetLocalRotation(Quat::Euler(0, 90, 0)); }},
+      {"the bar moved under another unit", [&] { barObj->transform()->SetParent(other->transform()); }},
+      {"the new unit turned", [&] { other->transform()->SetRotation(Quat::Euler(0, -70, 0)); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.change();
+    bar->Face(cam);
+    // What Transform::SetRotation stores under this parent.
+    const Quat want = (barObj->transform()->parent()->rotation().Inverse() * cam).Normalized();
+    const Quat got = barObj->transform()->localRotation();
+    EXPECT_EQ(std::memcmp(&got, &want, sizeof(Quat)), 0)
+        << got.x << " " << got.y << " " << got.z << " " << got.w << " vs " << want.x << " " << want.y << " " << want.z
+        << " " << want.w;
   }
 }
 

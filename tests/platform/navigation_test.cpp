@@ -97,6 +97,23 @@ TEST_F(NavigationTest, TurnsNoFasterThanItsTurnSpeed) {
   EXPECT_NEAR(a->transform()->eulerAngles().y, 270.0f, 0.5f);
 }
 
+// The step keeps the yaw it read while the rotation stays as it was; a turn
+// given from outside between steps (a tween, a pose) is where the next
+// step turns on from.
+TEST_F(NavigationTest, TurnsOnFromARotationSetBetweenSteps) {
+  MakeSwitch();
+  NavAgent* a = MakeAgent({0, 0, 0}, MakePoint({0, 0, 100}), 0.01f, 0.5f, 90);
+  Transform* t = a->transform();
+  Step(10);
+  EXPECT_NEAR(t->eulerAngles().y, 0.0f, 1e-3f) << "already facing +z";
+  t->SetRotation(Quat::Euler(0, 120, 0));
+  Step(20);  // a third of a second at 90 degrees a second: back from 120 to 90
+  EXPECT_NEAR(t->eulerAngles().y, 90.0f, 0.5f);
+  t->SetRotation(Quat::Euler(0, -60, 0));
+  Step(20);
+  EXPECT_NEAR(t->eulerAngles().y, 330.0f, 0.5f);
+}
+
 // Agents are moved in world space whatever they hang under: a turned and
 // scaled parent shared by several (as the arena is to a battle's units), and
 // a parent that is itself an agent, stepped between two of its riders.
