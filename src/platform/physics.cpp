@@ -213,11 +213,12 @@ struct PhysicsSystem::Impl {
   std::size_t liveCount() const { return order.size() - orderHoles; }
   std::vector<uint32_t> oversize;
   CellMap cellMap;
-  // A cell lists its colliders with what the pair search's first two tests
-  // need (registration, has a body, is active), so most neighbours are
-  // passed over without touching their proxy. A proxy's slots say where its
+  // A cell lists its colliders with what the pair search's first tests need
+  // (registration, has a body, is active, whether this cell starts the
+  // collider's column or row of cells), so most pairs of a cell are passed
+  // over without touching either proxy. A proxy's slots say where its
   // entries are, so a change of body or activity rewrites them directly.
-  static constexpr uint8_t kHasBody = 1, kActive = 2;
+  static constexpr uint8_t kHasBody = 1, kActive = 2, kFirstCol = 4, kFirstRow = 8;
   struct CellEntry {
     uint32_t idx;
     uint32_t seq;
@@ -228,9 +229,19 @@ struct PhysicsSystem::Impl {
     Proxy& p = proxies[idx];
     const uint8_t f = EntryFlags(p);
     const Proxy::GridSlot* mine = p.slots();
-    for (std::size_t k = 0, n = p.cellCount(); k < n; ++k) cells[mine[k].cell][mine[k].pos].flags = f;
+    for (std::size_t k = 0, n = p.cellCount(); k < n; ++k) {
+      uint8_t& flags = cells[mine[k].cell].list[p.active][mine[k].pos].flags;
+      flags = uint8_t((flags & (kFirstCol | kFirstRow)) | f);
+    }
   }
-  std::vector<std::vector<CellEntry>> cells;
+  // A cell keeps its active colliders apart from the rest (kinematic and
+  // static solids): two of the rest never pair, so the pair search never
+  // walks them against each other, and a running crowd is nearly all rest.
+  // A proxy's entries are all in the list its `active` names.
+  struct Cell {
+    std::vector<CellEntry> list[2];  // [0] the rest, [1] active
+  };
+  std::vector<Cell> cells;
   int gx0 = 0, gz0 = 0, gx1 = -1, gz1 = -1;  // cells ever filled
   uint32_t seqCounter = 0;
   uint32_t stamp = 0;
@@ -285,7 +296,7 @@ struct PhysicsSystem::Impl {
     return stamp;
   }
 
-  std::vector<CellEntry>* CellAt(int x, int z) {
+  Cell* CellAt(int x, int z) {
     int i = cellMap.Find(CellKey(x, z));
     return i < 0 ? nullptr : &cells[std::size_t(i)];
   }
@@ -301,7 +312,7 @@ struct PhysicsSystem::Impl {
     const std::size_t n = p.cellCount();
     Proxy::GridSlot* mine = p.slots();
     for (std::size_t k = 0; k < n; ++k) {
-      std::vector<CellEntry>& c = cells[mine[k].cell];
+      std::vector<CellEntry>& c = cells[mine[k].cell].list[p.active];
       const uint32_t s = mine[k].pos;
       assert(s < c.size() && c[s].idx == idx);
       const CellEntry last = c.back();
@@ -338,17 +349,25 @@ struct PhysicsSystem::Impl {
       return;
     }
     p.x0 = x0, p.x1 = x1, p.z0 = z0, p.z1 = z1;
+    // Filed in the list it belongs to now, as the pair search would judge
+    // it: a newcomer's trigger filed as inactive would move at once.
+    p.active = p.col->isTrigger || (p.body && !p.body->isKinematic);
     if (p.cellCount() > Proxy::kInlineSlots) p.moreSlots.resize(p.cellCount());
     Proxy::GridSlot* mine = p.slots();
     std::size_t k = 0;
+    const uint8_t f = EntryFlags(p);
     for (int x = p.x0; x <= p.x1; ++x)
       for (int z = p.z0; z <= p.z1; ++z, ++k) {
         bool added;
         int ci = cellMap.FindOrAdd(CellKey(x, z), int(cells.size()), added);
-        if (added) cells.emplace_back().reserve(kCellReserve);
-        std::vector<CellEntry>& c = cells[std::size_t(ci)];
+        if (added) {
+          Cell& fresh = cells.emplace_back();
+          fresh.list[0].reserve(kCellReserve);
+          fresh.list[1].reserve(kCellReserve);
+        }
+        std::vector<CellEntry>& c = cells[std::size_t(ci)].list[p.active];
         mine[k] = {uint32_t(ci), uint32_t(c.size())};
-        c.push_back({idx, p.seq, EntryFlags(p)});
+        c.push_back({idx, p.seq, uint8_t(f | (x == p.x0 ? kFirstCol : 0) | (z == p.z0 ? kFirstRow : 0))});
       }
     if (gx1 < gx0) {
       gx0 = p.x0, gx1 = p.x1, gz0 = p.z0, gz1 = p.z1;
@@ -450,7 +469,8 @@ struct PhysicsSystem::Impl {
   }
 
   // Re-reads one proxy if its transform or shape moved on since it was read.
-  void Refresh(uint32_t idx, float cs) {
+  // Inlined: a crowd's every collider is asked this in each step's sync.
+  __attribute__((always_inline)) void Refresh(uint32_t idx, float cs) {
     Proxy& p = proxies[idx];
     const Transform* t = p.t;
     if (t->version() == p.tver && p.col->paramVersion_ == p.pver) return;
@@ -561,13 +581,14 @@ struct PhysicsSystem::Impl {
     }
     for (int x = x0; x <= x1; ++x)
       for (int z = z0; z <= z1; ++z) {
-        auto* c = CellAt(x, z);
+        Cell* c = CellAt(x, z);
         if (!c) continue;
-        for (const CellEntry& e : *c)
-          if (proxies[e.idx].stamp != st) {
-            proxies[e.idx].stamp = st;
-            if (f(e.idx)) return true;
-          }
+        for (const std::vector<CellEntry>& list : c->list)
+          for (const CellEntry& e : list)
+            if (proxies[e.idx].stamp != st) {
+              proxies[e.idx].stamp = st;
+              if (f(e.idx)) return true;
+            }
       }
     return false;
   }
@@ -901,15 +922,24 @@ void PhysicsSystem::FindPairs() {
   Impl& m = *impl_;
   // Pairs are owned by the body side with the lower registration number.
   for (auto& e : m.events) e.clear();
-  for (uint32_t idx : m.Order()) {
+  const std::vector<uint32_t>& order = m.Order();
+  for (uint32_t idx : order) {
     Proxy& p = m.proxies[idx];
     const bool active = p.col->isTrigger || (p.body && !p.body->isKinematic);
-    if (active != p.active) {
-      p.active = active;
-      m.RewriteEntries(idx);
-    }
+    if (active == p.active) continue;
+    // Its entries move to the other list of their cells (same cells: the
+    // shape has not moved since it was filed).
+    const bool filed = !p.oversize && p.x1 >= p.x0;
+    if (filed) m.RemoveFromGrid(idx);
+    p.active = active;
+    if (filed) m.InsertInGrid(idx, cellSize_);
   }
-  for (uint32_t idx : m.Order()) {
+  // Two colliders sharing several cells meet in the first of them (the
+  // lowest x, then z, of their common range): there one of the two starts
+  // its column of cells and one starts its row, so the entries' bits answer
+  // it without a stamp on either proxy.
+  constexpr uint8_t kFirstBoth = Impl::kFirstCol | Impl::kFirstRow;
+  for (uint32_t idx : order) {
     Proxy& p = m.proxies[idx];
     if (!p.body) {
       // Lost its body: what it owned ends (the other side may own it anew).
@@ -923,16 +953,10 @@ void PhysicsSystem::FindPairs() {
       continue;
     }
     m.found.clear();
-    uint32_t st = m.NextStamp();
-    p.stamp = st;
-    // A kinematic solid (a soldier of the crowd) pairs only with active ones.
-    const bool needActive = !p.active;
-    // Inlined at its three call sites: it runs thousands of times a step.
-    auto visit = [&](uint32_t qi) __attribute__((always_inline)) {
+    // What is left once the pair is known to be one this proxy owns.
+    auto test = [&](uint32_t qi) __attribute__((always_inline)) {
       const Proxy& q = m.proxies[qi];
-      if (needActive && !q.active) return;
       if (q.body == p.body) return;
-      if (q.body && q.seq < p.seq) return;  // q owns this pair
       if (!p.box.Intersects(q.box)) return;
       PairKind kind;
       if (p.col->isTrigger || q.col->isTrigger)
@@ -946,25 +970,34 @@ void PhysicsSystem::FindPairs() {
       Vec3 rel = p.body->velocity - (q.body ? q.body->velocity : Vec3{});
       m.found.push_back({qi, q.seq, kind, c, rel});
     };
+    // Colliders too big for the grid are asked directly.
+    auto visit = [&](uint32_t qi) {
+      const Proxy& q = m.proxies[qi];
+      // A kinematic solid (a soldier of the crowd) pairs only with active ones.
+      if (!p.active && !q.active) return;
+      if (q.body && q.seq <= p.seq) return;  // itself, or q owns this pair
+      test(qi);
+    };
     if (p.oversize) {
-      for (uint32_t qi : m.Order())
-        if (qi != idx) visit(qi);
+      for (uint32_t qi : order) visit(qi);
     } else {
       for (uint32_t qi : m.oversize) visit(qi);
-      // One cell lists each neighbour once; several need the stamp to see each once.
-      const std::size_t n = p.cellCount();
-      const bool dedupe = n > 1;
+      // A kinematic solid looks only at its cells' active entries.
       const Proxy::GridSlot* mine = p.slots();
-      for (std::size_t k = 0; k < n; ++k)
-        for (const Impl::CellEntry& e : m.cells[mine[k].cell]) {
-          if (e.seq <= p.seq && (e.flags & Impl::kHasBody)) continue;  // itself, or a pair the other body owns
-          if (needActive && !(e.flags & Impl::kActive)) continue;
-          if (dedupe) {
-            uint32_t& qs = m.proxies[e.idx].stamp;
-            if (qs == st) continue;
-            qs = st;
+      const int lists = p.active ? 2 : 1;
+      std::size_t k = 0;
+      for (int x = p.x0; x <= p.x1; ++x)
+        for (int z = p.z0; z <= p.z1; ++z, ++k) {
+          const uint8_t here = uint8_t((x == p.x0 ? Impl::kFirstCol : 0) | (z == p.z0 ? Impl::kFirstRow : 0));
+          const Impl::Cell& cell = m.cells[mine[k].cell];
+          for (int l = 0; l < lists; ++l) {
+            const std::vector<Impl::CellEntry>& list = cell.list[1 - l];
+            for (const Impl::CellEntry *e = list.data(), *end = e + list.size(); e != end; ++e) {
+              if (e->seq <= p.seq && (e->flags & Impl::kHasBody)) continue;  // itself, or a pair the other body owns
+              if (((here | e->flags) & kFirstBoth) != kFirstBoth) continue;  // met in an earlier shared cell
+              test(e->idx);
+            }
           }
-          visit(e.idx);
         }
     }
     std::sort(m.found.begin(), m.found.end(), [](const Found& a, const Found& b) { return a.otherSeq < b.otherSeq; });
@@ -1223,12 +1256,13 @@ int PhysicsSystem::RaycastAll(const Ray& rayIn, std::span<RaycastHit> results, f
       float txNext = std::fabs(dx) > 1e-12f ? ((cx + (sx > 0 ? 1 : 0)) * cs - ray.origin.x) / dx : inf;
       float tzNext = std::fabs(dz) > 1e-12f ? ((cz + (sz > 0 ? 1 : 0)) * cs - ray.origin.z) / dz : inf;
       for (int guard = 0; guard < 1 << 20; ++guard) {
-        if (auto* c = m.CellAt(cx, cz))
-          for (const Impl::CellEntry& e : *c)
-            if (m.proxies[e.idx].stamp != st) {
-              m.proxies[e.idx].stamp = st;
-              test(e.idx);
-            }
+        if (Impl::Cell* c = m.CellAt(cx, cz))
+          for (const std::vector<Impl::CellEntry>& list : c->list)
+            for (const Impl::CellEntry& e : list)
+              if (m.proxies[e.idx].stamp != st) {
+                m.proxies[e.idx].stamp = st;
+                test(e.idx);
+              }
         float tNext = std::min(txNext, tzNext);
         // Anything hit later than this cell's exit was in a later cell's reach.
         if (tNext > tExit || (n == cap && tNext > bb[n - 1].d)) break;
