@@ -230,17 +230,26 @@ struct PhysicsSystem::Impl {
     const uint8_t f = EntryFlags(p);
     const Proxy::GridSlot* mine = p.slots();
     for (std::size_t k = 0, n = p.cellCount(); k < n; ++k) {
-      uint8_t& flags = cells[mine[k].cell].list[p.active][mine[k].pos].flags;
+      uint8_t& flags = cells[mine[k].cell].entries[mine[k].pos].flags;
       flags = uint8_t((flags & (kFirstCol | kFirstRow)) | f);
     }
   }
-  // A cell keeps its active colliders apart from the rest (kinematic and
-  // static solids): two of the rest never pair, so the pair search never
-  // walks them against each other, and a running crowd is nearly all rest.
-  // A proxy's entries are all in the list its `active` names.
+  // A cell keeps its active colliders ahead of the rest (kinematic and
+  // static solids): two of the rest never pair, so a solid of the rest
+  // looks only at the active part. One list per cell, not two: an army
+  // arriving on fresh ground makes hundreds of cells in one step.
+  // A proxy's entries are all in the part its `active` names.
   struct Cell {
-    std::vector<CellEntry> list[2];  // [0] the rest, [1] active
+    std::vector<CellEntry> entries;
+    uint32_t active = 0;  // entries [0, active) are active
   };
+  // Another proxy's entry moved within `cell`: its slot follows.
+  void EntryMoved(uint32_t cell, const CellEntry& e, uint32_t pos) {
+    Proxy::GridSlot* theirs = proxies[e.idx].slots();
+    std::size_t j = 0;
+    while (theirs[j].cell != cell) ++j;  // a handful at most
+    theirs[j].pos = pos;
+  }
   std::vector<Cell> cells;
   int gx0 = 0, gz0 = 0, gx1 = -1, gz1 = -1;  // cells ever filled
   uint32_t seqCounter = 0;
@@ -308,23 +317,30 @@ struct PhysicsSystem::Impl {
       p.oversize = false;
       return;
     }
-    // The last entry of the cell takes the leaver's place.
+    // The last entry of its part takes the leaver's place (and an active
+    // leaver's gap at the end of the active part is filled from the end).
     const std::size_t n = p.cellCount();
     Proxy::GridSlot* mine = p.slots();
     for (std::size_t k = 0; k < n; ++k) {
-      std::vector<CellEntry>& c = cells[mine[k].cell].list[p.active];
-      const uint32_t s = mine[k].pos;
+      const uint32_t ci = mine[k].cell;
+      Cell& cell = cells[ci];
+      std::vector<CellEntry>& c = cell.entries;
+      uint32_t s = mine[k].pos;
       assert(s < c.size() && c[s].idx == idx);
-      const CellEntry last = c.back();
-      c.pop_back();
-      if (s < c.size()) {
-        c[s] = last;
-        Proxy& q = proxies[last.idx];
-        Proxy::GridSlot* theirs = q.slots();
-        std::size_t j = 0;
-        while (theirs[j].cell != mine[k].cell) ++j;  // a handful at most
-        theirs[j].pos = s;
+      if (s < cell.active) {
+        const uint32_t lastActive = --cell.active;
+        if (s != lastActive) {
+          c[s] = c[lastActive];
+          EntryMoved(ci, c[s], s);
+        }
+        s = lastActive;
       }
+      const uint32_t last = uint32_t(c.size() - 1);
+      if (s != last) {
+        c[s] = c[last];
+        EntryMoved(ci, c[s], s);
+      }
+      c.pop_back();
     }
     p.x1 = p.x0 - 1;
   }
@@ -349,7 +365,7 @@ struct PhysicsSystem::Impl {
       return;
     }
     p.x0 = x0, p.x1 = x1, p.z0 = z0, p.z1 = z1;
-    // Filed in the list it belongs to now, as the pair search would judge
+    // Filed in the part it belongs to now, as the pair search would judge
     // it: a newcomer's trigger filed as inactive would move at once.
     p.active = p.col->isTrigger || (p.body && !p.body->isKinematic);
     if (p.cellCount() > Proxy::kInlineSlots) p.moreSlots.resize(p.cellCount());
@@ -360,14 +376,22 @@ struct PhysicsSystem::Impl {
       for (int z = p.z0; z <= p.z1; ++z, ++k) {
         bool added;
         int ci = cellMap.FindOrAdd(CellKey(x, z), int(cells.size()), added);
-        if (added) {
-          Cell& fresh = cells.emplace_back();
-          fresh.list[0].reserve(kCellReserve);
-          fresh.list[1].reserve(kCellReserve);
+        if (added) cells.emplace_back().entries.reserve(kCellReserve);
+        Cell& cell = cells[std::size_t(ci)];
+        std::vector<CellEntry>& c = cell.entries;
+        const CellEntry mineHere{idx, p.seq, uint8_t(f | (x == p.x0 ? kFirstCol : 0) | (z == p.z0 ? kFirstRow : 0))};
+        uint32_t pos = uint32_t(c.size());
+        c.push_back(mineHere);
+        if (p.active) {
+          // The first of the rest makes room at the end of the active part.
+          if (pos != cell.active) {
+            c[pos] = c[cell.active];
+            EntryMoved(uint32_t(ci), c[pos], pos);
+            c[cell.active] = mineHere;
+          }
+          pos = cell.active++;
         }
-        std::vector<CellEntry>& c = cells[std::size_t(ci)].list[p.active];
-        mine[k] = {uint32_t(ci), uint32_t(c.size())};
-        c.push_back({idx, p.seq, uint8_t(f | (x == p.x0 ? kFirstCol : 0) | (z == p.z0 ? kFirstRow : 0))});
+        mine[k] = {uint32_t(ci), pos};
       }
     if (gx1 < gx0) {
       gx0 = p.x0, gx1 = p.x1, gz0 = p.z0, gz1 = p.z1;
@@ -583,12 +607,11 @@ struct PhysicsSystem::Impl {
       for (int z = z0; z <= z1; ++z) {
         Cell* c = CellAt(x, z);
         if (!c) continue;
-        for (const std::vector<CellEntry>& list : c->list)
-          for (const CellEntry& e : list)
-            if (proxies[e.idx].stamp != st) {
-              proxies[e.idx].stamp = st;
-              if (f(e.idx)) return true;
-            }
+        for (const CellEntry& e : c->entries)
+          if (proxies[e.idx].stamp != st) {
+            proxies[e.idx].stamp = st;
+            if (f(e.idx)) return true;
+          }
       }
     return false;
   }
@@ -927,7 +950,7 @@ void PhysicsSystem::FindPairs() {
     Proxy& p = m.proxies[idx];
     const bool active = p.col->isTrigger || (p.body && !p.body->isKinematic);
     if (active == p.active) continue;
-    // Its entries move to the other list of their cells (same cells: the
+    // Its entries move to the other part of their cells (same cells: the
     // shape has not moved since it was filed).
     const bool filed = !p.oversize && p.x1 >= p.x0;
     if (filed) m.RemoveFromGrid(idx);
@@ -984,19 +1007,17 @@ void PhysicsSystem::FindPairs() {
       for (uint32_t qi : m.oversize) visit(qi);
       // A kinematic solid looks only at its cells' active entries.
       const Proxy::GridSlot* mine = p.slots();
-      const int lists = p.active ? 2 : 1;
       std::size_t k = 0;
       for (int x = p.x0; x <= p.x1; ++x)
         for (int z = p.z0; z <= p.z1; ++z, ++k) {
           const uint8_t here = uint8_t((x == p.x0 ? Impl::kFirstCol : 0) | (z == p.z0 ? Impl::kFirstRow : 0));
           const Impl::Cell& cell = m.cells[mine[k].cell];
-          for (int l = 0; l < lists; ++l) {
-            const std::vector<Impl::CellEntry>& list = cell.list[1 - l];
-            for (const Impl::CellEntry *e = list.data(), *end = e + list.size(); e != end; ++e) {
-              if (e->seq <= p.seq && (e->flags & Impl::kHasBody)) continue;  // itself, or a pair the other body owns
-              if (((here | e->flags) & kFirstBoth) != kFirstBoth) continue;  // met in an earlier shared cell
-              test(e->idx);
-            }
+          const Impl::CellEntry* e = cell.entries.data();
+          const Impl::CellEntry* end = e + (p.active ? cell.entries.size() : cell.active);
+          for (; e != end; ++e) {
+            if (e->seq <= p.seq && (e->flags & Impl::kHasBody)) continue;  // itself, or a pair the other body owns
+            if (((here | e->flags) & kFirstBoth) != kFirstBoth) continue;  // met in an earlier shared cell
+            test(e->idx);
           }
         }
     }
@@ -1257,12 +1278,11 @@ int PhysicsSystem::RaycastAll(const Ray& rayIn, std::span<RaycastHit> results, f
       float tzNext = std::fabs(dz) > 1e-12f ? ((cz + (sz > 0 ? 1 : 0)) * cs - ray.origin.z) / dz : inf;
       for (int guard = 0; guard < 1 << 20; ++guard) {
         if (Impl::Cell* c = m.CellAt(cx, cz))
-          for (const std::vector<Impl::CellEntry>& list : c->list)
-            for (const Impl::CellEntry& e : list)
-              if (m.proxies[e.idx].stamp != st) {
-                m.proxies[e.idx].stamp = st;
-                test(e.idx);
-              }
+          for (const Impl::CellEntry& e : c->entries)
+            if (m.proxies[e.idx].stamp != st) {
+              m.proxies[e.idx].stamp = st;
+              test(e.idx);
+            }
         float tNext = std::min(txNext, tzNext);
         // Anything hit later than this cell's exit was in a later cell's reach.
         if (tNext > tExit || (n == cap && tNext > bb[n - 1].d)) break;
