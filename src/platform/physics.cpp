@@ -214,25 +214,24 @@ struct PhysicsSystem::Impl {
   std::vector<uint32_t> oversize;
   CellMap cellMap;
   // A cell lists its colliders with what the pair search's first tests need
-  // (registration, has a body, is active, whether this cell starts the
-  // collider's column or row of cells), so most pairs of a cell are passed
-  // over without touching either proxy. A proxy's slots say where its
-  // entries are, so a change of body or activity rewrites them directly.
-  static constexpr uint8_t kHasBody = 1, kActive = 2, kFirstCol = 4, kFirstRow = 8;
+  // (whose pair it would be, whether this cell starts the collider's column
+  // or row of cells), so most neighbours are passed over without touching
+  // their proxy. A proxy's slots say where its entries are, so a change of
+  // body rewrites them directly.
+  static constexpr uint8_t kFirstCol = 1, kFirstRow = 2;
   struct CellEntry {
     uint32_t idx;
-    uint32_t seq;
+    // Its registration when it has a body, else past every registration:
+    // one comparison tells a proxy which neighbours' pairs it does not own.
+    uint32_t ownKey;
     uint8_t flags;
   };
-  static uint8_t EntryFlags(const Proxy& p) { return uint8_t((p.body ? kHasBody : 0) | (p.active ? kActive : 0)); }
+  static uint32_t OwnKey(const Proxy& p) { return p.body ? p.seq : UINT32_MAX; }
   void RewriteEntries(uint32_t idx) {
     Proxy& p = proxies[idx];
-    const uint8_t f = EntryFlags(p);
+    const uint32_t key = OwnKey(p);
     const Proxy::GridSlot* mine = p.slots();
-    for (std::size_t k = 0, n = p.cellCount(); k < n; ++k) {
-      uint8_t& flags = cells[mine[k].cell].entries[mine[k].pos].flags;
-      flags = uint8_t((flags & (kFirstCol | kFirstRow)) | f);
-    }
+    for (std::size_t k = 0, n = p.cellCount(); k < n; ++k) cells[mine[k].cell].entries[mine[k].pos].ownKey = key;
   }
   // A cell keeps its active colliders ahead of the rest (kinematic and
   // static solids): two of the rest never pair, so a solid of the rest
@@ -371,7 +370,7 @@ struct PhysicsSystem::Impl {
     if (p.cellCount() > Proxy::kInlineSlots) p.moreSlots.resize(p.cellCount());
     Proxy::GridSlot* mine = p.slots();
     std::size_t k = 0;
-    const uint8_t f = EntryFlags(p);
+    const uint32_t key = OwnKey(p);
     for (int x = p.x0; x <= p.x1; ++x)
       for (int z = p.z0; z <= p.z1; ++z, ++k) {
         bool added;
@@ -379,7 +378,7 @@ struct PhysicsSystem::Impl {
         if (added) cells.emplace_back().entries.reserve(kCellReserve);
         Cell& cell = cells[std::size_t(ci)];
         std::vector<CellEntry>& c = cell.entries;
-        const CellEntry mineHere{idx, p.seq, uint8_t(f | (x == p.x0 ? kFirstCol : 0) | (z == p.z0 ? kFirstRow : 0))};
+        const CellEntry mineHere{idx, key, uint8_t((x == p.x0 ? kFirstCol : 0) | (z == p.z0 ? kFirstRow : 0))};
         uint32_t pos = uint32_t(c.size());
         c.push_back(mineHere);
         if (p.active) {
@@ -607,11 +606,16 @@ struct PhysicsSystem::Impl {
       for (int z = z0; z <= z1; ++z) {
         Cell* c = CellAt(x, z);
         if (!c) continue;
-        for (const CellEntry& e : c->entries)
-          if (proxies[e.idx].stamp != st) {
-            proxies[e.idx].stamp = st;
-            if (f(e.idx)) return true;
+        // Solids first: asked whether a spot is taken, a soldier's body
+        // answers sooner than the wider pick sphere around it.
+        const std::size_t n = c->entries.size(), a = c->active;
+        for (std::size_t k = 0; k < n; ++k) {
+          const uint32_t q = c->entries[k + a < n ? k + a : k + a - n].idx;
+          if (proxies[q].stamp != st) {
+            proxies[q].stamp = st;
+            if (f(q)) return true;
           }
+        }
       }
     return false;
   }
@@ -1015,7 +1019,7 @@ void PhysicsSystem::FindPairs() {
           const Impl::CellEntry* e = cell.entries.data();
           const Impl::CellEntry* end = e + (p.active ? cell.entries.size() : cell.active);
           for (; e != end; ++e) {
-            if (e->seq <= p.seq && (e->flags & Impl::kHasBody)) continue;  // itself, or a pair the other body owns
+            if (e->ownKey <= p.seq) continue;                              // itself, or a pair the other body owns
             if (((here | e->flags) & kFirstBoth) != kFirstBoth) continue;  // met in an earlier shared cell
             test(e->idx);
           }
