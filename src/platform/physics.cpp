@@ -15,9 +15,10 @@ namespace {
 
 constexpr int kOversizeCells = 64;   // more cells than this: tested by every query instead
 constexpr int kMaxQueryCells = 256;  // a query wider than this walks every collider
-// A new cell starts with room for a small crowd: an army arriving on fresh
-// ground would otherwise grow each of its cells step by step.
-constexpr std::size_t kCellReserve = 8;
+// A new cell starts with room for a packed crowd (a battle's melee holds
+// about twenty entries a cell): an army arriving on fresh ground would
+// otherwise grow each of its cells step by step.
+constexpr std::size_t kCellReserve = 16;
 
 enum class PairKind : uint8_t { Trigger, Collision };
 enum Phase { kTriggerEnter, kTriggerExit, kCollisionEnter, kCollisionStay, kCollisionExit, kPhaseCount };
@@ -128,7 +129,9 @@ class CellMap {
   void Grow() {
     std::vector<uint64_t> oldK = std::move(keys_);
     std::vector<int> oldV = std::move(vals_);
-    std::size_t cap = oldK.empty() ? 256 : oldK.size() * 2;
+    // Room for a battlefield's cells from the start: an army lining up
+    // files hundreds of new cells in one step, and each doubling rehashes.
+    std::size_t cap = oldK.empty() ? 2048 : oldK.size() * 2;
     keys_.assign(cap, kEmpty);
     vals_.assign(cap, -1);
     count_ = 0;
