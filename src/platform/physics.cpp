@@ -129,9 +129,7 @@ class CellMap {
   void Grow() {
     std::vector<uint64_t> oldK = std::move(keys_);
     std::vector<int> oldV = std::move(vals_);
-    // Room for a battlefield's cells from the start: an army lining up
-    // files hundreds of new cells in one step, and each doubling rehashes.
-    std::size_t cap = oldK.empty() ? 2048 : oldK.size() * 2;
+    std::size_t cap = oldK.empty() ? 256 : oldK.size() * 2;
     keys_.assign(cap, kEmpty);
     vals_.assign(cap, -1);
     count_ = 0;
