@@ -234,14 +234,16 @@ struct PhysicsSystem::Impl {
     const Proxy::GridSlot* mine = p.slots();
     for (std::size_t k = 0, n = p.cellCount(); k < n; ++k) cells[mine[k].cell].entries[mine[k].pos].ownKey = key;
   }
-  // A cell keeps its active colliders ahead of the rest (kinematic and
+  // A cell keeps its active colliders behind the rest (kinematic and
   // static solids): two of the rest never pair, so a solid of the rest
   // looks only at the active part. One list per cell, not two: an army
-  // arriving on fresh ground makes hundreds of cells in one step.
+  // arriving on fresh ground makes hundreds of cells in one step. Active
+  // ones last, because they re-file most (a pick sphere is wider than the
+  // body it sits on) and joining at the end moves nobody.
   // A proxy's entries are all in the part its `active` names.
   struct Cell {
     std::vector<CellEntry> entries;
-    uint32_t active = 0;  // entries [0, active) are active
+    uint32_t rest = 0;  // entries [0, rest) are the rest, [rest, size) active
   };
   // Another proxy's entry moved within `cell`: its slot follows.
   void EntryMoved(uint32_t cell, const CellEntry& e, uint32_t pos) {
@@ -317,8 +319,8 @@ struct PhysicsSystem::Impl {
       p.oversize = false;
       return;
     }
-    // The last entry of its part takes the leaver's place (and an active
-    // leaver's gap at the end of the active part is filled from the end).
+    // The last entry of its part takes the leaver's place (and the gap a
+    // leaver of the rest leaves at the end of its part is filled from the end).
     const std::size_t n = p.cellCount();
     Proxy::GridSlot* mine = p.slots();
     for (std::size_t k = 0; k < n; ++k) {
@@ -327,13 +329,13 @@ struct PhysicsSystem::Impl {
       std::vector<CellEntry>& c = cell.entries;
       uint32_t s = mine[k].pos;
       assert(s < c.size() && c[s].idx == idx);
-      if (s < cell.active) {
-        const uint32_t lastActive = --cell.active;
-        if (s != lastActive) {
-          c[s] = c[lastActive];
+      if (s < cell.rest) {
+        const uint32_t lastRest = --cell.rest;
+        if (s != lastRest) {
+          c[s] = c[lastRest];
           EntryMoved(ci, c[s], s);
         }
-        s = lastActive;
+        s = lastRest;
       }
       const uint32_t last = uint32_t(c.size() - 1);
       if (s != last) {
@@ -382,14 +384,14 @@ struct PhysicsSystem::Impl {
         const CellEntry mineHere{idx, key, uint8_t((x == p.x0 ? kFirstCol : 0) | (z == p.z0 ? kFirstRow : 0))};
         uint32_t pos = uint32_t(c.size());
         c.push_back(mineHere);
-        if (p.active) {
-          // The first of the rest makes room at the end of the active part.
-          if (pos != cell.active) {
-            c[pos] = c[cell.active];
+        if (!p.active) {
+          // The first active one makes room at the end of the rest.
+          if (pos != cell.rest) {
+            c[pos] = c[cell.rest];
             EntryMoved(uint32_t(ci), c[pos], pos);
-            c[cell.active] = mineHere;
+            c[cell.rest] = mineHere;
           }
-          pos = cell.active++;
+          pos = cell.rest++;
         }
         mine[k] = {uint32_t(ci), pos};
       }
@@ -607,16 +609,13 @@ struct PhysicsSystem::Impl {
       for (int z = z0; z <= z1; ++z) {
         Cell* c = CellAt(x, z);
         if (!c) continue;
-        // Solids first: asked whether a spot is taken, a soldier's body
-        // answers sooner than the wider pick sphere around it.
-        const std::size_t n = c->entries.size(), a = c->active;
-        for (std::size_t k = 0; k < n; ++k) {
-          const uint32_t q = c->entries[k + a < n ? k + a : k + a - n].idx;
-          if (proxies[q].stamp != st) {
-            proxies[q].stamp = st;
-            if (f(q)) return true;
+        // Solids first (the cell's order): asked whether a spot is taken,
+        // a soldier's body answers sooner than the wider pick sphere around it.
+        for (const CellEntry& e : c->entries)
+          if (proxies[e.idx].stamp != st) {
+            proxies[e.idx].stamp = st;
+            if (f(e.idx)) return true;
           }
-        }
       }
     return false;
   }
@@ -1017,8 +1016,8 @@ void PhysicsSystem::FindPairs() {
         for (int z = p.z0; z <= p.z1; ++z, ++k) {
           const uint8_t here = uint8_t((x == p.x0 ? Impl::kFirstCol : 0) | (z == p.z0 ? Impl::kFirstRow : 0));
           const Impl::Cell& cell = m.cells[mine[k].cell];
-          const Impl::CellEntry* e = cell.entries.data();
-          const Impl::CellEntry* end = e + (p.active ? cell.entries.size() : cell.active);
+          const Impl::CellEntry* e = cell.entries.data() + (p.active ? 0 : cell.rest);
+          const Impl::CellEntry* end = cell.entries.data() + cell.entries.size();
           for (; e != end; ++e) {
             if (e->ownKey <= p.seq) continue;                              // itself, or a pair the other body owns
             if (((here | e->flags) & kFirstBoth) != kFirstBoth) continue;  // met in an earlier shared cell
