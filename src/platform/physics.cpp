@@ -15,9 +15,10 @@ namespace {
 
 constexpr int kOversizeCells = 64;   // more cells than this: tested by every query instead
 constexpr int kMaxQueryCells = 256;  // a query wider than this walks every collider
-// A new cell starts with room for a small crowd: an army arriving on fresh
-// ground would otherwise grow each of its cells step by step.
-constexpr std::size_t kCellReserve = 8;
+// A new cell starts with room for a packed crowd (a battle's melee holds
+// about twenty entries a cell): an army arriving on fresh ground would
+// otherwise grow each of its cells step by step.
+constexpr std::size_t kCellReserve = 16;
 
 enum class PairKind : uint8_t { Trigger, Collision };
 enum Phase { kTriggerEnter, kTriggerExit, kCollisionEnter, kCollisionStay, kCollisionExit, kPhaseCount };
@@ -213,24 +214,45 @@ struct PhysicsSystem::Impl {
   std::size_t liveCount() const { return order.size() - orderHoles; }
   std::vector<uint32_t> oversize;
   CellMap cellMap;
-  // A cell lists its colliders with what the pair search's first two tests
-  // need (registration, has a body, is active), so most neighbours are
-  // passed over without touching their proxy. A proxy's slots say where its
-  // entries are, so a change of body or activity rewrites them directly.
-  static constexpr uint8_t kHasBody = 1, kActive = 2;
+  // A cell lists its colliders with what the pair search's first tests need
+  // (whose pair it would be, whether this cell starts the collider's column
+  // or row of cells), so most neighbours are passed over without touching
+  // their proxy. A proxy's slots say where its entries are, so a change of
+  // body rewrites them directly.
+  static constexpr uint8_t kFirstCol = 1, kFirstRow = 2;
   struct CellEntry {
     uint32_t idx;
-    uint32_t seq;
+    // Its registration when it has a body, else past every registration:
+    // one comparison tells a proxy which neighbours' pairs it does not own.
+    uint32_t ownKey;
     uint8_t flags;
   };
-  static uint8_t EntryFlags(const Proxy& p) { return uint8_t((p.body ? kHasBody : 0) | (p.active ? kActive : 0)); }
+  static uint32_t OwnKey(const Proxy& p) { return p.body ? p.seq : UINT32_MAX; }
   void RewriteEntries(uint32_t idx) {
     Proxy& p = proxies[idx];
-    const uint8_t f = EntryFlags(p);
+    const uint32_t key = OwnKey(p);
     const Proxy::GridSlot* mine = p.slots();
-    for (std::size_t k = 0, n = p.cellCount(); k < n; ++k) cells[mine[k].cell][mine[k].pos].flags = f;
+    for (std::size_t k = 0, n = p.cellCount(); k < n; ++k) cells[mine[k].cell].entries[mine[k].pos].ownKey = key;
   }
-  std::vector<std::vector<CellEntry>> cells;
+  // A cell keeps its active colliders behind the rest (kinematic and
+  // static solids): two of the rest never pair, so a solid of the rest
+  // looks only at the active part. One list per cell, not two: an army
+  // arriving on fresh ground makes hundreds of cells in one step. Active
+  // ones last, because they re-file most (a pick sphere is wider than the
+  // body it sits on) and joining at the end moves nobody.
+  // A proxy's entries are all in the part its `active` names.
+  struct Cell {
+    std::vector<CellEntry> entries;
+    uint32_t rest = 0;  // entries [0, rest) are the rest, [rest, size) active
+  };
+  // Another proxy's entry moved within `cell`: its slot follows.
+  void EntryMoved(uint32_t cell, const CellEntry& e, uint32_t pos) {
+    Proxy::GridSlot* theirs = proxies[e.idx].slots();
+    std::size_t j = 0;
+    while (theirs[j].cell != cell) ++j;  // a handful at most
+    theirs[j].pos = pos;
+  }
+  std::vector<Cell> cells;
   int gx0 = 0, gz0 = 0, gx1 = -1, gz1 = -1;  // cells ever filled
   uint32_t seqCounter = 0;
   uint32_t stamp = 0;
@@ -285,7 +307,7 @@ struct PhysicsSystem::Impl {
     return stamp;
   }
 
-  std::vector<CellEntry>* CellAt(int x, int z) {
+  Cell* CellAt(int x, int z) {
     int i = cellMap.Find(CellKey(x, z));
     return i < 0 ? nullptr : &cells[std::size_t(i)];
   }
@@ -297,23 +319,30 @@ struct PhysicsSystem::Impl {
       p.oversize = false;
       return;
     }
-    // The last entry of the cell takes the leaver's place.
+    // The last entry of its part takes the leaver's place (and the gap a
+    // leaver of the rest leaves at the end of its part is filled from the end).
     const std::size_t n = p.cellCount();
     Proxy::GridSlot* mine = p.slots();
     for (std::size_t k = 0; k < n; ++k) {
-      std::vector<CellEntry>& c = cells[mine[k].cell];
-      const uint32_t s = mine[k].pos;
+      const uint32_t ci = mine[k].cell;
+      Cell& cell = cells[ci];
+      std::vector<CellEntry>& c = cell.entries;
+      uint32_t s = mine[k].pos;
       assert(s < c.size() && c[s].idx == idx);
-      const CellEntry last = c.back();
-      c.pop_back();
-      if (s < c.size()) {
-        c[s] = last;
-        Proxy& q = proxies[last.idx];
-        Proxy::GridSlot* theirs = q.slots();
-        std::size_t j = 0;
-        while (theirs[j].cell != mine[k].cell) ++j;  // a handful at most
-        theirs[j].pos = s;
+      if (s < cell.rest) {
+        const uint32_t lastRest = --cell.rest;
+        if (s != lastRest) {
+          c[s] = c[lastRest];
+          EntryMoved(ci, c[s], s);
+        }
+        s = lastRest;
       }
+      const uint32_t last = uint32_t(c.size() - 1);
+      if (s != last) {
+        c[s] = c[last];
+        EntryMoved(ci, c[s], s);
+      }
+      c.pop_back();
     }
     p.x1 = p.x0 - 1;
   }
@@ -338,17 +367,33 @@ struct PhysicsSystem::Impl {
       return;
     }
     p.x0 = x0, p.x1 = x1, p.z0 = z0, p.z1 = z1;
+    // Filed in the part it belongs to now, as the pair search would judge
+    // it: a newcomer's trigger filed as inactive would move at once.
+    p.active = p.col->isTrigger || (p.body && !p.body->isKinematic);
     if (p.cellCount() > Proxy::kInlineSlots) p.moreSlots.resize(p.cellCount());
     Proxy::GridSlot* mine = p.slots();
     std::size_t k = 0;
+    const uint32_t key = OwnKey(p);
     for (int x = p.x0; x <= p.x1; ++x)
       for (int z = p.z0; z <= p.z1; ++z, ++k) {
         bool added;
         int ci = cellMap.FindOrAdd(CellKey(x, z), int(cells.size()), added);
-        if (added) cells.emplace_back().reserve(kCellReserve);
-        std::vector<CellEntry>& c = cells[std::size_t(ci)];
-        mine[k] = {uint32_t(ci), uint32_t(c.size())};
-        c.push_back({idx, p.seq, EntryFlags(p)});
+        if (added) cells.emplace_back().entries.reserve(kCellReserve);
+        Cell& cell = cells[std::size_t(ci)];
+        std::vector<CellEntry>& c = cell.entries;
+        const CellEntry mineHere{idx, key, uint8_t((x == p.x0 ? kFirstCol : 0) | (z == p.z0 ? kFirstRow : 0))};
+        uint32_t pos = uint32_t(c.size());
+        c.push_back(mineHere);
+        if (!p.active) {
+          // The first active one makes room at the end of the rest.
+          if (pos != cell.rest) {
+            c[pos] = c[cell.rest];
+            EntryMoved(uint32_t(ci), c[pos], pos);
+            c[cell.rest] = mineHere;
+          }
+          pos = cell.rest++;
+        }
+        mine[k] = {uint32_t(ci), pos};
       }
     if (gx1 < gx0) {
       gx0 = p.x0, gx1 = p.x1, gz0 = p.z0, gz1 = p.z1;
@@ -450,7 +495,8 @@ struct PhysicsSystem::Impl {
   }
 
   // Re-reads one proxy if its transform or shape moved on since it was read.
-  void Refresh(uint32_t idx, float cs) {
+  // Inlined: a crowd's every collider is asked this in each step's sync.
+  __attribute__((always_inline)) void Refresh(uint32_t idx, float cs) {
     Proxy& p = proxies[idx];
     const Transform* t = p.t;
     if (t->version() == p.tver && p.col->paramVersion_ == p.pver) return;
@@ -561,9 +607,11 @@ struct PhysicsSystem::Impl {
     }
     for (int x = x0; x <= x1; ++x)
       for (int z = z0; z <= z1; ++z) {
-        auto* c = CellAt(x, z);
+        Cell* c = CellAt(x, z);
         if (!c) continue;
-        for (const CellEntry& e : *c)
+        // Solids first (the cell's order): asked whether a spot is taken,
+        // a soldier's body answers sooner than the wider pick sphere around it.
+        for (const CellEntry& e : c->entries)
           if (proxies[e.idx].stamp != st) {
             proxies[e.idx].stamp = st;
             if (f(e.idx)) return true;
@@ -901,15 +949,24 @@ void PhysicsSystem::FindPairs() {
   Impl& m = *impl_;
   // Pairs are owned by the body side with the lower registration number.
   for (auto& e : m.events) e.clear();
-  for (uint32_t idx : m.Order()) {
+  const std::vector<uint32_t>& order = m.Order();
+  for (uint32_t idx : order) {
     Proxy& p = m.proxies[idx];
     const bool active = p.col->isTrigger || (p.body && !p.body->isKinematic);
-    if (active != p.active) {
-      p.active = active;
-      m.RewriteEntries(idx);
-    }
+    if (active == p.active) continue;
+    // Its entries move to the other part of their cells (same cells: the
+    // shape has not moved since it was filed).
+    const bool filed = !p.oversize && p.x1 >= p.x0;
+    if (filed) m.RemoveFromGrid(idx);
+    p.active = active;
+    if (filed) m.InsertInGrid(idx, cellSize_);
   }
-  for (uint32_t idx : m.Order()) {
+  // Two colliders sharing several cells meet in the first of them (the
+  // lowest x, then z, of their common range): there one of the two starts
+  // its column of cells and one starts its row, so the entries' bits answer
+  // it without a stamp on either proxy.
+  constexpr uint8_t kFirstBoth = Impl::kFirstCol | Impl::kFirstRow;
+  for (uint32_t idx : order) {
     Proxy& p = m.proxies[idx];
     if (!p.body) {
       // Lost its body: what it owned ends (the other side may own it anew).
@@ -923,16 +980,10 @@ void PhysicsSystem::FindPairs() {
       continue;
     }
     m.found.clear();
-    uint32_t st = m.NextStamp();
-    p.stamp = st;
-    // A kinematic solid (a soldier of the crowd) pairs only with active ones.
-    const bool needActive = !p.active;
-    // Inlined at its three call sites: it runs thousands of times a step.
-    auto visit = [&](uint32_t qi) __attribute__((always_inline)) {
+    // What is left once the pair is known to be one this proxy owns.
+    auto test = [&](uint32_t qi) __attribute__((always_inline)) {
       const Proxy& q = m.proxies[qi];
-      if (needActive && !q.active) return;
       if (q.body == p.body) return;
-      if (q.body && q.seq < p.seq) return;  // q owns this pair
       if (!p.box.Intersects(q.box)) return;
       PairKind kind;
       if (p.col->isTrigger || q.col->isTrigger)
@@ -946,25 +997,32 @@ void PhysicsSystem::FindPairs() {
       Vec3 rel = p.body->velocity - (q.body ? q.body->velocity : Vec3{});
       m.found.push_back({qi, q.seq, kind, c, rel});
     };
+    // Colliders too big for the grid are asked directly.
+    auto visit = [&](uint32_t qi) {
+      const Proxy& q = m.proxies[qi];
+      // A kinematic solid (a soldier of the crowd) pairs only with active ones.
+      if (!p.active && !q.active) return;
+      if (q.body && q.seq <= p.seq) return;  // itself, or q owns this pair
+      test(qi);
+    };
     if (p.oversize) {
-      for (uint32_t qi : m.Order())
-        if (qi != idx) visit(qi);
+      for (uint32_t qi : order) visit(qi);
     } else {
       for (uint32_t qi : m.oversize) visit(qi);
-      // One cell lists each neighbour once; several need the stamp to see each once.
-      const std::size_t n = p.cellCount();
-      const bool dedupe = n > 1;
+      // A kinematic solid looks only at its cells' active entries.
       const Proxy::GridSlot* mine = p.slots();
-      for (std::size_t k = 0; k < n; ++k)
-        for (const Impl::CellEntry& e : m.cells[mine[k].cell]) {
-          if (e.seq <= p.seq && (e.flags & Impl::kHasBody)) continue;  // itself, or a pair the other body owns
-          if (needActive && !(e.flags & Impl::kActive)) continue;
-          if (dedupe) {
-            uint32_t& qs = m.proxies[e.idx].stamp;
-            if (qs == st) continue;
-            qs = st;
+      std::size_t k = 0;
+      for (int x = p.x0; x <= p.x1; ++x)
+        for (int z = p.z0; z <= p.z1; ++z, ++k) {
+          const uint8_t here = uint8_t((x == p.x0 ? Impl::kFirstCol : 0) | (z == p.z0 ? Impl::kFirstRow : 0));
+          const Impl::Cell& cell = m.cells[mine[k].cell];
+          const Impl::CellEntry* e = cell.entries.data() + (p.active ? 0 : cell.rest);
+          const Impl::CellEntry* end = cell.entries.data() + cell.entries.size();
+          for (; e != end; ++e) {
+            if (e->ownKey <= p.seq) continue;                              // itself, or a pair the other body owns
+            if (((here | e->flags) & kFirstBoth) != kFirstBoth) continue;  // met in an earlier shared cell
+            test(e->idx);
           }
-          visit(e.idx);
         }
     }
     std::sort(m.found.begin(), m.found.end(), [](const Found& a, const Found& b) { return a.otherSeq < b.otherSeq; });
@@ -1223,8 +1281,8 @@ int PhysicsSystem::RaycastAll(const Ray& rayIn, std::span<RaycastHit> results, f
       float txNext = std::fabs(dx) > 1e-12f ? ((cx + (sx > 0 ? 1 : 0)) * cs - ray.origin.x) / dx : inf;
       float tzNext = std::fabs(dz) > 1e-12f ? ((cz + (sz > 0 ? 1 : 0)) * cs - ray.origin.z) / dz : inf;
       for (int guard = 0; guard < 1 << 20; ++guard) {
-        if (auto* c = m.CellAt(cx, cz))
-          for (const Impl::CellEntry& e : *c)
+        if (Impl::Cell* c = m.CellAt(cx, cz))
+          for (const Impl::CellEntry& e : c->entries)
             if (m.proxies[e.idx].stamp != st) {
               m.proxies[e.idx].stamp = st;
               test(e.idx);
