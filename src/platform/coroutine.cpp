@@ -92,6 +92,7 @@ CoroutineHandle CoroutineScheduler::Start(Component* owner, Coroutine&& c) {
   if (owner) {
     root->ownerSerial = owner->gameObject()->serial();
     ++ownedBy_[root->ownerSerial];
+    owner->gameObject()->Mark(kMarkCoroutineOwner);
   }
   root->top = h;
   root->resumePoint = h;
@@ -142,7 +143,9 @@ void CoroutineScheduler::Stop(CoroutineHandle h) {
 }
 
 void CoroutineScheduler::StopAllOwnedBy(const Component* owner) {
-  if (!owner || !ownedBy_.contains(owner->gameObject()->serial())) return;
+  if (!owner || !(owner->gameObject()->marks() & kMarkCoroutineOwner) ||
+      !ownedBy_.contains(owner->gameObject()->serial()))
+    return;
   std::vector<CoroutineRoot*> hit;
   for (auto& r : roots_)
     if (!r->finished && r->owner.get() == owner) hit.push_back(r.get());
@@ -155,7 +158,7 @@ void CoroutineScheduler::StopAllOwnedBy(const Component* owner) {
 }
 
 void CoroutineScheduler::StopAllOwnedByObject(const GameObject* go) {
-  if (!go || !ownedBy_.contains(go->serial())) return;
+  if (!go || !(go->marks() & kMarkCoroutineOwner) || !ownedBy_.contains(go->serial())) return;
   std::vector<CoroutineRoot*> hit;
   for (auto& r : roots_) {
     if (r->finished) continue;
