@@ -1,7 +1,5 @@
 #include "platform/coroutine.h"
 
-#include <algorithm>
-
 #include "platform/log.h"
 #include "platform/world.h"
 
@@ -91,7 +89,11 @@ CoroutineHandle CoroutineScheduler::Start(Component* owner, Coroutine&& c) {
   root->owner = owner;
   if (owner) {
     root->ownerSerial = owner->gameObject()->serial();
-    ++ownedBy_[root->ownerSerial];
+    OwnedList& mine = ownedBy_[root->ownerSerial];
+    root->prevOwned = mine.last;
+    (mine.last ? mine.last->nextOwned : mine.first) = root.get();
+    mine.last = root.get();
+    owner->gameObject()->Mark(kMarkCoroutineOwner);
   }
   root->top = h;
   root->resumePoint = h;
@@ -117,7 +119,13 @@ void CoroutineScheduler::Finish(CoroutineRoot& r) {
   r.finished = true;
   if (r.ownerSerial) {
     auto it = ownedBy_.find(r.ownerSerial);
-    if (it != ownedBy_.end() && --it->second <= 0) ownedBy_.erase(it);
+    if (it != ownedBy_.end()) {
+      OwnedList& mine = it->second;
+      (r.prevOwned ? r.prevOwned->nextOwned : mine.first) = r.nextOwned;
+      (r.nextOwned ? r.nextOwned->prevOwned : mine.last) = r.prevOwned;
+      r.prevOwned = r.nextOwned = nullptr;
+      if (!mine.first) ownedBy_.erase(it);
+    }
   }
   if (r.top) {
     // Destroying the outermost frame destroys awaited children with it.
@@ -141,11 +149,16 @@ void CoroutineScheduler::Stop(CoroutineHandle h) {
     }
 }
 
+// Each owning object's list holds exactly its unfinished coroutines in
+// roots_ order, so the hits below are those a walk of roots_ would find,
+// in the same order.
 void CoroutineScheduler::StopAllOwnedBy(const Component* owner) {
-  if (!owner || !ownedBy_.contains(owner->gameObject()->serial())) return;
+  if (!owner || !(owner->gameObject()->marks() & kMarkCoroutineOwner)) return;
+  auto it = ownedBy_.find(owner->gameObject()->serial());
+  if (it == ownedBy_.end()) return;
   std::vector<CoroutineRoot*> hit;
-  for (auto& r : roots_)
-    if (!r->finished && r->owner.get() == owner) hit.push_back(r.get());
+  for (CoroutineRoot* r = it->second.first; r; r = r->nextOwned)
+    if (!r->finished && r->owner.get() == owner) hit.push_back(r);
   for (CoroutineRoot* r : hit) {
     if (r->running)
       r->stopRequested = true;
@@ -155,12 +168,14 @@ void CoroutineScheduler::StopAllOwnedBy(const Component* owner) {
 }
 
 void CoroutineScheduler::StopAllOwnedByObject(const GameObject* go) {
-  if (!go || !ownedBy_.contains(go->serial())) return;
+  if (!go || !(go->marks() & kMarkCoroutineOwner)) return;
+  auto it = ownedBy_.find(go->serial());
+  if (it == ownedBy_.end()) return;
   std::vector<CoroutineRoot*> hit;
-  for (auto& r : roots_) {
+  for (CoroutineRoot* r = it->second.first; r; r = r->nextOwned) {
     if (r->finished) continue;
     Component* c = r->owner.get();
-    if (c && c->gameObject() == go) hit.push_back(r.get());
+    if (c && c->gameObject() == go) hit.push_back(r);
   }
   for (CoroutineRoot* r : hit) {
     if (r->running)

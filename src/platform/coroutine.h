@@ -110,7 +110,10 @@ struct CoroutineRoot {
   bool running = false;
   bool stopRequested = false;
   bool finished = false;
-  uint64_t ownerSerial = 0;  // the owner's object, counted in the scheduler's ownedBy_
+  uint64_t ownerSerial = 0;  // the owner's object, listed in the scheduler's ownedBy_
+  // Its neighbours in that object's list while unfinished.
+  CoroutineRoot* prevOwned = nullptr;
+  CoroutineRoot* nextOwned = nullptr;
 };
 
 // Owned by the World; resumes coroutines at step 6.
@@ -130,10 +133,17 @@ class CoroutineScheduler {
   void Resume(CoroutineRoot& r);
   void Finish(CoroutineRoot& r);
   std::vector<std::unique_ptr<CoroutineRoot>> roots_;
-  // Unfinished coroutines per owning object (by serial, never reused): a
-  // tree going inactive asks for each of its nodes, and most own none, so
-  // the answer must not cost a walk of every running coroutine.
-  std::unordered_map<uint64_t, int> ownedBy_;
+  // Unfinished coroutines per owning object (by serial, never reused), in
+  // the order they were started, which is their order in roots_: a tree
+  // going inactive asks for each of its nodes, and a frame where a crowd's
+  // death effects end switches off a dozen objects that each own one timer
+  // among a thousand, so the answer must not cost a walk of every
+  // running coroutine.
+  struct OwnedList {
+    CoroutineRoot* first = nullptr;
+    CoroutineRoot* last = nullptr;
+  };
+  std::unordered_map<uint64_t, OwnedList> ownedBy_;
   uint64_t nextId_ = 1;
   bool ticking_ = false;
 };

@@ -46,6 +46,13 @@ struct ObjectId {
   explicit operator bool() const { return index != 0; }
 };
 
+// Marks on a GameObject (GameObject::Mark); once set, never cleared.
+enum ObjectMark : uint8_t {
+  kMarkCoroutineOwner = 1,  // one of its components started a coroutine
+  kMarkTweenTarget = 2,     // a tween was bound to it
+  kMarkUiHandler = 4,       // it held a press, a drag or the selection
+};
+
 // Base of everything a Ref<T> can point at.
 class Object {
  public:
@@ -235,6 +242,29 @@ T* ComponentCast(Component* c) {
       if (count < 16) known[count++] = {key, t != nullptr};
       return t;
     }
+  } else if constexpr (!std::is_base_of_v<Component, T>) {
+    // An interface the component implements (a pool's spawn hook): whether
+    // its type has it, and where the interface sits in it, depend on the
+    // component's type alone (AddComponent stamps the type it made), so
+    // both are learnt by the first cast and remembered.
+    const void* key = c->typeKey_;
+    if (!key) return dynamic_cast<T*>(c);
+    struct Known {
+      const void* key;
+      std::ptrdiff_t offset;
+      bool isA;
+    };
+    static thread_local Known known[16];
+    static thread_local unsigned count = 0;
+    for (unsigned i = 0; i < count; ++i)
+      if (known[i].key == key)
+        return known[i].isA ? reinterpret_cast<T*>(reinterpret_cast<char*>(c) + known[i].offset) : nullptr;
+    T* t = dynamic_cast<T*>(c);
+    if (count < 16) {
+      const std::ptrdiff_t at = t ? reinterpret_cast<const char*>(t) - reinterpret_cast<const char*>(c) : 0;
+      known[count++] = {key, at, t != nullptr};
+    }
+    return t;
   } else {
     return dynamic_cast<T*>(c);
   }
@@ -374,6 +404,14 @@ class GameObject final : public Object {
   // Creation order within its world (later objects have larger serials).
   uint64_t serial() const { return serial_; }
 
+  // What the engine's services have noted of this object, set for good
+  // (ObjectMark bits). A tree going dark tells the coroutine scheduler and
+  // the listening systems of every node, and most nodes (a soldier's limbs)
+  // never owned a coroutine, had a tween or took a press: a node without
+  // the marks they heed is skipped instead of looked up in each.
+  uint8_t marks() const { return marks_; }
+  void Mark(uint8_t m) { marks_ |= m; }
+
   template <class T, class... Args>
   T* AddComponent(Args&&... args) {
     auto c = std::make_unique<T>(std::forward<Args>(args)...);
@@ -447,6 +485,7 @@ class GameObject final : public Object {
   bool activeSelf_ = true;
   bool persistent_ = false;
   bool destroyRequested_ = false;
+  uint8_t marks_ = 0;
 };
 
 // Deferred destruction (applied at step 9 of the frame).

@@ -429,7 +429,7 @@ TweenHandle AddValueTween(const char* what, bool ok, std::unique_ptr<TweenPlugin
 
 // ----- the system ------------------------------------------------------------
 
-TweenSystem::TweenSystem() = default;
+TweenSystem::TweenSystem() { HeedDeactivatedOnly(kMarkTweenTarget); }
 TweenSystem::~TweenSystem() = default;
 
 namespace {
@@ -464,6 +464,7 @@ TweenHandle TweenSystem::Add(std::unique_ptr<TweenPlugin> plugin, float duration
     t.bound = true;
     t.targetKey = KeyOf(target);
     bound_[t.targetKey].push_back(&t);
+    target->Mark(kMarkTweenTarget);
   }
   slots_[slot] = {&t, t.id};
   t.order = order_.size();
@@ -660,6 +661,7 @@ void TweenSystem::Compact() {
 }
 
 void TweenSystem::KillBound(GameObject* go) {
+  if (!(go->marks() & kMarkTweenTarget)) return;
   auto it = bound_.find(KeyOf(go));
   if (it == bound_.end()) return;
   BoundList victims = std::move(it->second);

@@ -194,6 +194,7 @@ void UiSystem::Select(UiBehaviour* b) {
   UiBehaviour* old = selected_.get();
   if (old == b) return;
   selected_ = b;
+  if (b) b->gameObject()->Mark(kMarkUiHandler);
   if (old) old->OnDeselect();
   if (b) b->OnSelect();
 }
@@ -235,6 +236,8 @@ void UiSystem::Route() {
     UiBehaviour* press = hitGo ? PressHandlerFor(hitGo) : nullptr;
     pressHandler_ = press;
     dragHandler_ = hitGo ? DragHandlerFor(hitGo) : nullptr;
+    if (press) press->gameObject()->Mark(kMarkUiHandler);
+    if (UiBehaviour* d = dragHandler_.get()) d->gameObject()->Mark(kMarkUiHandler);
     if (selected_.get() && selected_.get() != press) Select(nullptr);
     if (press) press->OnPointerDown(event_);
   } else if (pressing_ && Input::GetMouseButton()) {

@@ -71,6 +71,9 @@ class UiSystem : public System {
  public:
   static constexpr float kDragThreshold = 12.0f;  // canvas units
 
+  // Only the objects of its press, drag and selection concern it when they go dark.
+  UiSystem() { HeedDeactivatedOnly(kMarkUiHandler); }
+
   int order() const override { return -100; }
   bool runsWhileSuspended() const override { return true; }
   void OnFrameBegin() override;

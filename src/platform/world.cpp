@@ -104,23 +104,34 @@ void World::SortSystems() {
 // The same calls, in the same order, as a walk of every system: one that
 // stopped hearing never hears again, and a system made by a listener is
 // appended (no sort happens inside a walk), so the rest of the node goes on
-// over the whole list from where the listener stood.
+// over the whole list from where the listener stood. A system that heeds
+// only marked objects is not told of the others: its hook would find
+// nothing of theirs.
 void World::TellDeactivated(GameObject* g) {
   if (systemsUnsorted_ && systemWalks_ == 0) SortSystems();
   if (listenersAt_ != systemOrderEdits_) {
     deactivationListeners_.clear();
+    listenerHearsAll_ = false;
+    listenerMarks_ = 0;
     for (std::size_t i = 0; i < systemOrder_.size(); ++i)
-      if (systemOrder_[i]->hearsDeactivated_) deactivationListeners_.emplace_back(systemOrder_[i], i);
+      if (System* s = systemOrder_[i]; s->hearsDeactivated_) {
+        deactivationListeners_.emplace_back(s, i);
+        listenerHearsAll_ |= s->heedsMarks_ == 0;
+        listenerMarks_ |= s->heedsMarks_;
+      }
     listenersAt_ = systemOrderEdits_;
   }
+  auto hears = [g](const System* s) {
+    return s->hearsDeactivated_ && (s->heedsMarks_ == 0 || (g->marks() & s->heedsMarks_));
+  };
   ++systemWalks_;
   const uint64_t edits = systemOrderEdits_;
   for (std::size_t k = 0; k < deactivationListeners_.size(); ++k) {
     auto [s, at] = deactivationListeners_[k];
-    if (s->hearsDeactivated_) s->OnObjectDeactivated(g);
+    if (hears(s)) s->OnObjectDeactivated(g);
     if (systemOrderEdits_ != edits) {
       for (std::size_t i = at + 1; i < systemOrder_.size(); ++i)
-        if (systemOrder_[i]->hearsDeactivated_) systemOrder_[i]->OnObjectDeactivated(g);
+        if (hears(systemOrder_[i])) systemOrder_[i]->OnObjectDeactivated(g);
       break;
     }
   }
@@ -222,9 +233,16 @@ namespace {
 // A tree's nodes, parents first, in child order: gathered before any
 // callback runs, so no child list needs copying
 // (a frame of trap deaths deactivates thousands of nodes).
+// Parents first, each subtree before the next sibling. Most nodes of a
+// soldier are leaves (its meshes), so a leaf is listed without a call.
 void GatherTree(GameObject* go, std::vector<Ref<GameObject>>& out) {
   out.emplace_back(go);
-  for (Transform* t : go->transform()->children()) GatherTree(t->gameObject(), out);
+  for (Transform* t : go->transform()->children()) {
+    if (t->children().empty())
+      out.emplace_back(t->gameObject());
+    else
+      GatherTree(t->gameObject(), out);
+  }
 }
 }  // namespace
 
@@ -310,20 +328,26 @@ void World::DeactivateTree(GameObject* root, bool /*forDestroy*/) {
   for (auto& n : nodes) {
     GameObject* g = n.get();
     if (!g) continue;
-    comps.clear();
-    for (auto& c : g->components_) comps.emplace_back(c.get());
-    for (auto& cr : comps) {
-      Component* c = cr.get();
-      // A transform stays live, as ActivateTree never wakes one (it has no
-      // OnDisable): left off, it would tell a tree once switched off from a
-      // spare that was built dark and never switched.
-      if (c && c->live_ && c != g->transform()) {
-        c->live_ = false;
-        c->OnDisable();
+    // A transform stays live, as ActivateTree never wakes one (it has no
+    // OnDisable): left off, it would tell a tree once switched off from a
+    // spare that was built dark and never switched. A node with nothing
+    // else live (a limb's pivot, most of a soldier) needs no copy of its
+    // list, as no OnDisable would run to change it.
+    bool anyLive = false;
+    for (const auto& c : g->components_) anyLive |= c->live_ && c.get() != g->transform();
+    if (anyLive) {
+      comps.clear();
+      for (auto& c : g->components_) comps.emplace_back(c.get());
+      for (auto& cr : comps) {
+        Component* c = cr.get();
+        if (c && c->live_ && c != g->transform()) {
+          c->live_ = false;
+          c->OnDisable();
+        }
       }
     }
-    coroutines_->StopAllOwnedByObject(g);
-    TellDeactivated(g);
+    if (g->marks_ & kMarkCoroutineOwner) coroutines_->StopAllOwnedByObject(g);
+    if (!NoListenerHears(g)) TellDeactivated(g);
   }
   GiveBack(spareComponentLists_, comps);
   GiveBack(spareNodeLists_, nodes);

@@ -57,8 +57,16 @@ class System {
   // (the UI, so a full-screen overlay's buttons answer; the overlay's owner).
   virtual bool runsWhileSuspended() const { return false; }
 
+ protected:
+  // Said once, in the constructor, by a system whose OnObjectDeactivated
+  // acts only on objects carrying one of these marks (ObjectMark): it is
+  // then told of those objects only, and a tree of unmarked nodes going
+  // dark costs it nothing.
+  void HeedDeactivatedOnly(uint8_t marks) { heedsMarks_ = marks; }
+
  private:
   friend class World;
+  uint8_t heedsMarks_ = 0;  // 0: told of every object
   // Cleared by the empty hooks above on their first call: a system that does
   // not override them is not called again for every node of every tree that
   // goes dark or is freed (most systems track their components instead).
@@ -261,7 +269,16 @@ class World {
   // of trap deaths tells them of thousands of nodes, and asked every system.
   std::vector<std::pair<System*, std::size_t>> deactivationListeners_;
   uint64_t listenersAt_ = UINT64_MAX;
+  // Of those listeners: whether one hears every object, and the marks the
+  // others heed. While the list is current, a node with none of the marks
+  // would reach no listener, so it is not walked over them.
+  bool listenerHearsAll_ = false;
+  uint8_t listenerMarks_ = 0;
   void TellDeactivated(GameObject* g);
+  bool NoListenerHears(const GameObject* g) const {
+    return listenersAt_ == systemOrderEdits_ && !systemsUnsorted_ && !listenerHearsAll_ &&
+           !(g->marks() & listenerMarks_);
+  }
 
   std::vector<std::unique_ptr<GameObject>> objects_;
   uint64_t objectSerial_ = 0;

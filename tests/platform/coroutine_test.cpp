@@ -1,6 +1,9 @@
 #include "platform/coroutine.h"
 
+#include <algorithm>
+#include <random>
 #include <stdexcept>
+#include <vector>
 
 #include "test_support.h"
 
@@ -189,6 +192,93 @@ TEST_F(CoroutineTest, DeactivatingATreeStopsWhatItsNodesStillRun) {
   EXPECT_EQ(onChild, 0);
   EXPECT_EQ(onOther, 1);
   EXPECT_EQ(world->coroutines().runningCount(), 0u);
+}
+
+// Notes its id in `ended` when its frame is destroyed, however it ends.
+struct EndNote {
+  int id;
+  std::vector<int>* ended;
+  ~EndNote() { ended->push_back(id); }
+};
+Coroutine RunsFor(int id, int frames, std::vector<int>* ended) {
+  EndNote note{id, ended};
+  for (int i = 0; frames < 0 || i < frames; ++i) co_await NextFrame();
+}
+
+// Stops by owner and by object, frees of owners, natural ends and
+// restarts, at random: each stop must end exactly what is still running
+// for that owner or object, in the order it was started, as a walk of
+// every running coroutine would.
+TEST_F(CoroutineTest, StopsByOwnerOrObjectEndWhatTheyStartedInStartOrder) {
+  struct Live {
+    int id;
+    Ref<Host> owner;
+    GameObject* object;
+  };
+  std::mt19937 rng(7);
+  auto pick = [&](int n) { return int(std::uniform_int_distribution<int>(0, n - 1)(rng)); };
+  std::vector<GameObject*> objects;
+  std::vector<Host*> hosts;
+  for (int i = 0; i < 5; ++i) {
+    objects.push_back(GameObject::Create("o" + std::to_string(i)));
+    for (int k = 0; k < 3; ++k) hosts.push_back(objects.back()->AddComponent<Host>());
+  }
+  std::vector<int> ended;
+  std::vector<Live> live;  // still running, in start order
+  int next = 0;
+  auto expectEnds = [&](auto&& which) {
+    std::vector<int> want;
+    std::erase_if(live, [&](const Live& l) {
+      if (!which(l)) return false;
+      want.push_back(l.id);
+      return true;
+    });
+    EXPECT_EQ(ended, want);
+    ended.clear();
+  };
+  for (int step = 0; step < 400; ++step) {
+    SCOPED_TRACE(step);
+    const int op = pick(10);
+    if (op < 5) {
+      Host* h = hosts[std::size_t(pick(int(hosts.size())))];
+      if (!h) continue;
+      const int frames = pick(3) == 0 ? pick(4) : -1;  // some end by themselves, one at once
+      const int id = next++;
+      h->StartCoroutine(RunsFor(id, frames, &ended));
+      if (frames == 0) {
+        EXPECT_EQ(ended, std::vector<int>{id});
+        ended.clear();
+      } else {
+        live.push_back({id, h, h->gameObject()});
+      }
+    } else if (op == 5) {
+      Host* h = hosts[std::size_t(pick(int(hosts.size())))];
+      if (!h) continue;
+      h->StopAllCoroutines();
+      expectEnds([&](const Live& l) { return l.owner.get() == h; });
+    } else if (op == 6) {
+      GameObject* o = objects[std::size_t(pick(int(objects.size())))];
+      o->SetActive(false);
+      expectEnds([&](const Live& l) { return l.object == o && l.owner; });
+      o->SetActive(true);
+    } else if (op == 7 && pick(4) == 0) {
+      // An owner freed mid-run: what it started runs no more, and a later
+      // stop of its object must pass over them.
+      const std::size_t k = std::size_t(pick(int(hosts.size())));
+      if (!hosts[k]) continue;
+      Destroy(hosts[k]);
+      hosts[k] = nullptr;
+    } else {
+      Step();
+      // Natural ends and those of freed owners: compare what is running.
+      std::vector<int> running;
+      std::erase_if(live, [&](const Live& l) { return std::find(ended.begin(), ended.end(), l.id) != ended.end(); });
+      ended.clear();
+      for (const Live& l : live) running.push_back(l.id);
+      EXPECT_EQ(world->coroutines().runningCount(), running.size());
+    }
+  }
+  world->coroutines().StopEverything();  // their notes point at `ended`
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "platform/application.h"
 #include "platform/coroutine.h"
 #include "platform/scene.h"
+#include "platform/tween.h"
 #include "test_support.h"
 
 namespace cf {
@@ -220,6 +221,65 @@ TEST_F(LifecycleTest, DeactivatingStopsOwnedCoroutinesAndDisables) {
   Step(3);
   EXPECT_EQ(ticks, 4);
   EXPECT_NE(std::find(trace.begin(), trace.end(), "p.OnDisable"), trace.end());
+}
+
+// Two listeners as a game system would write them: one told of every node
+// that goes dark, one heeding only the nodes a tween was bound to.
+class HearsEveryNode : public System {
+ public:
+  std::vector<std::string> heard;
+  void OnObjectDeactivated(GameObject* go) override { heard.push_back(go->name); }
+};
+class HeedsTweenTargets : public System {
+ public:
+  HeedsTweenTargets() { HeedDeactivatedOnly(kMarkTweenTarget); }
+  std::vector<std::string> heard;
+  void OnObjectDeactivated(GameObject* go) override { heard.push_back(go->name); }
+};
+
+// A node that never owned a coroutine nor had a tween is passed over by the
+// scheduler and the tween engine; one that did must still lose them, however
+// deep in the tree and whether or not they have ended since.
+TEST_F(LifecycleTest, ATreeGoingDarkReachesWhatEachOfItsNodesHolds) {
+  auto& all = world->GetSystem<HearsEveryNode>();
+  auto& tweened = world->GetSystem<HeedsTweenTargets>();
+  GameObject* root = GameObject::Create("root");
+  GameObject* limb = GameObject::Create("limb", root->transform());
+  GameObject* tip = GameObject::Create("tip", limb->transform());
+  GameObject* done = GameObject::Create("done", root->transform());
+  GameObject* outside = GameObject::Create("outside");
+  auto* owner = tip->AddComponent<Probe>();
+  int ticks = 0;
+  auto loop = [](int* t) -> Coroutine {
+    for (;;) {
+      ++*t;
+      co_await NextFrame();
+    }
+  };
+  owner->StartCoroutine(loop(&ticks));
+  TweenHandle onTip = DOMove(tip->transform(), {5, 0, 0}, 1.0f);
+  TweenHandle onOutside = DOMove(outside->transform(), {5, 0, 0}, 1.0f);
+  DOMove(done->transform(), {1, 0, 0}, 0.01f);  // over before the tree goes dark
+  Step(3);
+  all.heard.clear();
+
+  root->SetActive(false);
+  EXPECT_EQ(all.heard, (std::vector<std::string>{"root", "limb", "tip", "done"}));
+  EXPECT_EQ(tweened.heard, (std::vector<std::string>{"tip", "done"}));
+  EXPECT_FALSE(onTip.active());
+  EXPECT_TRUE(onOutside.active());
+  EXPECT_EQ(world->coroutines().runningCount(), 0u);
+  const int before = ticks;
+  Step(3);
+  EXPECT_EQ(ticks, before);
+
+  // Back on and off again: the marks stay, nothing is left to lose.
+  root->SetActive(true);
+  all.heard.clear();
+  tweened.heard.clear();
+  root->SetActive(false);
+  EXPECT_EQ(all.heard, (std::vector<std::string>{"root", "limb", "tip", "done"}));
+  EXPECT_EQ(tweened.heard, (std::vector<std::string>{"tip", "done"}));
 }
 
 TEST_F(LifecycleTest, DisabledComponentSkipsUpdates) {
@@ -702,6 +762,7 @@ struct Glows {
   int glow = 7;
 };
 struct Torch : Glows, Shape {};
+struct Lantern : Shape, Glows {};  // the interface after the component part
 
 using LookupTest = test::WorldTest;
 
@@ -714,6 +775,7 @@ TEST_F(LookupTest, GetComponentFindsTheFirstComponentOfAType) {
   GameObject* other = GameObject::Create("other");
   Shape* plain = other->AddComponent<Shape>();
   Ball* otherBall = other->AddComponent<Ball>();
+  Lantern* lantern = GameObject::Create("lit")->AddComponent<Lantern>();
 
   // Twice: the second round answers from what the first one learnt.
   for (int round = 0; round < 2; ++round) {
@@ -724,7 +786,10 @@ TEST_F(LookupTest, GetComponentFindsTheFirstComponentOfAType) {
     EXPECT_EQ(go->GetComponent<Lamp>(), lamp);
     EXPECT_EQ(go->GetComponent<Torch>(), torch);
     ASSERT_NE(go->GetComponent<Glows>(), nullptr);
+    EXPECT_EQ(go->GetComponent<Glows>(), static_cast<Glows*>(torch));
     EXPECT_EQ(go->GetComponent<Glows>()->glow, 7);
+    EXPECT_EQ(lantern->gameObject()->GetComponent<Glows>(), static_cast<Glows*>(lantern));
+    EXPECT_EQ(other->GetComponent<Glows>(), nullptr);
     EXPECT_EQ(go->GetComponent<Transform>(), go->transform());
     EXPECT_EQ(other->GetComponent<Shape>(), plain);
     EXPECT_EQ(other->GetComponent<Box>(), nullptr);

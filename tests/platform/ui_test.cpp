@@ -400,6 +400,28 @@ TEST_F(UiTest, DraggingAListCancelsThePressOnItsButton) {
   EXPECT_FALSE(GameObject::Find("Row0")->GetComponent<Button>()->pressed());
 }
 
+// The press is held on a button two levels down when its panel is shut:
+// the button is told the press is over, and the release clicks nothing.
+TEST_F(UiTest, APressHeldInAPanelThatIsShutEndsWithoutAClick) {
+  GameObject* canvas = ui::AddCanvas("Canvas", 0);
+  Image* panel = ui::AddImage(canvas->transform(), "Panel", UiLayout::Centre({0, 0}, {600, 400}));
+  int clicks = 0;
+  Button* b = ui::AddButton(panel->transform(), "Btn", UiLayout::Centre({0, 0}, {300, 120}), {}, [&] { ++clicks; });
+  Refresh();
+  Press(kCentre);
+  ASSERT_TRUE(b->pressed());
+  panel->gameObject()->SetActive(false);
+  EXPECT_FALSE(b->pressed());
+  panel->gameObject()->SetActive(true);
+  Refresh();
+  Release();
+  EXPECT_EQ(clicks, 0);
+  // A later tap on the same button still clicks.
+  Press(kCentre);
+  Release();
+  EXPECT_EQ(clicks, 1);
+}
+
 TEST_F(UiTest, ButtonPressScaleReturnsExactlyToItsScale) {
   GameObject* canvas = ui::AddCanvas("Canvas", 0);
   Button* b = ui::AddButton(canvas->transform(), "Btn", UiLayout::Centre({0, 0}, {300, 120}), {}, {});
