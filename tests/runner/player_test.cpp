@@ -327,6 +327,8 @@ TEST_F(PlayerTest, SparesFillInQuietFramesUpToTheRoadsBiggestGate) {
   Step();  // the gate's frame builds none
   EXPECT_EQ(player->spareCount(), target - 3);
   Step();
+  EXPECT_EQ(player->spareCount(), std::min(target, target - 3 + Player::kSparesPerFrame));
+  Step((3 + Player::kSparesPerFrame - 1) / Player::kSparesPerFrame);
   EXPECT_EQ(player->spareCount(), target);
 }
 
