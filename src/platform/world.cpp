@@ -227,6 +227,12 @@ void World::EndStaging() {
   // spare, for what adopting it will add: growing one of them inside a gate's
   // frame copied the whole list (every component of the scene) there.
   stagedWaiting_ += staged_->components.size();
+  // Not in a gate's frame or the one after it (a spare staged there by
+  // another stock): growing now would put the copy where it was to be kept out.
+  if (time_.frameCount <= adoptedAtFrame_ + 1) {
+    staged_ = nullptr;
+    return;
+  }
   auto roomFor = [](auto& v, std::size_t more) {
     const std::size_t need = v.size() + more;
     if (v.capacity() < need) v.reserve(std::max(need, v.capacity() * 2));
@@ -319,6 +325,7 @@ void World::AdoptStaged(const StagedTree& tree, Transform* parent) {
     }
   }
   stagedWaiting_ -= std::min(stagedWaiting_, tree.components.size());
+  adoptedAtFrame_ = time_.frameCount;
   root->transform()->SetParent(parent, false);
   for (const Ref<Component>& r : tree.components)
     if (Component* c = r.get(); c && !c->destroyRequested_) Register(c);

@@ -274,8 +274,10 @@ class World {
   // objects_ until the outermost batch closes the list up in one pass.
   int destroyBatch_ = 0;
   StagedTree* staged_ = nullptr;  // the open staging scope's record, if one is open
-  std::size_t stagedWaiting_ =
-      0;  // components of staged trees not yet adopted (an estimate: discards are not counted off)
+  uint64_t adoptedAtFrame_ = 0;   // the frame of the last adoption
+  // Components of staged trees not yet adopted (an estimate: discarded
+  // spares are not counted off until the scene goes).
+  std::size_t stagedWaiting_ = 0;
   bool objectHoles_ = false;
   std::size_t firstHole_ = SIZE_MAX;  // lowest slot emptied since the list was last closed up
   void NoteObjectHole(std::size_t slot) {

@@ -280,8 +280,28 @@ void Player::SortBaseSoldiersX() {
   // first newcomer sorts the whole crowd).
   std::vector<XKeyed>& keyed = sortKeys_;
   keyed.clear();
-  for (const Ref<SoldierBase>& r : baseSoldiers) keyed.push_back({r->transform()->localPosition().x, r});
-  std::stable_sort(keyed.begin(), keyed.end(), [](const XKeyed& a, const XKeyed& b) { return a.x < b.x; });
+  bool numbers = true;
+  for (const Ref<SoldierBase>& r : baseSoldiers) {
+    const float x = r->transform()->localPosition().x;
+    numbers = numbers && !std::isnan(x);
+    keyed.push_back({x, r});
+  }
+  auto less = [](const XKeyed& a, const XKeyed& b) { return a.x < b.x; };
+  // Nearly in order (a few soldiers drifted, a newcomer at the end), the
+  // list needs few moves of an insertion sort, which is stable and so gives
+  // what the stable sort gives, as long as every x is a number (a NaN makes
+  // the answer depend on the algorithm; that case keeps the stable sort's).
+  // Far out of order, the rest goes to the stable sort: the sorted, stable
+  // prefix leaves it the same answer.
+  std::size_t done = numbers ? 1 : keyed.size() + 1;
+  for (std::size_t moves = 0; done < keyed.size() && moves <= 4 * keyed.size(); ++done) {
+    const XKeyed v = keyed[done];
+    std::size_t j = done;
+    for (; j > 0 && less(v, keyed[j - 1]); --j) keyed[j] = keyed[j - 1];
+    keyed[j] = v;
+    moves += done - j;
+  }
+  if (done != keyed.size()) std::stable_sort(keyed.begin(), keyed.end(), less);
   for (std::size_t n = 0; n < keyed.size(); ++n) baseSoldiers[n] = keyed[n].s;
 }
 

@@ -276,7 +276,7 @@ TEST_F(PlayerTest, TheCrowdSortGivesWhatAStableSortOfTheSameListGives) {
   const std::vector<Case> cases = {
       {"in order but for a newcomer at the end", [](int i) { return i == 199 ? 3.0f : float(i) * 0.1f; }},
       {"a few drifted", [&](int i) { return float(i) * 0.1f + (rng() % 17 == 0 ? float(rng() % 40) * 0.1f : 0); }},
-      {"reversed", [](int i) { return float(200 - i); }},
+      {"reversed (too far out of order for a few moves)", [](int i) { return float(200 - i); }},
       {"coarse, many ties", [&](int) { return float(int(rng() % 9) - 4) * 0.5f; }},
       {"all equal", [](int) { return 1.0f; }},
       {"a NaN among them", [](int i) { return i == 50 ? std::nanf("") : float(i % 30); }},
