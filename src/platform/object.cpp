@@ -117,7 +117,7 @@ void Component::SetEnabled(bool on) {
   if (on) {
     if (awoken_ && !live_ && gameObject_->activeInHierarchy() && !world().building()) {
       live_ = true;
-      if (!started_) ++world().startWakes_;
+      world().NoteStartWake(this);
       OnEnable();
     }
   } else if (live_) {
@@ -268,6 +268,7 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
     sib.erase(std::find(sib.begin(), sib.end(), this));
   }
   parent_ = parent;
+  ++go->world().activityEdits_;
   if (parent_) {
     parent_->children_.push_back(this);
     ++parent_->childMoves_;
@@ -357,6 +358,7 @@ void GameObject::SetActive(bool on) {
   if (activeSelf_ == on) return;
   bool was = activeInHierarchy();
   activeSelf_ = on;
+  ++world_->activityEdits_;
   bool now = activeInHierarchy();
   if (was == now) return;
   // An object waiting for its destruction does not wake again, but it does

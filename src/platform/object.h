@@ -212,6 +212,9 @@ class Component : public Object {
   bool started_ = false;
   bool live_ = false;
   bool destroyRequested_ = false;
+  // A Start pass passed it by while it was not live: it waits in the
+  // world's dormant list, which is walked again only once one of them wakes.
+  bool startDormant_ = false;
   std::size_t behaviourIndex_ = SIZE_MAX;
   const void* typeKey_ = nullptr;  // &detail::kTypeKey<its own type>, when AddComponent made it
 };
@@ -486,6 +489,10 @@ class GameObject final : public Object {
   bool persistent_ = false;
   bool destroyRequested_ = false;
   uint8_t marks_ = 0;
+  // activeInHierarchy as the world last worked it out, valid while the
+  // world's activity edit count still equals activeMemoAt_ (see World::ActiveNow).
+  bool activeMemo_ = false;
+  uint64_t activeMemoAt_ = 0;
 };
 
 // Deferred destruction (applied at step 9 of the frame).

@@ -48,6 +48,7 @@ World::~World() {
     o->transform()->children_.clear();
     o->transform()->parent_ = nullptr;
   }
+  ++activityEdits_;
   objects_.clear();
   systemOrder_.clear();
   systemSlots_.clear();
@@ -189,7 +190,7 @@ void World::Register(Component* c) {
   ++startWakes_;
   if (buildDepth_ > 0) {
     pendingAwake_.emplace_back(c);
-  } else if (c->gameObject()->activeInHierarchy()) {
+  } else if (ActiveNow(c->gameObject())) {
     AwakeAndEnable(c);
   }
 }
@@ -202,16 +203,59 @@ void World::AwakeAndEnable(Component* c) {
     c->Awake();
   }
   if (!ref || c->destroyRequested_ || go->destroyRequested_) return;
-  if (c->enabled_ && !c->live_ && go->activeInHierarchy()) {
+  if (c->enabled_ && !c->live_ && ActiveNow(go)) {
     c->live_ = true;
-    if (!c->started_) ++startWakes_;
+    NoteStartWake(c);
     c->OnEnable();
   }
 }
 
+// activeInHierarchy through the memo: a node's answer is its own switch and
+// its parent's answer, each worked out once per edit count.
+bool World::ActiveNow(GameObject* g) {
+  if (g->activeMemoAt_ == activityEdits_) {
+#ifndef NDEBUG
+    // An edit that did not move the count would leave answers stale.
+    if (g->activeMemo_ != g->activeInHierarchy()) {
+      Log::Error("World::ActiveNow: a stale answer for '" + g->name + "'");
+      std::abort();
+    }
+#endif
+    return g->activeMemo_;
+  }
+  const Transform* p = g->transform()->parent();
+  const bool on = g->activeSelf_ && (!p || ActiveNow(p->gameObject()));
+  g->activeMemo_ = on;
+  g->activeMemoAt_ = activityEdits_;
+  return on;
+}
+
 void World::BeginStaging(StagedTree& out) { staged_ = &out; }
 
-void World::EndStaging() { staged_ = nullptr; }
+void World::EndStaging() {
+  if (!staged_) return;
+  // The frame's lists make room now, in the quiet frame that built the
+  // spare, for what adopting it will add: growing one of them inside a gate's
+  // frame copied the whole list (every component of the scene) there.
+  stagedWaiting_ += staged_->components.size();
+  // Not in a gate's frame or the one after it (a spare staged there by
+  // another stock): growing now would put the copy where it was to be kept out.
+  if (time_.frameCount <= adoptedAtFrame_ + 1) {
+    staged_ = nullptr;
+    return;
+  }
+  auto roomFor = [](auto& v, std::size_t more) {
+    const std::size_t need = v.size() + more;
+    if (v.capacity() < need) v.reserve(std::max(need, v.capacity() * 2));
+  };
+  roomFor(behaviours_, stagedWaiting_);
+  roomFor(fixedUpdaters_, stagedWaiting_);
+  roomFor(updaters_, stagedWaiting_);
+  roomFor(lateUpdaters_, stagedWaiting_);
+  roomFor(pendingStart_, stagedWaiting_);
+  roomFor(dormantStart_, stagedWaiting_);
+  staged_ = nullptr;
+}
 
 void World::BeginBuild() { ++buildDepth_; }
 
@@ -224,7 +268,7 @@ void World::FlushBuildQueue() {
   // Awake may create more objects; they join the end of the queue.
   for (std::size_t i = 0; i < pendingAwake_.size(); ++i) {
     Component* c = pendingAwake_[i].get();
-    if (c && c->gameObject()->activeInHierarchy()) AwakeAndEnable(c);
+    if (c && ActiveNow(c->gameObject())) AwakeAndEnable(c);
   }
   pendingAwake_.clear();
 }
@@ -298,6 +342,8 @@ void World::AdoptStaged(const StagedTree& tree, Transform* parent) {
       objects_.push_back(std::move(own));
     }
   }
+  stagedWaiting_ -= std::min(stagedWaiting_, tree.components.size());
+  adoptedAtFrame_ = time_.frameCount;
   root->transform()->SetParent(parent, false);
   for (const Ref<Component>& r : tree.components)
     if (Component* c = r.get(); c && !c->destroyRequested_) Register(c);
@@ -310,7 +356,7 @@ void World::ActivateTree(GameObject* root) {
   std::vector<Ref<Component>> comps = Borrow(spareComponentLists_);
   for (auto& n : nodes) {
     GameObject* g = n.get();
-    if (!g || !g->activeInHierarchy() || g->destroyRequested_) continue;
+    if (!g || !ActiveNow(g) || g->destroyRequested_) continue;
     comps.clear();
     for (auto& c : g->components_) comps.emplace_back(c.get());
     for (auto& cr : comps)
@@ -386,6 +432,7 @@ void World::DestroyTree(GameObject* go) {
     auto& sib = p->children_;
     sib.erase(std::remove(sib.begin(), sib.end(), go->transform()), sib.end());
     go->transform()->parent_ = nullptr;
+    ++activityEdits_;
   }
   // Freed children before parents (post-order). Each leaves an empty entry
   // in the object list, found through its slot: closing the list up per
@@ -522,6 +569,7 @@ void World::ApplyPendingSceneLoad() {
   if (--destroyBatch_ == 0) CloseObjectHoles();
   activeScene_ = name;
   ++sceneLoads_;
+  stagedWaiting_ = 0;  // the old scene's spares went with it
   BuildScope scope(*this);
   (*builder)();
 }
@@ -605,22 +653,45 @@ void World::RunHook(std::vector<uint32_t>& list, Call call) {
 void World::RunStarts() {
   if (startWakes_ == startWakesSeen_) return;
   startWakesSeen_ = startWakes_;
-  std::vector<Ref<Component>>& keep = startKeep_;
-  keep.clear();
-  // Components created during Start join the end and start in this pass too.
+  // Components created during Start join the end of the pending list and
+  // start in this pass too. One woken by a Start behind the cursor waits for
+  // the next frame: its wake moved the count (and, once it is dormant, set
+  // dormantWoke_), so that pass runs and looks at it.
+  std::size_t kept = 0;
+  if (dormantWoke_) {
+    dormantWoke_ = false;
+    for (std::size_t i = 0; i < dormantStart_.size(); ++i) {
+      Component* c = dormantStart_[i].get();
+      if (!c || c->started_ || c->destroyRequested_) continue;
+      if (!c->live_) {
+        dormantStart_[kept++] = dormantStart_[i];
+        continue;
+      }
+      c->started_ = true;
+      c->Start();
+    }
+    dormantStart_.resize(kept);
+    dormantSweepAt_ = std::max(kDormantSweepMin, kept * 2);
+  } else if (dormantStart_.size() >= dormantSweepAt_) {
+    // Unwalked, the list keeps the freed (a trap's dead, their bars never
+    // shown); dropping them now and then keeps it to the living.
+    for (const Ref<Component>& r : dormantStart_)
+      if (Component* c = r.get(); c && !c->started_ && !c->destroyRequested_) dormantStart_[kept++] = r;
+    dormantStart_.resize(kept);
+    dormantSweepAt_ = std::max(kDormantSweepMin, kept * 2);
+  }
   for (std::size_t i = 0; i < pendingStart_.size(); ++i) {
     Component* c = pendingStart_[i].get();
     if (!c || c->started_ || c->destroyRequested_) continue;
     if (!c->live_) {
-      keep.push_back(pendingStart_[i]);
+      c->startDormant_ = true;
+      dormantStart_.push_back(pendingStart_[i]);
       continue;
     }
     c->started_ = true;
     c->Start();
   }
-  // A component woken by a Start above, behind the cursor, waits for the
-  // next frame: its wake left the count moved, so that pass runs.
-  pendingStart_.swap(keep);
+  pendingStart_.clear();
 }
 
 void World::RunFixedSteps() {

@@ -282,10 +282,19 @@ class World {
 
   std::vector<std::unique_ptr<GameObject>> objects_;
   uint64_t objectSerial_ = 0;
+  // Moves on whenever any object's activeSelf or parent changes, which is all
+  // that activeInHierarchy reads: a wake of a tree asks it of every
+  // component, twice, and each answer walked to the root.
+  uint64_t activityEdits_ = 1;
+  bool ActiveNow(GameObject* g);
   // Destruction batches in progress: freed objects leave null entries in
   // objects_ until the outermost batch closes the list up in one pass.
   int destroyBatch_ = 0;
   StagedTree* staged_ = nullptr;  // the open staging scope's record, if one is open
+  uint64_t adoptedAtFrame_ = 0;   // the frame of the last adoption
+  // Components of staged trees not yet adopted (an estimate: discarded
+  // spares are not counted off until the scene goes).
+  std::size_t stagedWaiting_ = 0;
   bool objectHoles_ = false;
   std::size_t firstHole_ = SIZE_MAX;  // lowest slot emptied since the list was last closed up
   void NoteObjectHole(std::size_t slot) {
@@ -301,13 +310,27 @@ class World {
   // a frame touches the few that do, not the thousand UI parts and limbs.
   std::vector<uint32_t> fixedUpdaters_, updaters_, lateUpdaters_;
   std::vector<uint32_t> behaviourMoves_;  // CompactBehaviours' old -> new places, reused
+  // Waiting for Start: registered since the last pass, and the dormant ones
+  // an earlier pass found not live (a soldier's hidden health bars and
+  // switched-off pick collider, thousands in a big crowd). Every dormant one
+  // was registered before every pending one, so walking the dormant list
+  // and then the pending one is creation order; the dormant list is walked
+  // only when one of its components went live, not for every newcomer.
   std::vector<Ref<Component>> pendingStart_;
-  std::vector<Ref<Component>> startKeep_;  // RunStarts' buffer, reused
+  std::vector<Ref<Component>> dormantStart_;
+  bool dormantWoke_ = false;
+  std::size_t dormantSweepAt_ = kDormantSweepMin;
+  static constexpr std::size_t kDormantSweepMin = 1024;
   // Counts what can give the Start pass work: a registration, or a component
   // that has not started going live. An unchanged count means every waiting
   // component is still inactive and the pass would start nothing.
   uint64_t startWakes_ = 0;
   uint64_t startWakesSeen_ = 0;
+  void NoteStartWake(const Component* c) {
+    if (c->started_) return;
+    ++startWakes_;
+    if (c->startDormant_) dormantWoke_ = true;
+  }
   std::vector<Ref<Component>> pendingAwake_;
   std::vector<Ref<GameObject>> destroyObjects_;
   std::vector<Ref<Component>> destroyComponents_;

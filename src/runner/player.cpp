@@ -165,26 +165,27 @@ void Player::SpawnSoldier(int amount) {
       for (int step = 0; step < len; ++step) {
         ++lastSpawnAttempts;
         SpawnMeleeLv1_RunMode({radius * float(i), 0.42f, radius * float(k)}, placed);
-        UpdateAmountSoldier();
         if (remaining <= 0) {
+          // The count is written once: no frame passes, and so nothing reads
+          // it, between one attempt and the next.
+          UpdateAmountSoldier();
           // Recentre the frontmost soldier on the crowd centre so a gate's
-          // newcomers never leave the crowd lopsided toward one side.
+          // newcomers never leave the crowd lopsided toward one side. The
+          // front is the one farthest along the road, the last of them in
+          // crowd order where several tie (where a stable sort by that
+          // distance would leave it).
           Prune(baseSoldiers);
           Vec3 fwd = transform()->forward();
-          // Each soldier's place along the road is read once, not at every
-          // comparison of the sort (a big crowd made this a tenth of a gate's frame).
-          struct Along {
-            float d;
-            Ref<SoldierBase> s;
-          };
-          std::vector<Along> along;
-          along.reserve(baseSoldiers.size());
-          for (const Ref<SoldierBase>& r : baseSoldiers) along.push_back({Dot(r->transform()->position(), fwd), r});
-          std::stable_sort(along.begin(), along.end(), [](const Along& a, const Along& b) { return a.d < b.d; });
-          sols.clear();
-          for (const Along& a : along) sols.push_back(a.s);
-          if (!sols.empty()) {
-            SoldierBase* front = sols.back().get();
+          SoldierBase* front = nullptr;
+          float farthest = 0;
+          for (const Ref<SoldierBase>& r : baseSoldiers) {
+            const float d = Dot(r->transform()->position(), fwd);
+            if (!front || d >= farthest) {
+              front = r.get();
+              farthest = d;
+            }
+          }
+          if (front) {
             Vec3 p = front->transform()->position();
             CameraFollow* cf = CameraFollow::instanceOrNull();
             p.x = cf ? cf->centerpoint.x : p.x;
@@ -211,6 +212,7 @@ void Player::SpawnSoldier(int amount) {
       d = (d + 1) % 4;
     }
   }
+  UpdateAmountSoldier();
 }
 
 void Player::SpawnMeleeLv1_RunMode(Vec3 posSpawn, const std::function<void()>& OnSpawnOk) {
@@ -272,8 +274,35 @@ void Player::SortBaseSoldiersX() {
   Prune(baseSoldiers);
   // Deaths and steering call this many times a frame on a crowd that is
   // mostly still in order; a stable sort of a sorted list changes nothing.
-  if (!std::is_sorted(baseSoldiers.begin(), baseSoldiers.end(), ByLocalX))
-    std::stable_sort(baseSoldiers.begin(), baseSoldiers.end(), ByLocalX);
+  if (std::is_sorted(baseSoldiers.begin(), baseSoldiers.end(), ByLocalX)) return;
+  // Sorted by a copy of each soldier's x, read once: the same comparisons
+  // on the same values, without two handle lookups in each of them (a gate's
+  // first newcomer sorts the whole crowd).
+  std::vector<XKeyed>& keyed = sortKeys_;
+  keyed.clear();
+  bool numbers = true;
+  for (const Ref<SoldierBase>& r : baseSoldiers) {
+    const float x = r->transform()->localPosition().x;
+    numbers = numbers && !std::isnan(x);
+    keyed.push_back({x, r});
+  }
+  auto less = [](const XKeyed& a, const XKeyed& b) { return a.x < b.x; };
+  // Nearly in order (a few soldiers drifted, a newcomer at the end), the
+  // list needs few moves of an insertion sort, which is stable and so gives
+  // what the stable sort gives, as long as every x is a number (a NaN makes
+  // the answer depend on the algorithm; that case keeps the stable sort's).
+  // Far out of order, the rest goes to the stable sort: the sorted, stable
+  // prefix leaves it the same answer.
+  std::size_t done = numbers ? 1 : keyed.size() + 1;
+  for (std::size_t moves = 0; done < keyed.size() && moves <= 4 * keyed.size(); ++done) {
+    const XKeyed v = keyed[done];
+    std::size_t j = done;
+    for (; j > 0 && less(v, keyed[j - 1]); --j) keyed[j] = keyed[j - 1];
+    keyed[j] = v;
+    moves += done - j;
+  }
+  if (done != keyed.size()) std::stable_sort(keyed.begin(), keyed.end(), less);
+  for (std::size_t n = 0; n < keyed.size(); ++n) baseSoldiers[n] = keyed[n].s;
 }
 
 void Player::UpdateAmountSoldier() {

@@ -40,12 +40,14 @@ class Player : public Singleton<Player> {
   Ref<WorldLabel> txt_Count;
   Ref<SoldierBase> tempSol;
   int lastSpawnAttempts = 0;  // places the last SpawnSoldier tried (tuning the gates' spacing)
-  std::vector<Ref<SoldierBase>> sols;
   // Newcomers kept built ahead: the most one gate of the road can add (set
   // by the road builder), made a few per quiet frame until the run ends.
   int spareTarget = 0;
   static constexpr int kMaxSpares = 128;  // a mistyped gate value must not build thousands
-  static constexpr int kSparesPerFrame = 4;
+  // Two a frame: a spare costs about as much as a fresh soldier (~60 k
+  // instructions), and four on a big crowd's frame made the refill after a
+  // gate dearer than the gate. A +100 stock is still ready in under a second.
+  static constexpr int kSparesPerFrame = 2;
   std::size_t spareCount() const { return spares_.count(); }
 
   void Update() override;
@@ -95,6 +97,11 @@ class Player : public Singleton<Player> {
   bool running_ = false;
   bool wipedOut_ = false;
   SoldierSpares spares_;
+  struct XKeyed {
+    float x;
+    Ref<SoldierBase> s;
+  };
+  std::vector<XKeyed> sortKeys_;  // SortBaseSoldiersX's buffer, reused
   bool runEnded_ = false;
   bool spawnedThisFrame_ = false;  // a gate's frame is busy enough without building spares
   bool spawnRun_ = false;          // inside SpawnSoldier's placing

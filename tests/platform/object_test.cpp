@@ -528,6 +528,124 @@ TEST_F(LifecycleTest, OverriddenHooksRunEveryFrameAndLateWakersStillStart) {
   EXPECT_EQ(trace.front(), "panel.Start");
 }
 
+// Traces its Start with its number.
+class Starter : public Component {
+ public:
+  int id = 0;
+  void Start() override { Trace("S" + std::to_string(id)); }
+};
+
+// Births asleep, switched off or awake, wakes by activation and by
+// enabling, switch-offs and deaths, over many frames: each frame's Start
+// pass starts exactly the live components not started yet, in the order
+// they were made, however long they slept, and after more sleepers died
+// than the world keeps before it clears the dead out of its sleepers' list.
+TEST_F(LifecycleTest, StartsComeInCreationOrderHoweverLongTheySlept) {
+  std::vector<Ref<Starter>> made;
+  std::mt19937 rng(11);
+  int next = 0;
+  auto make = [&] {
+    GameObject* go = GameObject::Create("s");
+    const unsigned kind = rng() % 4;  // mostly sleepers, as a soldier's hidden bars are
+    if (kind == 0 || kind == 1) go->SetActive(false);
+    auto* s = go->AddComponent<Starter>();
+    s->id = next++;
+    if (kind == 2) s->SetEnabled(false);
+    made.emplace_back(s);
+  };
+  auto any = [&]() -> Starter* { return made[rng() % made.size()].get(); };
+  for (int i = 0; i < 2000; ++i) make();
+  int started = 0;
+  for (int frame = 0; frame < 120; ++frame) {
+    SCOPED_TRACE(frame);
+    for (int k = int(rng() % 30); k > 0; --k) make();
+    // Every third frame wakes nobody: the sleepers' list is then only swept.
+    for (int k = frame % 3 ? int(rng() % 12) : 0; k > 0; --k)
+      if (Starter* s = any()) switch (rng() % 4) {
+          case 0:
+            s->gameObject()->SetActive(true);
+            break;
+          case 1:
+            s->SetEnabled(true);
+            break;
+          case 2:
+            s->gameObject()->SetActive(false);
+            break;
+          default:
+            s->SetEnabled(false);
+            break;
+        }
+    for (int k = int(rng() % 40); k > 0; --k)
+      if (Starter* s = any()) {
+        if (rng() % 2)
+          world->DestroyImmediate(s->gameObject());
+        else
+          Destroy(s->gameObject());
+      }
+    std::vector<std::string> want;
+    for (const Ref<Starter>& r : made)
+      if (Starter* s = r.get(); s && s->live() && !s->started() && !s->destroyRequested())
+        want.push_back("S" + std::to_string(s->id));
+    started += int(want.size());
+    trace.clear();
+    Step();
+    EXPECT_EQ(trace, want);
+    std::erase_if(made, [](const Ref<Starter>& r) { return !r; });
+  }
+  EXPECT_GT(started, 300) << "the play should wake many sleepers";
+}
+
+// Switches parts of its own tree off while it wakes: one child goes dark,
+// another moves under an inactive shelf.
+class Pruner : public Component {
+ public:
+  Ref<GameObject> switchOff, moveAway, shelf;
+  void Awake() override {
+    Trace("pruner.Awake");
+    if (GameObject* g = switchOff.get()) g->SetActive(false);
+    if (GameObject* g = moveAway.get()) g->transform()->SetParent(shelf->transform());
+  }
+};
+
+TEST_F(LifecycleTest, AnAwakeThatSwitchesPartsOfItsTreeOffKeepsThemAsleep) {
+  for (bool staged : {false, true}) {
+    SCOPED_TRACE(staged ? "staged" : "fresh");
+    World w;
+    trace.clear();
+    GameObject* holder = GameObject::Create("holder");
+    holder->SetActive(false);
+    GameObject* shelf = GameObject::Create("shelf");
+    shelf->SetActive(false);
+    GameObject* crowd = GameObject::Create("crowd");
+    auto build = [&](Transform* parent) {
+      GameObject* root = GameObject::Create("unit", parent);
+      auto* p = root->AddComponent<Pruner>();
+      for (const char* n : {"a", "b", "c"})
+        GameObject::Create(n, root->transform())->AddComponent<Probe>()->tagName = n;
+      p->switchOff = root->transform()->Find("a")->gameObject();
+      p->moveAway = root->transform()->Find("b")->gameObject();
+      p->shelf = shelf;
+    };
+    if (staged) {
+      World::StagedTree tree;
+      {
+        StagingScope scope(w, tree);
+        build(holder->transform());
+      }
+      w.Step(0.02);
+      EXPECT_TRUE(trace.empty());
+      w.AdoptStaged(tree, crowd->transform());
+    } else {
+      BuildScope scope(w);
+      build(crowd->transform());
+    }
+    EXPECT_EQ(trace, (std::vector<std::string>{"pruner.Awake", "c.Awake", "c.OnEnable"}));
+    trace.clear();
+    shelf->SetActive(true);
+    EXPECT_EQ(trace, (std::vector<std::string>{"b.Awake", "b.OnEnable"}));
+  }
+}
+
 // Hands its Update back to the base after a few frames (it is then never
 // called again) and keeps its LateUpdate.
 class Quitter : public Component {

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <random>
 
 #include "combat/board_pick.h"
 #include "level_fixture.h"
@@ -260,6 +262,38 @@ TEST_F(PlayerTest, DeathsInABurstLeaveTheListAPlainPruneAndSortWould) {
   EXPECT_GT(proven, 40) << "the bursts should reach the proven path";
 }
 
+TEST_F(PlayerTest, TheCrowdSortGivesWhatAStableSortOfTheSameListGives) {
+  auto byX = [](const Ref<SoldierBase>& a, const Ref<SoldierBase>& b) {
+    return a->transform()->localPosition().x < b->transform()->localPosition().x;
+  };
+  std::vector<SoldierBase*> made;
+  for (int i = 0; i < 200; ++i) made.push_back(Add({0, 0, float(i)}));
+  std::mt19937 rng(3);
+  struct Case {
+    const char* name;
+    std::function<float(int)> x;  // the x of the i-th soldier in list order
+  };
+  const std::vector<Case> cases = {
+      {"in order but for a newcomer at the end", [](int i) { return i == 199 ? 3.0f : float(i) * 0.1f; }},
+      {"a few drifted", [&](int i) { return float(i) * 0.1f + (rng() % 17 == 0 ? float(rng() % 40) * 0.1f : 0); }},
+      {"reversed (too far out of order for a few moves)", [](int i) { return float(200 - i); }},
+      {"coarse, many ties", [&](int) { return float(int(rng() % 9) - 4) * 0.5f; }},
+      {"all equal", [](int) { return 1.0f; }},
+      {"a NaN among them", [](int i) { return i == 50 ? std::nanf("") : float(i % 30); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::shuffle(made.begin(), made.end(), rng);
+    auto& list = player->baseSoldiers;
+    list.assign(made.begin(), made.end());
+    for (int i = 0; i < int(list.size()); ++i) list[std::size_t(i)]->transform()->SetLocalPosition({c.x(i), 0, 0});
+    std::vector<Ref<SoldierBase>> want = list;
+    std::stable_sort(want.begin(), want.end(), byX);
+    player->SortBaseSoldiersX();
+    EXPECT_TRUE(list == want);
+  }
+}
+
 TEST_F(PlayerTest, SteeringDropsAStepThatWouldCrossTheBound) {
   struct Case {
     float left, right;  // the crowd's edges in the Player object's frame
@@ -327,6 +361,8 @@ TEST_F(PlayerTest, SparesFillInQuietFramesUpToTheRoadsBiggestGate) {
   Step();  // the gate's frame builds none
   EXPECT_EQ(player->spareCount(), target - 3);
   Step();
+  EXPECT_EQ(player->spareCount(), std::min(target, target - 3 + Player::kSparesPerFrame));
+  Step((3 + Player::kSparesPerFrame - 1) / Player::kSparesPerFrame);
   EXPECT_EQ(player->spareCount(), target);
 }
 
