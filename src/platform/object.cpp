@@ -260,9 +260,16 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
   if (parent && parent->IsChildOf(this)) return;  // would make a cycle
   GameObject* go = gameObject();
   bool wasActive = go->activeInHierarchy();
-  Vec3 wp = position();
-  Quat wr = rotation();
-  Vec3 ws = lossyScale();
+  // The world pose is read only to be kept: a spare taken out for a gate
+  // keeps its local pose, and reading its world values first would work
+  // out its whole chain for nothing.
+  Vec3 wp, ws;
+  Quat wr;
+  if (worldPositionStays) {
+    wp = position();
+    wr = rotation();
+    ws = lossyScale();
+  }
   if (parent_) {
     auto& sib = parent_->children_;
     sib.erase(std::find(sib.begin(), sib.end(), this));

@@ -272,37 +272,53 @@ void Player::RemoveSoldier(int amount) {
 
 void Player::SortBaseSoldiersX() {
   Prune(baseSoldiers);
-  // Deaths and steering call this many times a frame on a crowd that is
-  // mostly still in order; a stable sort of a sorted list changes nothing.
-  if (std::is_sorted(baseSoldiers.begin(), baseSoldiers.end(), ByLocalX)) return;
   // Sorted by a copy of each soldier's x, read once: the same comparisons
   // on the same values, without two handle lookups in each of them (a gate's
-  // first newcomer sorts the whole crowd).
+  // first newcomer sorts the whole crowd). The same pass finds how much of
+  // the list is already in order: deaths and steering call this many times
+  // a frame on a crowd that is mostly still in order, and a stable sort of a
+  // sorted list changes nothing.
   std::vector<XKeyed>& keyed = sortKeys_;
   keyed.clear();
   bool numbers = true;
+  std::size_t inOrder = 0;  // keyed[0, inOrder) is sorted; the first out of place stops it
   for (const Ref<SoldierBase>& r : baseSoldiers) {
     const float x = r->transform()->localPosition().x;
     numbers = numbers && !std::isnan(x);
+    if (inOrder == keyed.size() && (inOrder == 0 || !(x < keyed.back().x))) ++inOrder;
     keyed.push_back({x, r});
   }
+  if (inOrder == keyed.size()) return;
   auto less = [](const XKeyed& a, const XKeyed& b) { return a.x < b.x; };
-  // Nearly in order (a few soldiers drifted, a newcomer at the end), the
-  // list needs few moves of an insertion sort, which is stable and so gives
-  // what the stable sort gives, as long as every x is a number (a NaN makes
-  // the answer depend on the algorithm; that case keeps the stable sort's).
-  // Far out of order, the rest goes to the stable sort: the sorted, stable
-  // prefix leaves it the same answer.
-  std::size_t done = numbers ? 1 : keyed.size() + 1;
+  // Only the last one out of place (a newcomer appended), all of them
+  // numbers: it goes after every soldier whose x is not greater, where the
+  // stable sort puts it, and only the soldiers after that place move.
+  if (numbers && inOrder + 1 == keyed.size()) {
+    const auto at = std::upper_bound(keyed.begin(), keyed.end() - 1, keyed.back(), less) - keyed.begin();
+    std::rotate(baseSoldiers.begin() + at, baseSoldiers.end() - 1, baseSoldiers.end());
+    return;
+  }
+  // Nearly in order (a few soldiers drifted), the list needs few moves of
+  // an insertion sort, which is stable and so gives what the stable sort
+  // gives, as long as every x is a number (a NaN makes the answer depend on
+  // the algorithm; that case keeps the stable sort's). Far out of order,
+  // the rest goes to the stable sort: the sorted, stable prefix leaves it
+  // the same answer. The prefix found in order needs no moves.
+  std::size_t done = numbers ? inOrder : keyed.size() + 1;
+  std::size_t first = done;  // the lowest place written
   for (std::size_t moves = 0; done < keyed.size() && moves <= 4 * keyed.size(); ++done) {
     const XKeyed v = keyed[done];
     std::size_t j = done;
     for (; j > 0 && less(v, keyed[j - 1]); --j) keyed[j] = keyed[j - 1];
     keyed[j] = v;
+    first = std::min(first, j);
     moves += done - j;
   }
-  if (done != keyed.size()) std::stable_sort(keyed.begin(), keyed.end(), less);
-  for (std::size_t n = 0; n < keyed.size(); ++n) baseSoldiers[n] = keyed[n].s;
+  if (done != keyed.size()) {
+    std::stable_sort(keyed.begin(), keyed.end(), less);
+    first = 0;
+  }
+  for (std::size_t n = first; n < keyed.size(); ++n) baseSoldiers[n] = keyed[n].s;
 }
 
 void Player::UpdateAmountSoldier() {

@@ -280,6 +280,17 @@ TEST_F(PlayerTest, TheCrowdSortGivesWhatAStableSortOfTheSameListGives) {
       {"coarse, many ties", [&](int) { return float(int(rng() % 9) - 4) * 0.5f; }},
       {"all equal", [](int) { return 1.0f; }},
       {"a NaN among them", [](int i) { return i == 50 ? std::nanf("") : float(i % 30); }},
+      // A newcomer appended to a sorted crowd, where it lands among ties,
+      // before everyone, after everyone; and the cases that must not take
+      // that shortcut (a NaN newcomer, a NaN in the sorted part, a second
+      // soldier out of place).
+      {"a newcomer among ties", [](int i) { return i == 199 ? 2.0f : float(i / 10); }},
+      {"a newcomer before everyone", [](int i) { return i == 199 ? -1.0f : float(i) * 0.1f; }},
+      {"a newcomer after everyone", [](int i) { return i == 199 ? 99.0f : float(i) * 0.1f; }},
+      {"a NaN newcomer", [](int i) { return i == 199 ? std::nanf("") : float(i) * 0.1f; }},
+      {"a NaN in order, then a newcomer",
+       [](int i) { return i == 199 ? 1.0f : i == 100 ? std::nanf("") : float(i) * 0.1f; }},
+      {"one drifted, then a newcomer", [](int i) { return i == 199 ? 1.0f : i == 20 ? 15.0f : float(i) * 0.1f; }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
