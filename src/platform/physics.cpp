@@ -50,6 +50,11 @@ struct Proxy {
   // A trigger or a dynamic body, as of this step's pair search: two proxies
   // that are neither (kinematic or static solids) never make a pair.
   bool active = false;
+  // Its collider's isTrigger and whether its body is dynamic, as of this
+  // step's pair search (no game code runs during it): a candidate test reads
+  // them here beside `body` instead of from the collider and the body.
+  bool trigger = false;
+  bool dynamic = false;
   uint32_t orderPos = 0;  // where it sits in the registration order (in the padding before `body`)
   Rigidbody* body = nullptr;
   Bounds box;  // = shape.bounds
@@ -279,6 +284,9 @@ struct PhysicsSystem::Impl {
   };
   std::vector<Event> events[kPhaseCount];
   std::vector<Found> found;
+  // found[] in pair order: (otherSeq << 32 | index), so the sort moves
+  // eight bytes a step instead of a whole Found.
+  std::vector<uint64_t> foundOrder;
   std::vector<uint32_t> scratch;
   std::vector<Ref<Component>> receivers;
 
@@ -908,6 +916,7 @@ void PhysicsSystem::Integrate(float dt) {
   // body's shapes move by this step's travel at once, while its transform is
   // written only after the push-out, once: a body resting on the road then
   // costs no transform write at all.
+  bool travels = false;  // a battle's bodies are all kinematic: then no shape moves here
   for (Rigidbody* b : bodies_) {
     b->stepDelta_ = {};
     if (b->isKinematic) {
@@ -922,6 +931,7 @@ void PhysicsSystem::Integrate(float dt) {
     v = MaskFrozen(v, b->constraints, true);
     b->velocity = v;
     b->stepDelta_ = v * dt;
+    travels = travels || !(b->stepDelta_.x == 0 && b->stepDelta_.y == 0 && b->stepDelta_.z == 0);
     Vec3 w = MaskFrozen(b->angularVelocity * std::max(0.0f, 1.0f - b->angularDrag * dt), b->constraints, false);
     b->angularVelocity = w;
     float speed = w.Length();
@@ -931,6 +941,7 @@ void PhysicsSystem::Integrate(float dt) {
     }
   }
   m.Sync(cellSize_);
+  if (!travels) return;
   for (uint32_t idx : m.Order()) {
     Proxy& p = m.proxies[idx];
     if (!p.body) continue;
@@ -952,7 +963,9 @@ void PhysicsSystem::FindPairs() {
   const std::vector<uint32_t>& order = m.Order();
   for (uint32_t idx : order) {
     Proxy& p = m.proxies[idx];
-    const bool active = p.col->isTrigger || (p.body && !p.body->isKinematic);
+    p.trigger = p.col->isTrigger;
+    p.dynamic = p.body && !p.body->isKinematic;
+    const bool active = p.trigger || p.dynamic;
     if (active == p.active) continue;
     // Its entries move to the other part of their cells (same cells: the
     // shape has not moved since it was filed).
@@ -980,29 +993,31 @@ void PhysicsSystem::FindPairs() {
       continue;
     }
     m.found.clear();
+    const uint32_t pSeq = p.seq;
+    const bool pTrigger = p.trigger, pDynamic = p.dynamic;
     // What is left once the pair is known to be one this proxy owns.
     auto test = [&](uint32_t qi) __attribute__((always_inline)) {
       const Proxy& q = m.proxies[qi];
       if (q.body == p.body) return;
       if (!p.box.Intersects(q.box)) return;
-      PairKind kind;
-      if (p.col->isTrigger || q.col->isTrigger)
-        kind = PairKind::Trigger;
-      else if (!p.body->isKinematic || (q.body && !q.body->isKinematic))
-        kind = PairKind::Collision;
-      else
+      if (pTrigger || q.trigger) {
+        // A trigger pair reports no contact and no velocity.
+        if (!geom::Overlap(p.shape, q.shape, nullptr)) return;
+        m.found.push_back({qi, q.seq, PairKind::Trigger, {}, {}});
         return;
+      }
+      if (!pDynamic && !q.dynamic) return;
       geom::Contact c;
-      if (!geom::Overlap(p.shape, q.shape, kind == PairKind::Collision ? &c : nullptr)) return;
+      if (!geom::Overlap(p.shape, q.shape, &c)) return;
       Vec3 rel = p.body->velocity - (q.body ? q.body->velocity : Vec3{});
-      m.found.push_back({qi, q.seq, kind, c, rel});
+      m.found.push_back({qi, q.seq, PairKind::Collision, c, rel});
     };
     // Colliders too big for the grid are asked directly.
     auto visit = [&](uint32_t qi) {
       const Proxy& q = m.proxies[qi];
       // A kinematic solid (a soldier of the crowd) pairs only with active ones.
       if (!p.active && !q.active) return;
-      if (q.body && q.seq <= p.seq) return;  // itself, or q owns this pair
+      if (q.body && q.seq <= pSeq) return;  // itself, or q owns this pair
       test(qi);
     };
     if (p.oversize) {
@@ -1018,14 +1033,23 @@ void PhysicsSystem::FindPairs() {
           const Impl::Cell& cell = m.cells[mine[k].cell];
           const Impl::CellEntry* e = cell.entries.data() + (p.active ? 0 : cell.rest);
           const Impl::CellEntry* end = cell.entries.data() + cell.entries.size();
-          for (; e != end; ++e) {
-            if (e->ownKey <= p.seq) continue;                              // itself, or a pair the other body owns
-            if (((here | e->flags) & kFirstBoth) != kFirstBoth) continue;  // met in an earlier shared cell
-            test(e->idx);
+          // The bits the other entry must bring for this to be the pair's
+          // first shared cell. In its own first cell (a one-cell collider's
+          // only one) a proxy needs none, and that loop tests only the owner.
+          const uint8_t need = uint8_t(kFirstBoth & ~here);
+          if (need == 0) {
+            for (; e != end; ++e)
+              if (e->ownKey > pSeq) test(e->idx);  // not itself, nor a pair the other body owns
+          } else {
+            for (; e != end; ++e)
+              if (e->ownKey > pSeq && (e->flags & need) == need) test(e->idx);  // else met in an earlier shared cell
           }
         }
     }
-    std::sort(m.found.begin(), m.found.end(), [](const Found& a, const Found& b) { return a.otherSeq < b.otherSeq; });
+    m.foundOrder.clear();
+    for (std::size_t j = 0; j < m.found.size(); ++j) m.foundOrder.push_back(uint64_t(m.found[j].otherSeq) << 32 | j);
+    std::sort(m.foundOrder.begin(), m.foundOrder.end());  // otherSeq is unique: the index never decides
+    auto foundAt = [&](std::size_t j) -> const Found& { return m.found[uint32_t(m.foundOrder[j])]; };
 
     // Diff against last step's pairs (both sorted by otherSeq).
     std::size_t i = 0, j = 0;
@@ -1040,13 +1064,13 @@ void PhysicsSystem::FindPairs() {
           {p.col, m.proxies[f.other].col, p.seq, f.otherSeq, f.contact, f.relativeVelocity});
     };
     while (i < p.contacts.size() || j < m.found.size()) {
-      if (j == m.found.size() || (i < p.contacts.size() && p.contacts[i].otherSeq < m.found[j].otherSeq)) {
+      if (j == m.found.size() || (i < p.contacts.size() && p.contacts[i].otherSeq < foundAt(j).otherSeq)) {
         exitOld(p.contacts[i++]);
-      } else if (i == p.contacts.size() || m.found[j].otherSeq < p.contacts[i].otherSeq) {
-        enterNew(m.found[j++]);
+      } else if (i == p.contacts.size() || foundAt(j).otherSeq < p.contacts[i].otherSeq) {
+        enterNew(foundAt(j++));
       } else {
         const PairRec& r = p.contacts[i++];
-        const Found& f = m.found[j++];
+        const Found& f = foundAt(j++);
         if (r.kind != f.kind) {
           exitOld(r);
           enterNew(f);
@@ -1057,7 +1081,8 @@ void PhysicsSystem::FindPairs() {
       }
     }
     p.contacts.clear();
-    for (const Found& f : m.found) {
+    for (std::size_t k = 0; k < m.foundOrder.size(); ++k) {
+      const Found& f = foundAt(k);
       p.contacts.push_back({f.other, f.otherSeq, f.kind});
       if (f.kind != PairKind::Collision) continue;
       // Push-out shares, by inverse mass between two dynamic bodies.
