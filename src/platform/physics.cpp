@@ -192,7 +192,38 @@ Vec3 MaskFrozen(Vec3 v, RigidbodyConstraints c, bool position) {
   return v;
 }
 
+// Whether two shapes touch, as geom::Overlap answers without a contact: the
+// same arithmetic in the same order, so the same answer to the last bit,
+// for the kinds a battle's trigger pairs are made of (pick spheres against
+// pick spheres and soldiers' capsules), inline; anything else goes to
+// geom::Overlap. A battle frame tests thousands of such pairs, and the call,
+// the kind dispatch and the flipped second call cost more than the test.
+inline bool Touch(const WorldShape& a, const WorldShape& b) {
+  using K = ColliderShape;
+  const auto ballBall = [](Vec3 ca, float ra, Vec3 cb, float rb) {
+    const Vec3 d = ca - cb;
+    const float r = ra + rb;
+    return !(d.SqrLength() > r * r);
+  };
+  const auto closestOnSegment = [](Vec3 p, Vec3 s0, Vec3 s1) {
+    const Vec3 ab = s1 - s0;
+    const float l2 = ab.SqrLength();
+    if (l2 < 1e-7f) return s0;
+    const float t = std::clamp(Dot(p - s0, ab) / l2, 0.0f, 1.0f);
+    return s0 + ab * t;
+  };
+  if (a.kind == K::Sphere) {
+    if (b.kind == K::Sphere) return ballBall(a.center, a.radius, b.center, b.radius);
+    if (b.kind == K::Capsule) return ballBall(a.center, a.radius, closestOnSegment(a.center, b.p0, b.p1), b.radius);
+  } else if (a.kind == K::Capsule && b.kind == K::Sphere) {
+    return ballBall(b.center, b.radius, closestOnSegment(b.center, a.p0, a.p1), a.radius);
+  }
+  return geom::Overlap(a, b, nullptr);
+}
+
 }  // namespace
+
+bool PhysicsSystem::TouchForTest(const WorldShape& a, const WorldShape& b) { return Touch(a, b); }
 
 struct PhysicsSystem::Impl {
   std::vector<Proxy> proxies;
@@ -1002,7 +1033,7 @@ void PhysicsSystem::FindPairs() {
       if (!p.box.Intersects(q.box)) return;
       if (pTrigger || q.trigger) {
         // A trigger pair reports no contact and no velocity.
-        if (!geom::Overlap(p.shape, q.shape, nullptr)) return;
+        if (!Touch(p.shape, q.shape)) return;
         m.found.push_back({qi, q.seq, PairKind::Trigger, {}, {}});
         return;
       }
