@@ -9,6 +9,9 @@
 
 namespace cf {
 
+// A collider's world shape written into `s` (Collider::ComputeWorldShape's answer).
+static void WorldShapeInto(const Collider& col, WorldShape& s);
+
 // ----- broad phase and bookkeeping ---------------------------------------------
 
 namespace {
@@ -444,7 +447,7 @@ struct PhysicsSystem::Impl {
 
   void UpdateProxy(uint32_t idx, float cs) {
     Proxy& p = proxies[idx];
-    p.shape = p.col->ComputeWorldShape();
+    WorldShapeInto(*p.col, p.shape);
     p.tver = p.col->transform()->version();
     p.pver = p.col->paramVersion_;
     Rebin(idx, cs);
@@ -694,33 +697,47 @@ Bounds Collider::bounds() const {
 
 WorldShape Collider::ComputeWorldShape() const {
   WorldShape s;
-  s.kind = shape_;
-  const Transform* t = transform();
-  Vec3 c = t->localToWorldMatrix().MultiplyPoint(center_);
+  WorldShapeInto(*this, s);
+  return s;
+}
+
+// Every field is written, so a proxy's shape (its slot may have held
+// another kind of collider before) is computed in place: a sync refreshes
+// every collider a crowd moved, and building a WorldShape to copy it over
+// cost a tenth of that.
+static void WorldShapeInto(const Collider& col, WorldShape& s) {
+  const ColliderShape kind = col.shape();
+  s.kind = kind;
+  const Transform* t = col.transform();
+  Vec3 c = t->localToWorldMatrix().MultiplyPoint(col.center());
   // A sphere has no use for the world rotation, and deriving it walks the
   // parents: a soldier's pick sphere is refreshed whenever the soldier moves.
-  const bool turned = shape_ != ColliderShape::Sphere;
+  const bool turned = kind != ColliderShape::Sphere;
   Quat q = turned ? t->rotation() : Quat{};
   Vec3 sc = t->lossyScale();
   sc = {std::fabs(sc.x), std::fabs(sc.y), std::fabs(sc.z)};
   s.center = s.p0 = s.p1 = c;
-  switch (shape_) {
+  s.radius = 0;
+  s.axis[0] = s.axis[1] = s.axis[2] = Vec3{};
+  s.half = Vec3{};
+  switch (kind) {
     case ColliderShape::Sphere: {
-      auto* self = static_cast<const SphereCollider*>(this);
-      s.radius = self->radius() * std::max({sc.x, sc.y, sc.z});
+      auto& self = static_cast<const SphereCollider&>(col);
+      s.radius = self.radius() * std::max({sc.x, sc.y, sc.z});
       Vec3 r{s.radius, s.radius, s.radius};
       s.bounds = {c - r, c + r};
       break;
     }
     case ColliderShape::Capsule: {
-      auto* self = static_cast<const CapsuleCollider*>(this);
-      int d = self->direction();
-      Vec3 localAxis{};
-      localAxis[d] = 1;
+      auto& self = static_cast<const CapsuleCollider&>(col);
+      const int d = self.direction();
+      const Vec3 localAxis{d == 0 ? 1.0f : 0.0f, d == 1 ? 1.0f : 0.0f, d == 2 ? 1.0f : 0.0f};
       Vec3 axis = q * localAxis;
-      float radial = std::max(sc[(d + 1) % 3], sc[(d + 2) % 3]);
-      s.radius = self->radius() * radial;
-      float halfLen = std::max(0.0f, self->height() * sc[d] * 0.5f - s.radius);
+      const float scale[3] = {sc.x, sc.y, sc.z};
+      static constexpr int kNext[3] = {1, 2, 0}, kAfter[3] = {2, 0, 1};
+      float radial = std::max(scale[kNext[d]], scale[kAfter[d]]);
+      s.radius = self.radius() * radial;
+      float halfLen = std::max(0.0f, self.height() * scale[d] * 0.5f - s.radius);
       s.p0 = c - axis * halfLen;
       s.p1 = c + axis * halfLen;
       Vec3 r{s.radius, s.radius, s.radius};
@@ -730,11 +747,11 @@ WorldShape Collider::ComputeWorldShape() const {
       break;
     }
     case ColliderShape::Box: {
-      auto* self = static_cast<const BoxCollider*>(this);
+      auto& self = static_cast<const BoxCollider&>(col);
       s.axis[0] = q * Vec3::Right();
       s.axis[1] = q * Vec3::Up();
       s.axis[2] = q * Vec3::Forward();
-      Vec3 sz = self->size();
+      Vec3 sz = self.size();
       s.half = {std::fabs(sz.x) * sc.x * 0.5f, std::fabs(sz.y) * sc.y * 0.5f, std::fabs(sz.z) * sc.z * 0.5f};
       Vec3 e;
       for (int i = 0; i < 3; ++i)
@@ -744,7 +761,6 @@ WorldShape Collider::ComputeWorldShape() const {
       break;
     }
   }
-  return s;
 }
 
 void SphereCollider::SetRadius(float r) {
