@@ -1042,10 +1042,11 @@ void PhysicsSystem::FindPairs() {
     m.found.clear();
     const uint32_t pSeq = p.seq;
     const bool pTrigger = p.trigger, pDynamic = p.dynamic;
+    const Rigidbody* const pBody = p.body;
     // What is left once the pair is known to be one this proxy owns.
     auto test = [&](uint32_t qi) __attribute__((always_inline)) {
       const Proxy& q = m.proxies[qi];
-      if (q.body == p.body) return;
+      if (q.body == pBody) return;
       if (!p.box.Intersects(q.box)) return;
       if (pTrigger || q.trigger) {
         // A trigger pair reports no contact and no velocity.
@@ -1097,6 +1098,16 @@ void PhysicsSystem::FindPairs() {
     for (std::size_t j = 0; j < m.found.size(); ++j) m.foundOrder.push_back(uint64_t(m.found[j].otherSeq) << 32 | j);
     std::sort(m.foundOrder.begin(), m.foundOrder.end());  // otherSeq is unique: the index never decides
     auto foundAt = [&](std::size_t j) -> const Found& { return m.found[uint32_t(m.foundOrder[j])]; };
+    // The same trigger pairs as last step (a battle's crowd of pick spheres,
+    // mostly): no event to raise, nothing to push, the list stays as it is.
+    bool unchanged = p.contacts.size() == m.foundOrder.size();
+    for (std::size_t k = 0; unchanged && k < p.contacts.size(); ++k) {
+      const Found& f = foundAt(k);
+      const PairRec& r = p.contacts[k];
+      unchanged = f.kind == PairKind::Trigger && r.kind == PairKind::Trigger && r.otherSeq == f.otherSeq &&
+                  r.other == f.other;
+    }
+    if (unchanged) continue;
 
     // Diff against last step's pairs (both sorted by otherSeq).
     std::size_t i = 0, j = 0;
