@@ -199,8 +199,9 @@ Vec3 MaskFrozen(Vec3 v, RigidbodyConstraints c, bool position) {
 // same arithmetic in the same order, so the same answer to the last bit,
 // for the kinds a battle's trigger pairs are made of (pick spheres against
 // pick spheres and soldiers' capsules), inline; anything else goes to
-// geom::Overlap. A battle frame tests thousands of such pairs, and the call,
-// the kind dispatch and the flipped second call cost more than the test.
+// geom::Overlap. A battle frame tests thousands of such pairs, and a gate's
+// spawn spots hundreds of spheres against soldiers' capsules: the call, the
+// kind dispatch and the flipped second call cost more than the test.
 inline bool Touch(const WorldShape& a, const WorldShape& b) {
   using K = ColliderShape;
   const auto ballBall = [](Vec3 ca, float ra, Vec3 cb, float rb) {
@@ -1423,7 +1424,7 @@ bool PhysicsSystem::VisitSphere(Vec3 center, float radius, uint32_t layerMask, Q
   return m.ForEachNear(x0, z0, x1, z1, m.NextStamp(), [&](uint32_t qi) {
     const Proxy& p = m.proxies[qi];
     if (!ball.bounds.Intersects(p.box) || !Wants(p, layerMask, hitTriggers)) return false;
-    return geom::Overlap(ball, p.shape, nullptr) && f(qi);
+    return Touch(ball, p.shape) && f(qi);
   });
 }
 
