@@ -9,6 +9,9 @@
 
 namespace cf {
 
+// A collider's world shape written into `s` (Collider::ComputeWorldShape's answer).
+static void WorldShapeInto(const Collider& col, WorldShape& s);
+
 // ----- broad phase and bookkeeping ---------------------------------------------
 
 namespace {
@@ -50,6 +53,11 @@ struct Proxy {
   // A trigger or a dynamic body, as of this step's pair search: two proxies
   // that are neither (kinematic or static solids) never make a pair.
   bool active = false;
+  // Its collider's isTrigger and whether its body is dynamic, as of this
+  // step's pair search (no game code runs during it): a candidate test reads
+  // them here beside `body` instead of from the collider and the body.
+  bool trigger = false;
+  bool dynamic = false;
   uint32_t orderPos = 0;  // where it sits in the registration order (in the padding before `body`)
   Rigidbody* body = nullptr;
   Bounds box;  // = shape.bounds
@@ -187,7 +195,39 @@ Vec3 MaskFrozen(Vec3 v, RigidbodyConstraints c, bool position) {
   return v;
 }
 
+// Whether two shapes touch, as geom::Overlap answers without a contact: the
+// same arithmetic in the same order, so the same answer to the last bit,
+// for the kinds a battle's trigger pairs are made of (pick spheres against
+// pick spheres and soldiers' capsules), inline; anything else goes to
+// geom::Overlap. A battle frame tests thousands of such pairs, and a gate's
+// spawn spots hundreds of spheres against soldiers' capsules: the call, the
+// kind dispatch and the flipped second call cost more than the test.
+inline bool Touch(const WorldShape& a, const WorldShape& b) {
+  using K = ColliderShape;
+  const auto ballBall = [](Vec3 ca, float ra, Vec3 cb, float rb) {
+    const Vec3 d = ca - cb;
+    const float r = ra + rb;
+    return !(d.SqrLength() > r * r);
+  };
+  const auto closestOnSegment = [](Vec3 p, Vec3 s0, Vec3 s1) {
+    const Vec3 ab = s1 - s0;
+    const float l2 = ab.SqrLength();
+    if (l2 < 1e-7f) return s0;
+    const float t = std::clamp(Dot(p - s0, ab) / l2, 0.0f, 1.0f);
+    return s0 + ab * t;
+  };
+  if (a.kind == K::Sphere) {
+    if (b.kind == K::Sphere) return ballBall(a.center, a.radius, b.center, b.radius);
+    if (b.kind == K::Capsule) return ballBall(a.center, a.radius, closestOnSegment(a.center, b.p0, b.p1), b.radius);
+  } else if (a.kind == K::Capsule && b.kind == K::Sphere) {
+    return ballBall(b.center, b.radius, closestOnSegment(b.center, a.p0, a.p1), a.radius);
+  }
+  return geom::Overlap(a, b, nullptr);
+}
+
 }  // namespace
+
+bool PhysicsSystem::TouchForTest(const WorldShape& a, const WorldShape& b) { return Touch(a, b); }
 
 struct PhysicsSystem::Impl {
   std::vector<Proxy> proxies;
@@ -279,6 +319,9 @@ struct PhysicsSystem::Impl {
   };
   std::vector<Event> events[kPhaseCount];
   std::vector<Found> found;
+  // found[] in pair order: (otherSeq << 32 | index), so the sort moves
+  // eight bytes a step instead of a whole Found.
+  std::vector<uint64_t> foundOrder;
   std::vector<uint32_t> scratch;
   std::vector<Ref<Component>> receivers;
 
@@ -405,7 +448,7 @@ struct PhysicsSystem::Impl {
 
   void UpdateProxy(uint32_t idx, float cs) {
     Proxy& p = proxies[idx];
-    p.shape = p.col->ComputeWorldShape();
+    WorldShapeInto(*p.col, p.shape);
     p.tver = p.col->transform()->version();
     p.pver = p.col->paramVersion_;
     Rebin(idx, cs);
@@ -655,33 +698,47 @@ Bounds Collider::bounds() const {
 
 WorldShape Collider::ComputeWorldShape() const {
   WorldShape s;
-  s.kind = shape_;
-  const Transform* t = transform();
-  Vec3 c = t->localToWorldMatrix().MultiplyPoint(center_);
+  WorldShapeInto(*this, s);
+  return s;
+}
+
+// Every field is written, so a proxy's shape (its slot may have held
+// another kind of collider before) is computed in place: a sync refreshes
+// every collider a crowd moved, and building a WorldShape to copy it over
+// cost a tenth of that.
+static void WorldShapeInto(const Collider& col, WorldShape& s) {
+  const ColliderShape kind = col.shape();
+  s.kind = kind;
+  const Transform* t = col.transform();
+  Vec3 c = t->localToWorldMatrix().MultiplyPoint(col.center());
   // A sphere has no use for the world rotation, and deriving it walks the
   // parents: a soldier's pick sphere is refreshed whenever the soldier moves.
-  const bool turned = shape_ != ColliderShape::Sphere;
+  const bool turned = kind != ColliderShape::Sphere;
   Quat q = turned ? t->rotation() : Quat{};
   Vec3 sc = t->lossyScale();
   sc = {std::fabs(sc.x), std::fabs(sc.y), std::fabs(sc.z)};
   s.center = s.p0 = s.p1 = c;
-  switch (shape_) {
+  s.radius = 0;
+  s.axis[0] = s.axis[1] = s.axis[2] = Vec3{};
+  s.half = Vec3{};
+  switch (kind) {
     case ColliderShape::Sphere: {
-      auto* self = static_cast<const SphereCollider*>(this);
-      s.radius = self->radius() * std::max({sc.x, sc.y, sc.z});
+      auto& self = static_cast<const SphereCollider&>(col);
+      s.radius = self.radius() * std::max({sc.x, sc.y, sc.z});
       Vec3 r{s.radius, s.radius, s.radius};
       s.bounds = {c - r, c + r};
       break;
     }
     case ColliderShape::Capsule: {
-      auto* self = static_cast<const CapsuleCollider*>(this);
-      int d = self->direction();
-      Vec3 localAxis{};
-      localAxis[d] = 1;
+      auto& self = static_cast<const CapsuleCollider&>(col);
+      const int d = self.direction();
+      const Vec3 localAxis{d == 0 ? 1.0f : 0.0f, d == 1 ? 1.0f : 0.0f, d == 2 ? 1.0f : 0.0f};
       Vec3 axis = q * localAxis;
-      float radial = std::max(sc[(d + 1) % 3], sc[(d + 2) % 3]);
-      s.radius = self->radius() * radial;
-      float halfLen = std::max(0.0f, self->height() * sc[d] * 0.5f - s.radius);
+      const float scale[3] = {sc.x, sc.y, sc.z};
+      static constexpr int kNext[3] = {1, 2, 0}, kAfter[3] = {2, 0, 1};
+      float radial = std::max(scale[kNext[d]], scale[kAfter[d]]);
+      s.radius = self.radius() * radial;
+      float halfLen = std::max(0.0f, self.height() * scale[d] * 0.5f - s.radius);
       s.p0 = c - axis * halfLen;
       s.p1 = c + axis * halfLen;
       Vec3 r{s.radius, s.radius, s.radius};
@@ -691,11 +748,11 @@ WorldShape Collider::ComputeWorldShape() const {
       break;
     }
     case ColliderShape::Box: {
-      auto* self = static_cast<const BoxCollider*>(this);
+      auto& self = static_cast<const BoxCollider&>(col);
       s.axis[0] = q * Vec3::Right();
       s.axis[1] = q * Vec3::Up();
       s.axis[2] = q * Vec3::Forward();
-      Vec3 sz = self->size();
+      Vec3 sz = self.size();
       s.half = {std::fabs(sz.x) * sc.x * 0.5f, std::fabs(sz.y) * sc.y * 0.5f, std::fabs(sz.z) * sc.z * 0.5f};
       Vec3 e;
       for (int i = 0; i < 3; ++i)
@@ -705,7 +762,6 @@ WorldShape Collider::ComputeWorldShape() const {
       break;
     }
   }
-  return s;
 }
 
 void SphereCollider::SetRadius(float r) {
@@ -908,6 +964,7 @@ void PhysicsSystem::Integrate(float dt) {
   // body's shapes move by this step's travel at once, while its transform is
   // written only after the push-out, once: a body resting on the road then
   // costs no transform write at all.
+  bool travels = false;  // a battle's bodies are all kinematic: then no shape moves here
   for (Rigidbody* b : bodies_) {
     b->stepDelta_ = {};
     if (b->isKinematic) {
@@ -922,6 +979,7 @@ void PhysicsSystem::Integrate(float dt) {
     v = MaskFrozen(v, b->constraints, true);
     b->velocity = v;
     b->stepDelta_ = v * dt;
+    travels = travels || !(b->stepDelta_.x == 0 && b->stepDelta_.y == 0 && b->stepDelta_.z == 0);
     Vec3 w = MaskFrozen(b->angularVelocity * std::max(0.0f, 1.0f - b->angularDrag * dt), b->constraints, false);
     b->angularVelocity = w;
     float speed = w.Length();
@@ -931,6 +989,7 @@ void PhysicsSystem::Integrate(float dt) {
     }
   }
   m.Sync(cellSize_);
+  if (!travels) return;
   for (uint32_t idx : m.Order()) {
     Proxy& p = m.proxies[idx];
     if (!p.body) continue;
@@ -952,7 +1011,9 @@ void PhysicsSystem::FindPairs() {
   const std::vector<uint32_t>& order = m.Order();
   for (uint32_t idx : order) {
     Proxy& p = m.proxies[idx];
-    const bool active = p.col->isTrigger || (p.body && !p.body->isKinematic);
+    p.trigger = p.col->isTrigger;
+    p.dynamic = p.body && !p.body->isKinematic;
+    const bool active = p.trigger || p.dynamic;
     if (active == p.active) continue;
     // Its entries move to the other part of their cells (same cells: the
     // shape has not moved since it was filed).
@@ -980,29 +1041,32 @@ void PhysicsSystem::FindPairs() {
       continue;
     }
     m.found.clear();
+    const uint32_t pSeq = p.seq;
+    const bool pTrigger = p.trigger, pDynamic = p.dynamic;
+    const Rigidbody* const pBody = p.body;
     // What is left once the pair is known to be one this proxy owns.
     auto test = [&](uint32_t qi) __attribute__((always_inline)) {
       const Proxy& q = m.proxies[qi];
-      if (q.body == p.body) return;
+      if (q.body == pBody) return;
       if (!p.box.Intersects(q.box)) return;
-      PairKind kind;
-      if (p.col->isTrigger || q.col->isTrigger)
-        kind = PairKind::Trigger;
-      else if (!p.body->isKinematic || (q.body && !q.body->isKinematic))
-        kind = PairKind::Collision;
-      else
+      if (pTrigger || q.trigger) {
+        // A trigger pair reports no contact and no velocity.
+        if (!Touch(p.shape, q.shape)) return;
+        m.found.push_back({qi, q.seq, PairKind::Trigger, {}, {}});
         return;
+      }
+      if (!pDynamic && !q.dynamic) return;
       geom::Contact c;
-      if (!geom::Overlap(p.shape, q.shape, kind == PairKind::Collision ? &c : nullptr)) return;
+      if (!geom::Overlap(p.shape, q.shape, &c)) return;
       Vec3 rel = p.body->velocity - (q.body ? q.body->velocity : Vec3{});
-      m.found.push_back({qi, q.seq, kind, c, rel});
+      m.found.push_back({qi, q.seq, PairKind::Collision, c, rel});
     };
     // Colliders too big for the grid are asked directly.
     auto visit = [&](uint32_t qi) {
       const Proxy& q = m.proxies[qi];
       // A kinematic solid (a soldier of the crowd) pairs only with active ones.
       if (!p.active && !q.active) return;
-      if (q.body && q.seq <= p.seq) return;  // itself, or q owns this pair
+      if (q.body && q.seq <= pSeq) return;  // itself, or q owns this pair
       test(qi);
     };
     if (p.oversize) {
@@ -1018,14 +1082,33 @@ void PhysicsSystem::FindPairs() {
           const Impl::Cell& cell = m.cells[mine[k].cell];
           const Impl::CellEntry* e = cell.entries.data() + (p.active ? 0 : cell.rest);
           const Impl::CellEntry* end = cell.entries.data() + cell.entries.size();
-          for (; e != end; ++e) {
-            if (e->ownKey <= p.seq) continue;                              // itself, or a pair the other body owns
-            if (((here | e->flags) & kFirstBoth) != kFirstBoth) continue;  // met in an earlier shared cell
-            test(e->idx);
+          // The bits the other entry must bring for this to be the pair's
+          // first shared cell. In its own first cell (a one-cell collider's
+          // only one) a proxy needs none, and that loop tests only the owner.
+          const uint8_t need = uint8_t(kFirstBoth & ~here);
+          if (need == 0) {
+            for (; e != end; ++e)
+              if (e->ownKey > pSeq) test(e->idx);  // not itself, nor a pair the other body owns
+          } else {
+            for (; e != end; ++e)
+              if (e->ownKey > pSeq && (e->flags & need) == need) test(e->idx);  // else met in an earlier shared cell
           }
         }
     }
-    std::sort(m.found.begin(), m.found.end(), [](const Found& a, const Found& b) { return a.otherSeq < b.otherSeq; });
+    m.foundOrder.clear();
+    for (std::size_t j = 0; j < m.found.size(); ++j) m.foundOrder.push_back(uint64_t(m.found[j].otherSeq) << 32 | j);
+    std::sort(m.foundOrder.begin(), m.foundOrder.end());  // otherSeq is unique: the index never decides
+    auto foundAt = [&](std::size_t j) -> const Found& { return m.found[uint32_t(m.foundOrder[j])]; };
+    // The same trigger pairs as last step (a battle's crowd of pick spheres,
+    // mostly): no event to raise, nothing to push, the list stays as it is.
+    bool unchanged = p.contacts.size() == m.foundOrder.size();
+    for (std::size_t k = 0; unchanged && k < p.contacts.size(); ++k) {
+      const Found& f = foundAt(k);
+      const PairRec& r = p.contacts[k];
+      unchanged = f.kind == PairKind::Trigger && r.kind == PairKind::Trigger && r.otherSeq == f.otherSeq &&
+                  r.other == f.other;
+    }
+    if (unchanged) continue;
 
     // Diff against last step's pairs (both sorted by otherSeq).
     std::size_t i = 0, j = 0;
@@ -1040,13 +1123,13 @@ void PhysicsSystem::FindPairs() {
           {p.col, m.proxies[f.other].col, p.seq, f.otherSeq, f.contact, f.relativeVelocity});
     };
     while (i < p.contacts.size() || j < m.found.size()) {
-      if (j == m.found.size() || (i < p.contacts.size() && p.contacts[i].otherSeq < m.found[j].otherSeq)) {
+      if (j == m.found.size() || (i < p.contacts.size() && p.contacts[i].otherSeq < foundAt(j).otherSeq)) {
         exitOld(p.contacts[i++]);
-      } else if (i == p.contacts.size() || m.found[j].otherSeq < p.contacts[i].otherSeq) {
-        enterNew(m.found[j++]);
+      } else if (i == p.contacts.size() || foundAt(j).otherSeq < p.contacts[i].otherSeq) {
+        enterNew(foundAt(j++));
       } else {
         const PairRec& r = p.contacts[i++];
-        const Found& f = m.found[j++];
+        const Found& f = foundAt(j++);
         if (r.kind != f.kind) {
           exitOld(r);
           enterNew(f);
@@ -1057,7 +1140,8 @@ void PhysicsSystem::FindPairs() {
       }
     }
     p.contacts.clear();
-    for (const Found& f : m.found) {
+    for (std::size_t k = 0; k < m.foundOrder.size(); ++k) {
+      const Found& f = foundAt(k);
       p.contacts.push_back({f.other, f.otherSeq, f.kind});
       if (f.kind != PairKind::Collision) continue;
       // Push-out shares, by inverse mass between two dynamic bodies.
@@ -1340,7 +1424,7 @@ bool PhysicsSystem::VisitSphere(Vec3 center, float radius, uint32_t layerMask, Q
   return m.ForEachNear(x0, z0, x1, z1, m.NextStamp(), [&](uint32_t qi) {
     const Proxy& p = m.proxies[qi];
     if (!ball.bounds.Intersects(p.box) || !Wants(p, layerMask, hitTriggers)) return false;
-    return geom::Overlap(ball, p.shape, nullptr) && f(qi);
+    return Touch(ball, p.shape) && f(qi);
   });
 }
 

@@ -310,6 +310,10 @@ class PhysicsSystem final : public System {
   std::size_t colliderCount() const;
   std::size_t bodyCount() const { return bodies_.size(); }
 
+  // The pair search's inline touch test for trigger pairs, for tests to hold
+  // against geom::Overlap.
+  static bool TouchForTest(const WorldShape& a, const WorldShape& b);
+
  private:
   friend class Collider;
   friend class Rigidbody;

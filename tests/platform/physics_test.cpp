@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -863,6 +864,69 @@ TEST_F(PhysicsTest, ContactsMatchTestingEveryPairInRegistrationOrder) {
     }
   }
   EXPECT_GT(before.size(), 20u);  // a crowd that touches, not a scattering
+}
+
+// The pair search answers trigger pairs of spheres and capsules inline; it
+// must give geom::Overlap's answer for every pair, exact touches included.
+TEST(PhysicsTouch, InlineTriggerTestAgreesWithTheGeometry) {
+  auto capsule = [](Vec3 p0, Vec3 p1, float r) {
+    WorldShape s;
+    s.kind = ColliderShape::Capsule;
+    s.p0 = p0;
+    s.p1 = p1;
+    s.center = (p0 + p1) * 0.5f;
+    s.radius = r;
+    return s;
+  };
+  WorldShape box;
+  box.kind = ColliderShape::Box;
+  box.axis[0] = Vec3::Right(), box.axis[1] = Vec3::Up(), box.axis[2] = Vec3::Forward();
+  box.half = {0.5f, 0.5f, 0.5f};
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  struct Case {
+    const char* name;
+    WorldShape a, b;
+  };
+  const Case cases[] = {
+      {"balls apart", geom::MakeSphere({0, 0, 0}, 0.5f), geom::MakeSphere({1.1f, 0, 0}, 0.5f)},
+      {"balls touching exactly", geom::MakeSphere({0, 0, 0}, 0.5f), geom::MakeSphere({1, 0, 0}, 0.5f)},
+      {"balls deep", geom::MakeSphere({0, 0, 0}, 0.6f), geom::MakeSphere({0.3f, 0.2f, 0}, 0.6f)},
+      {"ball on the same spot", geom::MakeSphere({2, 0, 2}, 0.6f), geom::MakeSphere({2, 0, 2}, 0.6f)},
+      {"ball beside a capsule's side", geom::MakeSphere({0.9f, 1, 0}, 0.6f), capsule({0, 0.3f, 0}, {0, 1.5f, 0}, 0.3f)},
+      {"ball touching a capsule exactly", geom::MakeSphere({1, 1, 0}, 0.5f), capsule({0, 0, 0}, {0, 2, 0}, 0.5f)},
+      {"ball above a capsule's cap", geom::MakeSphere({0, 2.5f, 0}, 0.3f), capsule({0, 0.3f, 0}, {0, 1.5f, 0}, 0.3f)},
+      {"ball off a capsule's end", geom::MakeSphere({0.3f, -0.7f, 0}, 0.6f), capsule({0, 0.3f, 0}, {0, 1.5f, 0}, 0.3f)},
+      {"capsule of no length", geom::MakeSphere({0.5f, 0, 0}, 0.25f), capsule({0, 0, 0}, {0, 0, 0}, 0.25f)},
+      {"capsule shorter than the epsilon", geom::MakeSphere({0.5f, 0, 0}, 0.2f), capsule({0, 0, 0}, {0, 1e-4f, 0}, 0.3f)},
+      // Just long enough to count as a segment: touched at its far end only.
+      {"short capsule touched at its far end", geom::MakeSphere({0, 0.5f + 1.0f / 1024, 0}, 0.25f),
+       capsule({0, 0, 0}, {0, 1.0f / 1024, 0}, 0.25f)},
+      {"ball at NaN", geom::MakeSphere({nan, 0, 0}, 0.5f), geom::MakeSphere({0, 0, 0}, 0.5f)},
+      {"capsule at NaN", geom::MakeSphere({0, 0, 0}, 0.5f), capsule({nan, 0, 0}, {0, 1, 0}, 0.3f)},
+      {"ball in a box", geom::MakeSphere({0.7f, 0, 0}, 0.3f), box},
+      {"capsule across a box", capsule({-2, 0.2f, 0}, {2, 0.2f, 0}, 0.1f), box},
+      {"capsules crossing", capsule({-1, 0, 0}, {1, 0, 0}, 0.2f), capsule({0, -1, 0.3f}, {0, 1, 0.3f}, 0.2f)},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(PhysicsSystem::TouchForTest(c.a, c.b), geom::Overlap(c.a, c.b, nullptr)) << c.name;
+    EXPECT_EQ(PhysicsSystem::TouchForTest(c.b, c.a), geom::Overlap(c.b, c.a, nullptr)) << c.name << ", swapped";
+  }
+  // Near misses and near touches by the thousand, where a rounding apart would show.
+  Random::InitState(7);
+  int touching = 0;
+  for (int i = 0; i < 20000; ++i) {
+    auto spot = [] { return Vec3{Random::Range(-1.0f, 1.0f), Random::Range(-1.0f, 1.0f), Random::Range(-1.0f, 1.0f)}; };
+    const WorldShape a = geom::MakeSphere(spot(), Random::Range(0.1f, 0.7f));
+    const Vec3 p0 = spot();
+    const WorldShape b = i % 2 ? geom::MakeSphere(spot(), Random::Range(0.1f, 0.7f))
+                               : capsule(p0, p0 + spot() * Random::Range(0.0f, 1.5f), Random::Range(0.1f, 0.5f));
+    const bool want = geom::Overlap(a, b, nullptr);
+    touching += want;
+    ASSERT_EQ(PhysicsSystem::TouchForTest(a, b), want) << i;
+    ASSERT_EQ(PhysicsSystem::TouchForTest(b, a), geom::Overlap(b, a, nullptr)) << i;
+  }
+  EXPECT_GT(touching, 2000);
+  EXPECT_LT(touching, 18000);
 }
 
 TEST_F(PhysicsTest, AGateSwitchedOffByTheFirstSoldierIgnoresTheSecondOfTheSameStep) {
