@@ -20,17 +20,20 @@ OpponentGrid& OpponentGrid::For(const std::vector<Ref<SoldierBase>>& list) {
   // A battle searches two lists a frame (each side's opponents).
   static OpponentGrid slots[2];
   static int next = 0;
+  // Every unit asks every frame: the frame and world are read once per ask,
+  // not once per slot tried.
+  World& w = World::Current();
+  const uint64_t frame = w.time().frameCount;
   for (OpponentGrid& g : slots)
-    if (g.Matches(list)) return g;
+    if (g.Matches(list, frame, &w)) return g;
   OpponentGrid& g = slots[next];
   next = (next + 1) % 2;
   g.Build(list);
   return g;
 }
 
-bool OpponentGrid::Matches(const std::vector<Ref<SoldierBase>>& list) const {
-  return list_ == &list && data_ == list.data() && size_ == list.size() && frame_ == Time::frameCount() &&
-         world_ == &World::Current();
+bool OpponentGrid::Matches(const std::vector<Ref<SoldierBase>>& list, uint64_t frame, const void* world) const {
+  return list_ == &list && data_ == list.data() && size_ == list.size() && frame_ == frame && world_ == world;
 }
 
 void OpponentGrid::Build(const std::vector<Ref<SoldierBase>>& list) {

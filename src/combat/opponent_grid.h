@@ -40,7 +40,7 @@ class OpponentGrid {
     Vec3 position;  // where it stood when the grid was filed (this frame)
   };
   void Build(const std::vector<Ref<SoldierBase>>& list);
-  bool Matches(const std::vector<Ref<SoldierBase>>& list) const;
+  bool Matches(const std::vector<Ref<SoldierBase>>& list, uint64_t frame, const void* world) const;
   // `choice` itself; debug builds first check it against the plain scan.
   static SoldierBase* Checked(const std::vector<Ref<SoldierBase>>& list, Vec3 me, SoldierBase* choice);
 

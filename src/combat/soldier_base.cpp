@@ -1,5 +1,8 @@
 #include "combat/soldier_base.h"
 
+#include <map>
+#include <string>
+
 #include "combat/battlefield.h"
 #include "combat/health_bar.h"
 #include "combat/soldier_anim_event.h"
@@ -13,6 +16,23 @@
 #include "presentation/sound_manager.h"
 
 namespace cf {
+namespace {
+// The pool tags of every hit and shot ("Hit_2", "Range_Lv3"), spelt once
+// each instead of at every call: a volley asks for hundreds.
+const std::string& NumberedTag(std::map<int, std::string>& made, std::string_view prefix, int n) {
+  auto it = made.find(n);
+  if (it == made.end()) it = made.emplace(n, std::string(prefix) + std::to_string(n)).first;
+  return it->second;
+}
+const std::string& HitTag(int n) {
+  static std::map<int, std::string> made;
+  return NumberedTag(made, "Hit_", n);
+}
+const std::string& ShotTag(int level) {
+  static std::map<int, std::string> made;
+  return NumberedTag(made, "Range_Lv", level);
+}
+}  // namespace
 
 SoldierBase::SoldierBase()
     : normalState(std::make_unique<SoldierBase_NormalState>()),
@@ -111,7 +131,7 @@ void SoldierBase::OnAttack() {
   if (!target) return;
   if (type == SoldierType::Range) {
     FireProjectile(leftHand ? leftHand.get() : transform());
-    StartCoroutine(IESecondAttack());
+    SecondAttack();
     return;
   }
   if (Distance(transform()->position(), target->transform()->position()) <= rangeAttack_Melee) {
@@ -121,16 +141,18 @@ void SoldierBase::OnAttack() {
   }
   if (ObjectPooler* pool = ObjectPooler::instanceOrNull()) {
     Transform* at = target->hitPos ? target->hitPos.get() : target->transform();
-    pool->SpawnFromPool("Hit_" + std::to_string(Random::Range(1, 4)), at->position(), {}, kHitEffectSeconds);
+    pool->SpawnFromPool(HitTag(Random::Range(1, 4)), at->position(), {}, kHitEffectSeconds);
   }
   SoundManager::PlayEffect(SoundEffect::AttackMelee);
 }
 
-void SoldierBase::SecondAttack() { StartCoroutine(IESecondAttack()); }
-
-Coroutine SoldierBase::IESecondAttack() {
-  co_await Wait(0.45f);
-  if (targetAttack) FireProjectile(rightHand ? rightHand.get() : transform());
+// The second shot is a timer rather than a coroutine of its own: it waits
+// and fires exactly as `co_await Wait(0.45f); fire` did, without a frame
+// per archer per volley.
+void SoldierBase::SecondAttack() {
+  Timer::Schedule(this, kSecondShotSeconds, [self = Ref<SoldierBase>(this)] {
+    if (SoldierBase* s = self.get(); s && s->targetAttack) s->FireProjectile(s->rightHand ? s->rightHand.get() : s->transform());
+  });
 }
 
 void SoldierBase::FireProjectile(Transform* hand) {
@@ -141,7 +163,7 @@ void SoldierBase::FireProjectile(Transform* hand) {
   // Speeds are validated above 0 by the soldier table; a hand-built unit without one still lands at once.
   float t = v_ProjectTile > 0 ? Distance(transform()->position(), to) / v_ProjectTile : 0.0f;
   if (ObjectPooler* pool = ObjectPooler::instanceOrNull()) {
-    if (GameObject* shot = pool->SpawnFromPool("Range_Lv" + std::to_string(level), from, {}, t)) {
+    if (GameObject* shot = pool->SpawnFromPool(ShotTag(level), from, {}, t)) {
       shot->transform()->LookAt(to);
       TweenProjectile(shot, to, t);
     }
@@ -160,7 +182,7 @@ void SoldierBase::LandProjectile() {
   target->BeAttack(damage);
   if (ObjectPooler* pool = ObjectPooler::instanceOrNull()) {
     Transform* at = target->hitPos ? target->hitPos.get() : target->transform();
-    pool->SpawnFromPool("Hit_" + std::to_string(Random::Range(1, 4)), at->position(), {}, kHitEffectSeconds);
+    pool->SpawnFromPool(HitTag(Random::Range(1, 4)), at->position(), {}, kHitEffectSeconds);
   }
   SoundManager::PlayEffect(SoundEffect::AttackRange);
 }

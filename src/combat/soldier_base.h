@@ -111,6 +111,8 @@ class SoldierBase : public Component {
 
   // Battle.
   void OnAttack();
+  // A ranged unit's second shot, from the right hand, this long after the first.
+  static constexpr float kSecondShotSeconds = 0.45f;
   void SecondAttack();
   void BeAttack(int damage);
 
@@ -168,7 +170,6 @@ class SoldierBase : public Component {
   Animator* Anim() const;
   void JumpY(float firstY, float firstSeconds, float secondY, float secondSeconds);
   Coroutine IEVictory();
-  Coroutine IESecondAttack();
   void LandProjectile();
 };
 

@@ -1,35 +1,45 @@
 #include "core/timer.h"
 
+#include <typeinfo>
+
 #include "platform/log.h"
+#include "platform/world.h"
 
 namespace cf {
-namespace {
-Coroutine DelayThen(float delay, bool realtime, std::function<void()> task) {
-  if (realtime)
-    co_await WaitRealtime(delay);
-  else
-    co_await Wait(delay);
-  if (task) task();
-}
 
-CoroutineHandle ScheduleImpl(Component* owner, float delay, std::function<void()> task, bool realtime) {
-  if (delay == 0.0f) {
-    if (task) task();
-    return {};
-  }
+CoroutineHandle Timer::Start(Component* owner, float delay, bool realtime, TimerTask&& task) {
   if (!owner) {
     Log::Warning("Timer: a task without an owner was dropped");
     return {};
   }
-  return owner->StartCoroutine(DelayThen(delay, realtime, std::move(task)));
+  // Component::StartCoroutine's own refusal, word for word.
+  GameObject* go = owner->gameObject();
+  if (!go || !go->activeInHierarchy()) {
+    Log::Warning("Coroutine '" + TypeNameOf(typeid(*owner)) + "' couldn't be started: the object '" +
+                 (go ? go->name : std::string("?")) + "' is inactive");
+    return {};
+  }
+  return owner->world().coroutines().StartTimer(owner, delay, realtime, std::move(task));
 }
-}  // namespace
 
 CoroutineHandle Timer::Schedule(Component* owner, float delay, std::function<void()> task) {
-  return ScheduleImpl(owner, delay, std::move(task), false);
+  if (delay == 0.0f) {
+    if (task) task();
+    return {};
+  }
+  return Start(owner, delay, false, [t = std::move(task)] {
+    if (t) t();
+  });
 }
+
 CoroutineHandle Timer::ScheduleRealtime(Component* owner, float delay, std::function<void()> task) {
-  return ScheduleImpl(owner, delay, std::move(task), true);
+  if (delay == 0.0f) {
+    if (task) task();
+    return {};
+  }
+  return Start(owner, delay, true, [t = std::move(task)] {
+    if (t) t();
+  });
 }
 
 }  // namespace cf

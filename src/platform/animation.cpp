@@ -1,11 +1,14 @@
 #include "platform/animation.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
+#include <cstdint>
 #include <fstream>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <sstream>
+#include <typeinfo>
 
 #include "platform/json.h"
 #include "platform/log.h"
@@ -371,12 +374,25 @@ bool AnimationEventReceiver::Handles(std::string_view function) const {
 }
 
 bool AnimationEventReceiver::Invoke(std::string_view function) {
-  // Copies: a handler may register or remove handlers while it runs.
+  // Copies: a handler may register or remove handlers while it runs. A
+  // receiver almost always has one handler per name: that one is copied on
+  // the stack (an attack event fires for every archer of a volley).
+  const std::function<void()>* only = nullptr;
+  std::size_t matches = 0;
+  for (const auto& h : handlers_)
+    if (h.first == function && matches++ == 0) only = &h.second;
+  if (matches == 0) return false;
+  if (matches == 1) {
+    std::function<void()> call = *only;
+    call();
+    return true;
+  }
   std::vector<std::function<void()>> calls;
+  calls.reserve(matches);
   for (const auto& h : handlers_)
     if (h.first == function) calls.push_back(h.second);
   for (auto& f : calls) f();
-  return !calls.empty();
+  return true;
 }
 
 // ----- animator ---------------------------------------------------------------
@@ -520,17 +536,58 @@ float Animator::StateRate(const AnimatorStateDef& s) const {
 
 bool Animator::DispatchInterrupted(uint64_t gen) const { return gen != generation_ || !live(); }
 
+namespace {
+// The receiver side of a component, or null. A receiver is not a Component,
+// so this is a cross-cast; its offset depends on the component's own type
+// alone, so each type pays for one dynamic_cast and then reads a short table
+// (an event walks every component of the model and of each parent).
+AnimationEventReceiver* AsReceiver(Component* c) {
+  struct Known {
+    const std::type_info* type;
+    std::ptrdiff_t offset;  // kNotOne: the type is no receiver
+  };
+  constexpr std::ptrdiff_t kNotOne = PTRDIFF_MIN;
+  static thread_local Known known[16];
+  static thread_local unsigned count = 0, next = 0;
+  const std::type_info* type = &typeid(*c);
+  for (unsigned i = 0; i < count; ++i)
+    if (known[i].type == type)
+      return known[i].offset == kNotOne
+                 ? nullptr
+                 : reinterpret_cast<AnimationEventReceiver*>(reinterpret_cast<char*>(c) + known[i].offset);
+  auto* r = dynamic_cast<AnimationEventReceiver*>(c);
+  const Known k{type, r ? reinterpret_cast<char*>(r) - reinterpret_cast<char*>(c) : kNotOne};
+  if (count < 16)
+    known[count++] = k;
+  else
+    known[next++ % 16] = k;
+  return r;
+}
+}  // namespace
+
 void Animator::FireEvent(const std::string& function) {
   for (Transform* t = transform(); t; t = t->parent()) {
     GameObject* go = t->gameObject();
-    std::vector<Ref<Component>> receivers;
+    // The receivers that handle it, fixed before any runs; nearly always
+    // one, kept without a list.
+    Ref<Component> first;
+    bool found = false;
+    std::vector<Ref<Component>> more;
     for (const auto& c : go->components()) {
-      auto* r = ComponentCast<AnimationEventReceiver>(c.get());
-      if (r && c->enabled() && r->Handles(function)) receivers.emplace_back(c.get());
+      auto* r = AsReceiver(c.get());
+      if (r && c->enabled() && r->Handles(function)) {
+        if (!found) {
+          first = c.get();
+          found = true;
+        } else {
+          more.emplace_back(c.get());
+        }
+      }
     }
-    if (receivers.empty()) continue;
-    for (auto& ref : receivers)
-      if (Component* c = ref.get(); c && c->enabled()) ComponentCast<AnimationEventReceiver>(c)->Invoke(function);
+    if (!found) continue;
+    if (Component* c = first.get(); c && c->enabled()) AsReceiver(c)->Invoke(function);
+    for (auto& ref : more)
+      if (Component* c = ref.get(); c && c->enabled()) AsReceiver(c)->Invoke(function);
     return;
   }
   if (IndexOf(reported_, function) < 0) {

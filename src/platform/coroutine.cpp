@@ -81,37 +81,97 @@ WaitAwaiter NextFrame() { return {WaitSpec{WaitKind::NextFrame, 0, {}}}; }
 
 CoroutineScheduler::~CoroutineScheduler() { StopEverything(); }
 
-CoroutineHandle CoroutineScheduler::Start(Component* owner, Coroutine&& c) {
-  Coroutine::Handle h = c.release();
-  if (!h) return {};
-  auto root = std::make_unique<CoroutineRoot>();
+namespace {
+constexpr std::size_t kMaxSpareRoots = 1024;
+constexpr std::size_t kMaxSpareNodes = 256;
+}  // namespace
+
+CoroutineRoot& CoroutineScheduler::AddRoot(Component* owner) {
+  std::unique_ptr<CoroutineRoot> root;
+  if (!spareRoots_.empty()) {
+    root = std::move(spareRoots_.back());
+    spareRoots_.pop_back();
+  } else {
+    root = std::make_unique<CoroutineRoot>();
+  }
   root->id = nextId_++;
   root->owner = owner;
   if (owner) {
     root->ownerSerial = owner->gameObject()->serial();
-    OwnedList& mine = ownedBy_[root->ownerSerial];
+    auto it = ownedBy_.find(root->ownerSerial);
+    if (it == ownedBy_.end()) {
+      if (!spareNodes_.empty()) {
+        auto node = std::move(spareNodes_.back());
+        spareNodes_.pop_back();
+        node.key() = root->ownerSerial;
+        node.mapped() = {};
+        it = ownedBy_.insert(std::move(node)).position;
+      } else {
+        it = ownedBy_.emplace(root->ownerSerial, OwnedList{}).first;
+      }
+    }
+    OwnedList& mine = it->second;
     root->prevOwned = mine.last;
     (mine.last ? mine.last->nextOwned : mine.first) = root.get();
     mine.last = root.get();
     owner->gameObject()->Mark(kMarkCoroutineOwner);
   }
-  root->top = h;
-  root->resumePoint = h;
-  h.promise().root = root.get();
   CoroutineRoot& r = *root;
   roots_.push_back(std::move(root));
+  return r;
+}
+
+CoroutineHandle CoroutineScheduler::Start(Component* owner, Coroutine&& c) {
+  Coroutine::Handle h = c.release();
+  if (!h) return {};
+  CoroutineRoot& r = AddRoot(owner);
+  r.top = h;
+  r.resumePoint = h;
+  h.promise().root = &r;
   // A coroutine that ends before its first wait is freed inside Resume.
   const uint64_t id = r.id;
   Resume(r);
   return {id};
 }
 
+CoroutineHandle CoroutineScheduler::StartTimer(Component* owner, float seconds, bool realtime, TimerTask&& task) {
+  CoroutineRoot& r = AddRoot(owner);
+  r.timer = true;
+  r.task = std::move(task);
+  // The coroutine's first run: straight to its wait, as WaitAwaiter records it.
+  const TimeState& t = World::Current().time();
+  r.wait = WaitSpec{realtime ? WaitKind::RealTime : WaitKind::GameTime, double(seconds), {}};
+  r.minFrame = t.frameCount + 1;
+  r.deadline = (realtime ? t.unscaledTime : t.time) + r.wait.seconds;
+  return {r.id};
+}
+
 void CoroutineScheduler::Resume(CoroutineRoot& r) {
   r.running = true;
   r.wait = {};
+  if (r.timer) {
+    RunTask(r);
+    r.running = false;
+    Finish(r);
+    return;
+  }
   r.resumePoint.resume();
   r.running = false;
   if (r.top.done() || r.stopRequested) Finish(r);
+}
+
+// What the coroutine body would do after its wait, with its exception
+// handling (Coroutine::promise_type::unhandled_exception).
+void CoroutineScheduler::RunTask(CoroutineRoot& r) {
+  try {
+    r.task();
+  } catch (const std::exception& e) {
+    Log::Error(std::string("Lỗi coroutine: ") + e.what());
+    r.stopRequested = true;
+  } catch (...) {
+    Log::Error("Lỗi coroutine: unknown exception");
+    r.stopRequested = true;
+  }
 }
 
 void CoroutineScheduler::Finish(CoroutineRoot& r) {
@@ -124,7 +184,12 @@ void CoroutineScheduler::Finish(CoroutineRoot& r) {
       (r.prevOwned ? r.prevOwned->nextOwned : mine.first) = r.nextOwned;
       (r.nextOwned ? r.nextOwned->prevOwned : mine.last) = r.prevOwned;
       r.prevOwned = r.nextOwned = nullptr;
-      if (!mine.first) ownedBy_.erase(it);
+      if (!mine.first) {
+        if (spareNodes_.size() < kMaxSpareNodes)
+          spareNodes_.push_back(ownedBy_.extract(it));
+        else
+          ownedBy_.erase(it);
+      }
     }
   }
   if (r.top) {
@@ -132,9 +197,27 @@ void CoroutineScheduler::Finish(CoroutineRoot& r) {
     r.top.destroy();
     r.top = nullptr;
   }
-  if (!ticking_) {
-    roots_.erase(std::remove_if(roots_.begin(), roots_.end(), [](const auto& p) { return p->finished; }), roots_.end());
+  // A timer's call goes when a coroutine's frame would, with what it holds.
+  r.task.reset();
+  if (!ticking_) Sweep();
+}
+
+// Drops finished records from roots_, keeping the order of the rest; the
+// records are reset and kept for the next starts.
+void CoroutineScheduler::Sweep() {
+  auto out = roots_.begin();
+  for (auto it = roots_.begin(); it != roots_.end(); ++it) {
+    if (!(*it)->finished) {
+      if (out != it) *out = std::move(*it);
+      ++out;
+      continue;
+    }
+    if (spareRoots_.size() < kMaxSpareRoots) {
+      **it = CoroutineRoot{};
+      spareRoots_.push_back(std::move(*it));
+    }
   }
+  roots_.erase(out, roots_.end());
 }
 
 void CoroutineScheduler::Stop(CoroutineHandle h) {
@@ -187,10 +270,11 @@ void CoroutineScheduler::StopAllOwnedByObject(const GameObject* go) {
 
 void CoroutineScheduler::StopEverything() {
   for (auto& r : roots_)
-    if (!r->finished && r->top) {
+    if (!r->finished && (r->top || r->timer)) {
       r->finished = true;
-      r->top.destroy();
+      if (r->top) r->top.destroy();
       r->top = nullptr;
+      r->task.reset();  // a timer's call goes where a coroutine's frame would
     }
   roots_.clear();
   ownedBy_.clear();
@@ -232,7 +316,7 @@ void CoroutineScheduler::Tick() {
     if (ready && !r->finished) Resume(*r);
   }
   ticking_ = false;
-  roots_.erase(std::remove_if(roots_.begin(), roots_.end(), [](const auto& p) { return p->finished; }), roots_.end());
+  Sweep();
 }
 
 std::size_t CoroutineScheduler::runningCount() const {

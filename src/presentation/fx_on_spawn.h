@@ -20,7 +20,7 @@ class FxOnSpawn : public Component, public IObjectPooler {
  public:
   std::vector<Ref<ParticleEmitter>> fxs;
 
-  void OnSpawnObject(std::function<void()> OnComplete, float timePlayFx) override;
+  void OnSpawnObject(PoolReturn OnComplete, float timePlayFx) override;
 
  private:
   CoroutineHandle pending_;

@@ -87,10 +87,14 @@ void ObjectPooler::Awake() {
   }
 }
 
-GameObject* ObjectPooler::SpawnFromPool(const std::string& tag, Vec3 position, Vec3 eulerAngles, float timeEnqueue) {
+void PoolReturn::operator()() const {
+  if (copy_ && pooler_) pooler_->dictionaryPool[tag_].push_back(copy_);
+}
+
+GameObject* ObjectPooler::SpawnFromPool(std::string_view tag, Vec3 position, Vec3 eulerAngles, float timeEnqueue) {
   auto it = dictionaryPool.find(tag);
   if (it == dictionaryPool.end()) {
-    Log::Error(tag + "not excist !");
+    Log::Error(std::string(tag) + "not excist !");
     return nullptr;
   }
   auto& q = it->second;
@@ -110,16 +114,7 @@ GameObject* ObjectPooler::SpawnFromPool(const std::string& tag, Vec3 position, V
   go->transform()->SetEulerAngles(eulerAngles);
   go->transform()->SetPosition(position);
   go->SetActive(true);
-  if (auto* hook = go->GetComponent<IObjectPooler>()) {
-    Ref<GameObject> self(go);
-    Ref<ObjectPooler> pooler(this);
-    std::string key = tag;
-    hook->OnSpawnObject(
-        [self, pooler, key] {
-          if (self && pooler) pooler->dictionaryPool[key].push_back(self);
-        },
-        timeEnqueue);
-  }
+  if (auto* hook = go->GetComponent<IObjectPooler>()) hook->OnSpawnObject(PoolReturn(go, this, tag), timeEnqueue);
   return go;
 }
 
@@ -197,13 +192,15 @@ bool ObjectPooler::StageSpare(const Pool& p, Spares& s) {
   return true;
 }
 
-GameObject* ObjectPooler::TakeSpare(const std::string& tag) {
+GameObject* ObjectPooler::TakeSpare(std::string_view tag) {
   auto it = spares_.find(tag);
   if (it == spares_.end()) return nullptr;
   // Adopted at the top level and switched off, just as MakeCopy leaves a fresh one.
   GameObject* go = World::Current().AdoptNewestWaiting(it->second.stock, holder_.get(), nullptr);
   if (!go) return nullptr;
-  ++copies_[tag];
+  auto made = copies_.find(tag);
+  if (made == copies_.end()) made = copies_.emplace(std::string(tag), 0).first;
+  ++made->second;
   go->SetActive(false);
   return go;
 }

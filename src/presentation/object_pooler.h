@@ -32,11 +32,30 @@
 
 namespace cf {
 
+class ObjectPooler;
+
+// The callback a spawned copy gets: calling it puts the copy back at the end
+// of its tag's queue (if both still exist). A plain value rather than a
+// std::function, so the hook can keep it in a timer without the heap: a
+// volley hands out a hundred in a frame.
+class PoolReturn {
+ public:
+  PoolReturn() = default;
+  PoolReturn(GameObject* copy, ObjectPooler* pooler, std::string_view tag) : copy_(copy), pooler_(pooler), tag_(tag) {}
+  explicit operator bool() const { return bool(pooler_.id()); }
+  void operator()() const;
+
+ private:
+  Ref<GameObject> copy_;
+  Ref<ObjectPooler> pooler_;
+  std::string tag_;
+};
+
 // Carried by every object ObjectPooler spawns.
 class IObjectPooler {
  public:
   virtual ~IObjectPooler() = default;
-  virtual void OnSpawnObject(std::function<void()> OnComplete, float timeEnqueue) = 0;
+  virtual void OnSpawnObject(PoolReturn OnComplete, float timeEnqueue) = 0;
 };
 
 struct Pool {
@@ -54,7 +73,7 @@ class ObjectPooler : public Singleton<ObjectPooler> {
   std::map<std::string, std::deque<Ref<GameObject>>, std::less<>> dictionaryPool;
 
   void Awake() override;
-  GameObject* SpawnFromPool(const std::string& tag, Vec3 position, Vec3 eulerAngles, float timeEnqueue);
+  GameObject* SpawnFromPool(std::string_view tag, Vec3 position, Vec3 eulerAngles, float timeEnqueue);
 
   // Up to `count` copies of `tag` may be asked for in one frame soon: spares
   // are staged, kSparesPerFrame a frame in frames clear of a dry queue, from
@@ -80,7 +99,7 @@ class ObjectPooler : public Singleton<ObjectPooler> {
   };
   GameObject* MakeCopy(const Pool& p);
   bool StageSpare(const Pool& p, Spares& s);
-  GameObject* TakeSpare(const std::string& tag);
+  GameObject* TakeSpare(std::string_view tag);
   int Have(std::string_view tag) const;
 
   std::map<std::string, Spares, std::less<>> spares_;

@@ -1,3 +1,8 @@
+#include <random>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
 #include "core/cachee.h"
 #include "core/constant.h"
 #include "core/day_time.h"
@@ -49,6 +54,146 @@ TEST_F(TimerTest, DroppedWhenTheOwnerIsGone) {
   Timer::Schedule(nullptr, 0.2f, [&] { ++runs; });
   StepSeconds(0.5);
   EXPECT_EQ(runs, 0);
+}
+
+// The delayed call as it was built before timers had records of their own:
+// one coroutine that waits once, then calls. Timer must stay
+// indistinguishable from it.
+Coroutine OneWaitThen(float delay, bool realtime, std::function<void()> task) {
+  if (realtime)
+    co_await WaitRealtime(delay);
+  else
+    co_await Wait(delay);
+  if (task) task();
+}
+
+CoroutineHandle ScheduleAsCoroutine(Component* owner, float delay, bool realtime, std::function<void()> task) {
+  if (delay == 0.0f) {
+    if (task) task();
+    return {};
+  }
+  if (!owner) {
+    Log::Warning("Timer: a task without an owner was dropped");
+    return {};
+  }
+  return owner->StartCoroutine(OneWaitThen(delay, realtime, std::move(task)));
+}
+
+// A seeded mix of everything a timer meets — game and real time, a changing
+// time scale, 0 delays, nested schedules from inside a call, stops by handle
+// (also of itself while it runs), owners switched off, back on and
+// destroyed, calls that throw, plain coroutines interleaved — played once
+// through Timer and once through the coroutine it replaced. Everything
+// observable is logged: which call ran in which frame, the handles, what
+// the scheduler reports as running, and the log lines.
+std::vector<std::string> PlayTimerScript(bool viaTimer, unsigned seed) {
+  World w;
+  Log::ClearCapture();
+  Time::SetTimeScale(1.0f);
+  std::mt19937 rng(seed);
+  auto pick = [&](int n) { return int(rng() % unsigned(n)); };
+  std::vector<std::string> out;
+  std::vector<Ref<Owner>> owners;
+  for (int i = 0; i < 5; ++i) owners.emplace_back(GameObject::Create("o" + std::to_string(i))->AddComponent<Owner>());
+  std::vector<CoroutineHandle> handles;
+  int serial = 0;
+  const float delays[] = {0.0f, 1.0f / 60, 0.05f, 0.1f, 0.25f, 0.45f, 0.5f, 1.0f};
+  std::function<CoroutineHandle(Owner*, int)> schedule = [&](Owner* o, int depth) {
+    const int label = serial++;
+    const float delay = delays[pick(8)];
+    const bool realtime = pick(4) == 0;
+    const int what = pick(6);
+    const bool wrapped = pick(2) == 0;  // a lambda of its own rather than the std::function
+    std::function<void()> task = [&, label, depth, what] {
+      out.push_back("ran " + std::to_string(label) + " @" + std::to_string(Time::frameCount()));
+      if (what == 0) throw std::runtime_error("bang " + std::to_string(label));
+      if (what == 1 && depth < 3) handles.push_back(schedule(owners[std::size_t(pick(5))].get(), depth + 1));
+      if (what == 2 && !handles.empty()) w.coroutines().Stop(handles.back());
+    };
+    CoroutineHandle h;
+    try {  // a 0 delay runs the call inside Schedule, throw and all
+      if (!viaTimer)
+        h = ScheduleAsCoroutine(o, delay, realtime, std::move(task));
+      else if (realtime)
+        h = wrapped ? Timer::ScheduleRealtime(o, delay, [task] { task(); })
+                    : Timer::ScheduleRealtime(o, delay, std::move(task));
+      else
+        h = wrapped ? Timer::Schedule(o, delay, [task] { task(); }) : Timer::Schedule(o, delay, std::move(task));
+    } catch (const std::exception& e) {
+      out.push_back(std::string("threw at once: ") + e.what());
+    }
+    out.push_back("scheduled " + std::to_string(label) + " -> " + std::to_string(h.id));
+    return h;
+  };
+  for (int frame = 0; frame < 240; ++frame) {
+    for (int k = pick(4); k > 0; --k) {
+      const int roll = pick(20);
+      Owner* o = owners[std::size_t(pick(5))].get();
+      if (roll < 11) {
+        handles.push_back(schedule(o, 0));
+      } else if (roll < 13 && !handles.empty()) {
+        w.coroutines().Stop(handles[std::size_t(pick(int(handles.size())))]);
+      } else if (roll < 15 && o) {
+        o->gameObject()->SetActive(!o->gameObject()->activeSelf());
+      } else if (roll == 15 && o && pick(4) == 0) {
+        Destroy(o->gameObject());
+      } else if (roll == 16) {
+        Time::SetTimeScale(float(pick(3)) * 0.5f);
+      } else if (roll == 17 && o && o->gameObject()->activeInHierarchy()) {
+        o->StartCoroutine([](std::vector<std::string>* log, int id) -> Coroutine {
+          co_await NextFrame();
+          log->push_back("plain " + std::to_string(id) + " @" + std::to_string(Time::frameCount()));
+        }(&out, serial++));
+      } else if (roll == 18) {
+        handles.push_back(schedule(nullptr, 0));
+      }
+    }
+    std::string alive;
+    for (CoroutineHandle h : handles) alive += w.coroutines().IsRunning(h) ? '1' : '0';
+    out.push_back("frame " + std::to_string(frame) + " running " + std::to_string(w.coroutines().runningCount()) + " " +
+                  alive);
+    w.Step(1.0 / 60.0);
+  }
+  for (const auto& line : Log::Captured()) out.push_back("log " + line.text);
+  return out;
+}
+
+TEST_F(TimerTest, BehavesExactlyAsTheOneWaitCoroutineItReplaced) {
+  world.reset();
+  for (unsigned seed : {1u, 2u, 3u, 17u, 99u}) {
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    const std::vector<std::string> expected = PlayTimerScript(false, seed);
+    const std::vector<std::string> got = PlayTimerScript(true, seed);
+    ASSERT_GT(expected.size(), 500u);
+    EXPECT_EQ(got, expected);
+  }
+}
+
+// The inline store must hold the usual captures without the heap, and a
+// large or throwing-move one must still run and be destroyed exactly once.
+TEST(TimerTaskTest, InlineAndHeapCallablesRunAndDieOnce) {
+  auto counter = std::make_shared<int>(0);
+  TimerTask small([c = counter] { ++*c; });
+  EXPECT_TRUE(small.storedInline());
+  struct Big {
+    std::shared_ptr<int> c;
+    char pad[96] = {};
+    void operator()() const { *c += 10; }
+  };
+  TimerTask big(Big{counter});
+  EXPECT_FALSE(big.storedInline());
+  TimerTask moved(std::move(small));
+  EXPECT_FALSE(small);
+  moved();
+  big();
+  TimerTask assigned;
+  assigned = std::move(big);
+  assigned();
+  EXPECT_EQ(*counter, 21);
+  EXPECT_EQ(counter.use_count(), 3);
+  moved.reset();
+  assigned = TimerTask{};
+  EXPECT_EQ(counter.use_count(), 1);
 }
 
 using SingletonTest = test::WorldTest;

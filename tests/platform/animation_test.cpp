@@ -192,6 +192,75 @@ TEST_F(AnimationTest, EventsGoToTheNearestReceiverUpTheHierarchy) {
   EXPECT_EQ(Log::Count("animation event 'OnAttackEnd' of state 'attack' has no receiver"), 1u);
 }
 
+// The dispatch of one event is fixed before any handler runs: the receivers
+// that handle it on the object and each one's handlers for that name, in
+// registration order. A handler may add or remove handlers, or switch a
+// later receiver off, and that changes what the next event reaches (a
+// switched-off receiver is skipped at once). Single-receiver and
+// single-handler dispatch take a shorter path; these cases cross both.
+struct FanOutCase {
+  const char* name;
+  int receivers;     // on the model, each listening to OnAttack
+  int handlersEach;  // OnAttack handlers per receiver
+  // What the first handler of the first receiver does while it runs.
+  enum Action { None, AddHandler, RemoveAll, DisableSecond, DisableSelf } action;
+  std::vector<std::string> firstEvent, secondEvent;  // calls as "receiver.handler"
+};
+
+class EventFanOutTest : public AnimationTest, public ::testing::WithParamInterface<FanOutCase> {};
+
+TEST_P(EventFanOutTest, DispatchIsFixedPerEventInRegistrationOrder) {
+  const FanOutCase& c = GetParam();
+  Unit u = MakeUnit("TestShooter");
+  GameObject* model = u.anim->gameObject();
+  std::vector<std::string> calls;
+  std::vector<Recorder*> recs;
+  for (int r = 0; r < c.receivers; ++r) recs.push_back(model->AddComponent<Recorder>());
+  for (int r = 0; r < c.receivers; ++r)
+    for (int h = 0; h < c.handlersEach; ++h)
+      recs[std::size_t(r)]->On("OnAttack", [&, r, h] {
+        calls.push_back(std::to_string(r) + "." + std::to_string(h));
+        if (r != 0 || h != 0) return;
+        switch (c.action) {
+          case FanOutCase::AddHandler:
+            recs[0]->On("OnAttack", [&] { calls.push_back("0.new"); });
+            break;
+          case FanOutCase::RemoveAll:
+            recs[0]->RemoveHandler("OnAttack");
+            break;
+          case FanOutCase::DisableSecond:
+            if (recs.size() > 1) recs[1]->SetEnabled(false);
+            break;
+          case FanOutCase::DisableSelf:
+            recs[0]->SetEnabled(false);
+            break;
+          case FanOutCase::None:
+            break;
+        }
+      });
+  u.receiver->Listen({"OnAttack", "OnAttackEnd"});  // the parent: reached only when the model has none
+  u.anim->SetTrigger("attack");
+  Step(8, kDt);
+  EXPECT_EQ(calls, c.firstEvent);
+  calls.clear();
+  Step(8, kDt);
+  EXPECT_EQ(calls, c.secondEvent);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, EventFanOutTest,
+    ::testing::Values(
+        FanOutCase{"one", 1, 1, FanOutCase::None, {"0.0"}, {"0.0"}},
+        FanOutCase{"oneAdds", 1, 1, FanOutCase::AddHandler, {"0.0"}, {"0.0", "0.new"}},
+        FanOutCase{"oneRemoves", 1, 1, FanOutCase::RemoveAll, {"0.0"}, {}},
+        FanOutCase{"twoHandlersRemove", 1, 2, FanOutCase::RemoveAll, {"0.0", "0.1"}, {}},
+        FanOutCase{"threeReceivers", 3, 1, FanOutCase::None, {"0.0", "1.0", "2.0"}, {"0.0", "1.0", "2.0"}},
+        FanOutCase{"secondSwitchedOff", 3, 1, FanOutCase::DisableSecond, {"0.0", "2.0"}, {"0.0", "2.0"}},
+        FanOutCase{"pairsAdd", 2, 2, FanOutCase::AddHandler, {"0.0", "0.1", "1.0", "1.1"},
+                   {"0.0", "0.1", "0.new", "1.0", "1.1"}},
+        FanOutCase{"selfSwitchedOff", 2, 1, FanOutCase::DisableSelf, {"0.0", "1.0"}, {"1.0"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(AnimationTest, BadNamesAreReportedAndChangeNothing) {
   Unit u = MakeUnit("TestSoldier");
   u.anim->Play("Run");
