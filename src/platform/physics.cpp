@@ -22,6 +22,7 @@ constexpr int kMaxQueryCells = 256;  // a query wider than this walks every coll
 // about twenty entries a cell): an army arriving on fresh ground would
 // otherwise grow each of its cells step by step.
 constexpr std::size_t kCellReserve = 16;
+constexpr std::size_t kFirstCells = 1024;
 
 enum class PairKind : uint8_t { Trigger, Collision };
 enum Phase { kTriggerEnter, kTriggerExit, kCollisionEnter, kCollisionStay, kCollisionExit, kPhaseCount };
@@ -122,9 +123,19 @@ class CellMap {
     vals_.clear();
     count_ = 0;
   }
+  // Room for `more` new cells without growing on the way: a battle's first
+  // step files seven hundred new cells, and growing one doubling at a time
+  // from a few hundred slots rehashed the first cells three times.
+  void Reserve(std::size_t more) {
+    if (more == 0) return;
+    std::size_t cap = keys_.empty() ? kFirstCapacity : keys_.size();
+    while ((count_ + more) * 2 > cap) cap *= 2;
+    if (cap > keys_.size()) Rehash(cap);
+  }
 
  private:
   static constexpr uint64_t kEmpty = ~0ull;
+  static constexpr std::size_t kFirstCapacity = 256;
   // Both halves of the key must reach the low bits the table is indexed by:
   // multiplying alone left them depending on z only, so every cell of an
   // army's row (one z, many x) probed the same run of slots.
@@ -134,10 +145,10 @@ class CellMap {
     k ^= k >> 33;
     return std::size_t(k);
   }
-  void Grow() {
+  void Grow() { Rehash(keys_.empty() ? kFirstCapacity : keys_.size() * 2); }
+  void Rehash(std::size_t cap) {
     std::vector<uint64_t> oldK = std::move(keys_);
     std::vector<int> oldV = std::move(vals_);
-    std::size_t cap = oldK.empty() ? 256 : oldK.size() * 2;
     keys_.assign(cap, kEmpty);
     vals_.assign(cap, -1);
     count_ = 0;
@@ -421,7 +432,11 @@ struct PhysicsSystem::Impl {
       for (int z = p.z0; z <= p.z1; ++z, ++k) {
         bool added;
         int ci = cellMap.FindOrAdd(CellKey(x, z), int(cells.size()), added);
-        if (added) cells.emplace_back().entries.reserve(kCellReserve);
+        if (added) {
+          // As many cells as the map holds before it grows, in one allocation.
+          if (cells.capacity() == 0) cells.reserve(kFirstCells);
+          cells.emplace_back().entries.reserve(kCellReserve);
+        }
         Cell& cell = cells[std::size_t(ci)];
         std::vector<CellEntry>& c = cell.entries;
         const CellEntry mineHere{idx, key, uint8_t((x == p.x0 ? kFirstCol : 0) | (z == p.z0 ? kFirstRow : 0))};
@@ -587,6 +602,8 @@ struct PhysicsSystem::Impl {
       attachRoots.clear();
       attachDirty = false;
     }
+    // The dirty list holds the newcomers: each may open a cell or two.
+    cellMap.Reserve(dirty.size());
     // In registration order, as a walk over every proxy would go (the order
     // proxies are re-filed in is the order of their cells' entries).
     if ((changedNodes.size() + dirty.size()) * 16 >= liveCount()) {
