@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdlib>
+#include <cstring>
 
 #include "platform/coroutine.h"
 #include "platform/log.h"
@@ -151,20 +152,41 @@ void Transform::MarkDirty() {
   MarkSubtreeDirty();
 }
 
+void Transform::MarkMoved() {
+  ++s_changeCount;
+  MarkSubtreeMoved();
+}
+
 void Transform::MarkSubtreeDirty() {
   dirty_ = true;
   rotationDirty_ = true;
   ++version_;
   if (watch_ && !watch_->queued) [[unlikely]]
     QueueWatch();
-  if (belowMarked_) return;
+  if (belowStale_ == kBelowBoth) return;
   // A child whose two caches are both stale has not been read since its last
   // bump, and neither has anything below it (reading a node refreshes its
   // ancestors first), so its subtree is already marked: a limb posed twice in
   // a frame walks its weapon and hands once.
   for (Transform* c : children_)
     if (!(c->dirty_ && c->rotationDirty_)) c->MarkSubtreeDirty();
-  belowMarked_ = true;
+  belowStale_ = kBelowBoth;
+}
+
+// A move leaves every world rotation below as it was (they are products of
+// local rotations only), so only the matrices go stale: a crowd's container
+// stepping along the road keeps its soldiers' rotations, which physics reads
+// for every collider it re-files. A child whose matrix is stale has a stale
+// matrix all the way down, as above.
+void Transform::MarkSubtreeMoved() {
+  dirty_ = true;
+  ++version_;
+  if (watch_ && !watch_->queued) [[unlikely]]
+    QueueWatch();
+  if (belowStale_ & kBelowMatrix) return;
+  for (Transform* c : children_)
+    if (!c->dirty_) c->MarkSubtreeMoved();
+  belowStale_ |= kBelowMatrix;
 }
 
 // A node whose cache was just refreshed is no longer stale, so no ancestor
@@ -172,7 +194,23 @@ void Transform::MarkSubtreeDirty() {
 // telling: a read refreshes the same cache of every ancestor first, and each
 // of those refreshes told its own parent.
 void Transform::UnmarkParent() const {
-  if (parent_) parent_->belowMarked_ = false;
+  if (parent_) parent_->belowStale_ &= uint8_t(~kBelowMatrix);
+}
+void Transform::UnmarkParentRotation() const {
+  if (parent_) parent_->belowStale_ &= uint8_t(~kBelowRotation);
+}
+
+// Whether a world rotation write would store the local rotation already
+// there, bit for bit: then every cache below stays what it would be worked
+// out to again (a path tween faces the crowd along a straight road every
+// frame). Local writes stay plain writes: the rig's shared poses are held
+// to the versions a plain local write leaves.
+bool Transform::SameLocalRotation(Quat q) const {
+  static_assert(sizeof(Quat) == 16);
+  uint64_t a[2], b[2];
+  std::memcpy(a, &q, 16);
+  std::memcpy(b, &localRotation_, 16);
+  return a[0] == b[0] && a[1] == b[1];
 }
 
 // Apart from the walk above, which runs for every limb a rig poses: its
@@ -197,7 +235,7 @@ Quat Transform::rotation() const {
   if (rotationDirty_) {
     worldRotation_ = parent_ ? (parent_->rotation() * localRotation_).Normalized() : localRotation_;
     rotationDirty_ = false;
-    UnmarkParent();
+    UnmarkParentRotation();
   }
   return worldRotation_;
 }
@@ -205,7 +243,7 @@ Quat Transform::rotation() const {
 void Transform::SetLocalPosition(Vec3 p) {
   localPosition_ = p;
   if (parent_) ++parent_->childMoves_;
-  MarkDirty();
+  MarkMoved();
 }
 void Transform::SetLocalRotation(Quat q) {
   localRotation_ = q.Normalized();
@@ -241,11 +279,13 @@ void Transform::SetPosition(Vec3 p) {
   } else {
     localPosition_ = p;
   }
-  MarkDirty();
+  MarkMoved();
 }
 
 void Transform::SetRotation(Quat q) {
-  localRotation_ = parent_ ? (parent_->rotation().Inverse() * q).Normalized() : q.Normalized();
+  const Quat n = parent_ ? (parent_->rotation().Inverse() * q).Normalized() : q.Normalized();
+  if (SameLocalRotation(n)) return;
+  localRotation_ = n;
   MarkDirty();
 }
 

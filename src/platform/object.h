@@ -337,7 +337,10 @@ class Transform final : public Component {
   // Moves on with every change of this transform or an ancestor that follows
   // a read of its world values, so a version kept beside what was read tells
   // whether that is stale (physics uses it to skip unchanged colliders).
-  // Changes to a node nobody read since its last bump do not bump it again.
+  // Changes to a node nobody read since its last bump do not bump it again
+  // (a move, which leaves rotations as they were, asks only whether its
+  // matrix was read), and a SetRotation that stores the local rotation
+  // already there changes nothing and bumps nothing.
   uint64_t version() const { return version_; }
   // Bumps whenever any transform anywhere changes (lets physics queries skip
   // re-reading a thousand colliders when nothing moved since the last look).
@@ -353,22 +356,28 @@ class Transform final : public Component {
  private:
   friend class GameObject;
   friend class World;
-  void MarkDirty();
+  void MarkDirty();  // the local pose changed in any way
+  void MarkMoved();  // only the local position changed
   void MarkSubtreeDirty();
+  void MarkSubtreeMoved();
   void QueueWatch();
   void Recompute() const;
   void UnmarkParent() const;
+  void UnmarkParentRotation() const;
+  bool SameLocalRotation(Quat q) const;
 
   // Laid out by use: a pose write (a crowd frame makes five per soldier, on
   // transforms scattered through memory) touches only the first group, so
   // it costs one or two cache lines instead of three.
   mutable bool dirty_ = true;
   mutable bool rotationDirty_ = true;
-  // Every node below has both caches stale (so its own subtree is marked):
-  // a marking walk stops here instead of visiting each child. Headless, no
-  // one reads a soldier's limbs, and a crowd's frame was mostly the cache
-  // misses of visiting them.
-  mutable bool belowMarked_ = false;
+  // Every node below has its matrix stale (kBelowMatrix), its rotation
+  // stale (kBelowRotation), so its own subtree is marked: a marking walk
+  // stops here instead of visiting each child. Headless, no one reads a
+  // soldier's limbs, and a crowd's frame was mostly the cache misses of
+  // visiting them.
+  static constexpr uint8_t kBelowMatrix = 1, kBelowRotation = 2, kBelowBoth = 3;
+  mutable uint8_t belowStale_ = 0;
   Vec3 localPosition_{};
   Quat localRotation_{};
   uint64_t version_ = 1;

@@ -1,5 +1,7 @@
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <functional>
 #include <random>
 #include <string>
 #include <vector>
@@ -800,6 +802,21 @@ TEST_F(TransformTest, CachedPosesAndVersionsMatchAFreshComputationUnderRandomEdi
     Mat4 pose;
     bool valid = false;
   };
+  // The caches' own recipe, worked from the root down: a cache that is
+  // current holds exactly this, bit for bit (a stale one left behind by a
+  // walk that stopped too early is a different number).
+  std::function<Mat4(const Transform*)> exactMatrix = [&](const Transform* a) {
+    const Mat4 local = Mat4::TRS(a->localPosition(), a->localRotation(), a->localScale());
+    return a->parent() ? Mat4::MulAffine(exactMatrix(a->parent()), local) : local;
+  };
+  std::function<Quat(const Transform*)> exactRotation = [&](const Transform* a) {
+    return a->parent() ? (exactRotation(a->parent()) * a->localRotation()).Normalized() : a->localRotation();
+  };
+  auto bits = [](const auto& v) {
+    std::vector<uint32_t> out(sizeof(v) / 4);
+    std::memcpy(out.data(), &v, sizeof(v));
+    return out;
+  };
   std::vector<Seen> seen(kNodes);
   auto same = [](const Mat4& a, const Mat4& b) {
     for (int k = 0; k < 16; ++k)
@@ -808,9 +825,22 @@ TEST_F(TransformTest, CachedPosesAndVersionsMatchAFreshComputationUnderRandomEdi
   };
   for (int step = 0; step < 4000; ++step) {
     Transform* n = pick();
-    switch (std::uniform_int_distribution<int>(0, 5)(rng)) {
+    switch (std::uniform_int_distribution<int>(0, 7)(rng)) {
       case 0:
         n->SetLocalPosition({unit() * 3, unit() * 3, unit() * 3});
+        break;
+      case 6:
+        // Moves leave the rotations below cached; a world move goes through the parent.
+        n->SetPosition({unit() * 3, unit() * 3, unit() * 3});
+        break;
+      case 7:
+        // A rotation written again as it is: in world terms it changes
+        // nothing (a path tween facing along a straight road); in local
+        // terms it is a plain write.
+        if (coin(2))
+          n->SetLocalRotation(n->localRotation());
+        else
+          n->SetRotation(n->rotation());
         break;
       case 1:
         n->SetLocalEulerAngles({unit() * 90, unit() * 180, unit() * 90});
@@ -830,11 +860,13 @@ TEST_F(TransformTest, CachedPosesAndVersionsMatchAFreshComputationUnderRandomEdi
           for (const Transform* a = n; a; a = a->parent()) want = a->localRotation() * want;
           const float dot = r.x * want.x + r.y * want.y + r.z * want.z + r.w * want.w;
           ASSERT_NEAR(std::fabs(dot), 1.0f, 1e-3f) << "step " << step;
+          ASSERT_EQ(bits(r), bits(exactRotation(n))) << "step " << step << " node " << i;
           break;
         }
         const Mat4 m = n->localToWorldMatrix();
         const Mat4 want = fresh(n);
         ASSERT_TRUE(same(m, want)) << "step " << step << " node " << i;
+        ASSERT_EQ(bits(m), bits(exactMatrix(n))) << "step " << step << " node " << i;
         ASSERT_TRUE(ApproxEqual(n->position(), {want.m[12], want.m[13], want.m[14]}, 1e-3f)) << "step " << step;
         if (seen[i].valid && !same(seen[i].pose, want)) {
           ASSERT_NE(n->version(), seen[i].version) << "step " << step;
