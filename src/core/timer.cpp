@@ -22,24 +22,22 @@ CoroutineHandle Timer::Start(Component* owner, float delay, bool realtime, Timer
   return owner->world().coroutines().StartTimer(owner, delay, realtime, std::move(task));
 }
 
-CoroutineHandle Timer::Schedule(Component* owner, float delay, std::function<void()> task) {
+CoroutineHandle Timer::DelayedFunction(Component* owner, float delay, bool realtime, std::function<void()> task) {
   if (delay == 0.0f) {
     if (task) task();
     return {};
   }
-  return Start(owner, delay, false, [t = std::move(task)] {
+  return Start(owner, delay, realtime, [t = std::move(task)] {
     if (t) t();
   });
 }
 
+CoroutineHandle Timer::Schedule(Component* owner, float delay, std::function<void()> task) {
+  return DelayedFunction(owner, delay, false, std::move(task));
+}
+
 CoroutineHandle Timer::ScheduleRealtime(Component* owner, float delay, std::function<void()> task) {
-  if (delay == 0.0f) {
-    if (task) task();
-    return {};
-  }
-  return Start(owner, delay, true, [t = std::move(task)] {
-    if (t) t();
-  });
+  return DelayedFunction(owner, delay, true, std::move(task));
 }
 
 }  // namespace cf

@@ -30,23 +30,25 @@ class Timer {
   template <class F>
     requires(!std::is_same_v<std::decay_t<F>, std::function<void()>> && std::is_invocable_v<std::decay_t<F>&>)
   static CoroutineHandle Schedule(Component* owner, float delay, F&& task) {
-    if (delay == 0.0f) {
-      task();
-      return {};
-    }
-    return Start(owner, delay, false, TimerTask(std::forward<F>(task)));
+    return Delayed(owner, delay, false, std::forward<F>(task));
   }
   template <class F>
     requires(!std::is_same_v<std::decay_t<F>, std::function<void()>> && std::is_invocable_v<std::decay_t<F>&>)
   static CoroutineHandle ScheduleRealtime(Component* owner, float delay, F&& task) {
+    return Delayed(owner, delay, true, std::forward<F>(task));
+  }
+
+ private:
+  // A zero delay calls at once: no record, no handle.
+  template <class F>
+  static CoroutineHandle Delayed(Component* owner, float delay, bool realtime, F&& task) {
     if (delay == 0.0f) {
       task();
       return {};
     }
-    return Start(owner, delay, true, TimerTask(std::forward<F>(task)));
+    return Start(owner, delay, realtime, TimerTask(std::forward<F>(task)));
   }
-
- private:
+  static CoroutineHandle DelayedFunction(Component* owner, float delay, bool realtime, std::function<void()> task);
   static CoroutineHandle Start(Component* owner, float delay, bool realtime, TimerTask&& task);
 };
 
