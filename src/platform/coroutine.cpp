@@ -5,7 +5,10 @@
 
 namespace cf {
 
-void Coroutine::promise_type::unhandled_exception() {
+namespace {
+// The one error line for an exception that escaped a coroutine's body or a
+// timer's call; called from inside the handler that caught it.
+void LogEscapedException() {
   try {
     std::rethrow_exception(std::current_exception());
   } catch (const std::exception& e) {
@@ -13,6 +16,11 @@ void Coroutine::promise_type::unhandled_exception() {
   } catch (...) {
     Log::Error("Lỗi coroutine: unknown exception");
   }
+}
+}  // namespace
+
+void Coroutine::promise_type::unhandled_exception() {
+  LogEscapedException();
   if (root) root->stopRequested = true;
 }
 
@@ -165,11 +173,8 @@ void CoroutineScheduler::Resume(CoroutineRoot& r) {
 void CoroutineScheduler::RunTask(CoroutineRoot& r) {
   try {
     r.task();
-  } catch (const std::exception& e) {
-    Log::Error(std::string("Lỗi coroutine: ") + e.what());
-    r.stopRequested = true;
   } catch (...) {
-    Log::Error("Lỗi coroutine: unknown exception");
+    LogEscapedException();
     r.stopRequested = true;
   }
 }
