@@ -206,32 +206,22 @@ Vec3 MaskFrozen(Vec3 v, RigidbodyConstraints c, bool position) {
   return v;
 }
 
-// Whether two shapes touch, as geom::Overlap answers without a contact: the
-// same arithmetic in the same order, so the same answer to the last bit,
-// for the kinds a battle's trigger pairs are made of (pick spheres against
+// Whether two shapes touch, as geom::Overlap answers without a contact: its
+// own ball steps (geom::ClosestOnSegment, geom::BallsTouch), so the same
+// answer to the last bit, for the kinds a battle's trigger pairs are made of (pick spheres against
 // pick spheres and soldiers' capsules), inline; anything else goes to
 // geom::Overlap. A battle frame tests thousands of such pairs, and a gate's
 // spawn spots hundreds of spheres against soldiers' capsules: the call, the
 // kind dispatch and the flipped second call cost more than the test.
 inline bool Touch(const WorldShape& a, const WorldShape& b) {
   using K = ColliderShape;
-  const auto ballBall = [](Vec3 ca, float ra, Vec3 cb, float rb) {
-    const Vec3 d = ca - cb;
-    const float r = ra + rb;
-    return !(d.SqrLength() > r * r);
-  };
-  const auto closestOnSegment = [](Vec3 p, Vec3 s0, Vec3 s1) {
-    const Vec3 ab = s1 - s0;
-    const float l2 = ab.SqrLength();
-    if (l2 < 1e-7f) return s0;
-    const float t = std::clamp(Dot(p - s0, ab) / l2, 0.0f, 1.0f);
-    return s0 + ab * t;
-  };
+  using geom::BallsTouch;
+  using geom::ClosestOnSegment;
   if (a.kind == K::Sphere) {
-    if (b.kind == K::Sphere) return ballBall(a.center, a.radius, b.center, b.radius);
-    if (b.kind == K::Capsule) return ballBall(a.center, a.radius, closestOnSegment(a.center, b.p0, b.p1), b.radius);
+    if (b.kind == K::Sphere) return BallsTouch(a.center, a.radius, b.center, b.radius);
+    if (b.kind == K::Capsule) return BallsTouch(a.center, a.radius, ClosestOnSegment(a.center, b.p0, b.p1), b.radius);
   } else if (a.kind == K::Capsule && b.kind == K::Sphere) {
-    return ballBall(b.center, b.radius, closestOnSegment(b.center, a.p0, a.p1), a.radius);
+    return BallsTouch(b.center, b.radius, ClosestOnSegment(b.center, a.p0, a.p1), a.radius);
   }
   return geom::Overlap(a, b, nullptr);
 }

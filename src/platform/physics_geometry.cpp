@@ -9,14 +9,6 @@ namespace {
 
 constexpr float kEps = 1e-7f;
 
-Vec3 ClosestOnSegment(Vec3 p, Vec3 a, Vec3 b) {
-  Vec3 ab = b - a;
-  float l2 = ab.SqrLength();
-  if (l2 < kEps) return a;
-  float t = std::clamp(Dot(p - a, ab) / l2, 0.0f, 1.0f);
-  return a + ab * t;
-}
-
 // Closest points between segments p1-q1 and p2-q2 (Ericson, RTCD 5.1.9).
 void ClosestSegmentSegment(Vec3 p1, Vec3 q1, Vec3 p2, Vec3 q2, Vec3& c1, Vec3& c2) {
   Vec3 d1 = q1 - p1, d2 = q2 - p2, r = p1 - p2;
